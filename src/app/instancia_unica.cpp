@@ -1,0 +1,32 @@
+#include "instancia_unica.h"
+
+#include "data/dialogos.h"
+
+#include <QDir>
+
+QString InstanciaUnica::CaminhoPadrao() {
+    const QString variavel = qEnvironmentVariable("PDV_LOCK_FILE");
+    return variavel.isEmpty() ? QDir::tempPath() + QStringLiteral("/pdv-lumira.lock") : variavel;
+}
+
+InstanciaUnica::InstanciaUnica(const QString& caminho) : trava_(caminho) {
+    trava_.setStaleLockTime(0);  // only a live process holds the lock
+}
+
+bool InstanciaUnica::Adquirir() {
+    if (trava_.tryLock(0)) {
+        return true;
+    }
+    return trava_.error() != QLockFile::LockFailedError;
+}
+
+bool InstanciaUnica::VerificaOuAvisa(InstanciaUnica& instancia, Dialogos& dialogos) {
+    if (instancia.Adquirir()) {
+        return true;
+    }
+    dialogos.Mensagem(QStringLiteral("Atenção"),
+                      QStringLiteral("Este programa já está aberto.\r"
+                                     "Não posso permitir mais de uma instância aberta."),
+                      Icone::Aviso);
+    return false;
+}

@@ -1,0 +1,42 @@
+#include "arquivos_conexao.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+ArquivosConexao::ArquivosConexao(QString pastaPrograma, QString pastaReserva)
+    : pastaPrograma_(std::move(pastaPrograma)), pastaReserva_(std::move(pastaReserva)) {}
+
+QString ArquivosConexao::PastaReservaPadrao() {
+    const QString variavel = qEnvironmentVariable("PDV_CONFIG_DIR");
+    return variavel.isEmpty() ? QStringLiteral("/etc/pdv-lumira") : variavel;
+}
+
+QString ArquivosConexao::localiza(const QString& nome) const {
+    for (const QString& pasta : {pastaPrograma_, pastaReserva_}) {
+        const QString caminho = pasta + u'/' + nome;
+        if (QFileInfo(caminho).isFile()) {
+            return caminho;
+        }
+    }
+    return QString();
+}
+
+QString ArquivosConexao::PrimeiraLinha(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                     .arg(arquivo, f.errorString())
+                                     .toStdString());
+    }
+    QByteArray linha = f.readLine(64 * 1024);
+    while (linha.endsWith('\n') || linha.endsWith('\r')) {
+        linha.chop(1);
+    }
+    // A lone carriage return also ends a line.
+    const int cr = linha.indexOf('\r');
+    if (cr >= 0) {
+        linha.truncate(cr);
+    }
+    return QString::fromUtf8(linha);
+}

@@ -1,0 +1,64 @@
+#include "conexao.h"
+
+#include "erro_banco.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace {
+QAtomicInt contadorConexoes;
+}
+
+Conexao::Conexao()
+    : nome_(QStringLiteral("conexao-%1").arg(contadorConexoes.fetchAndAddRelaxed(1))),
+      banco_(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_)) {}
+
+Conexao::~Conexao() {
+    banco_.close();
+    banco_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nome_);
+}
+
+void Conexao::Connect() {
+    if (BeforeConnect) {
+        BeforeConnect();
+    }
+    banco_.close();
+    banco_.setHostName(Server);
+    banco_.setPort(Port);
+    banco_.setDatabaseName(Database);
+    banco_.setUserName(Username);
+    banco_.setPassword(Password);
+    const int t = TempoLimiteConexaoSegundos;
+    QString opcoes = QStringLiteral(
+                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                         "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                         .arg(t)
+                         .arg(6 * t);
+    if (!Socket.isEmpty()) {
+        opcoes += QStringLiteral(";UNIX_SOCKET=") + Socket;
+    }
+    banco_.setConnectOptions(opcoes);
+    if (!banco_.open()) {
+        const QSqlError erro = banco_.lastError();
+        const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
+        throw ErroBanco(texto, erro.nativeErrorCode().toInt());
+    }
+    if (AfterConnect) {
+        AfterConnect();
+    }
+}
+
+void Conexao::Disconnect() {
+    banco_.close();
+}
+
+bool Conexao::Connected() const {
+    return banco_.isOpen();
+}
+
+void Conexao::NotificaExecucao(const QString& texto) const {
+    if (AoExecutar) {
+        AoExecutar(texto);
+    }
+}

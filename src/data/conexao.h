@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
+class Conexao {
+public:
+    Conexao();
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    QString Server = QStringLiteral("localhost");
+    int Port = 3306;
+    QString Database;
+    QString Username = QStringLiteral("root");
+    QString Password;
+    // Unix socket used when Server is "localhost"; empty for the client library's default.
+    QString Socket;
+    int TempoLimiteConexaoSegundos = 5;
+
+    // Runs BeforeConnect, opens the connection and runs AfterConnect. Throws ErroBanco when the
+    // server cannot be reached or refuses the login; whatever AfterConnect throws passes through.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+
+    std::function<void()> BeforeConnect;
+    std::function<void()> AfterConnect;
+    // Sees every statement text before it is sent (diagnostics and tests). Values of bound
+    // parameters are not part of the text.
+    std::function<void(const QString&)> AoExecutar;
+
+    QSqlDatabase& Banco() { return banco_; }
+    void NotificaExecucao(const QString& texto) const;
+
+private:
+    QString nome_;
+    QSqlDatabase banco_;
+};

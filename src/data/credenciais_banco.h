@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+// The secrets and server settings of the database login. They are never part of the program:
+// section [Banco] of pdv-lumira.conf (beside the program, else in the configuration folder),
+// each key overridden by its environment variable.
+//   Usuario  PDV_DB_USER        (default "root")
+//   Porta    PDV_DB_PORT        (default 3306)
+//   SenhaA   PDV_DB_PASSWORD_A  first password, tried twice
+//   SenhaB   PDV_DB_PASSWORD_B  second password
+//   ChaveAES PDV_DB_AES_KEY     the four-digit key of the stored user passwords
+//   Socket   PDV_DB_SOCKET      Unix socket used for the server "localhost"
+struct CredenciaisBanco {
+    QString Usuario = QStringLiteral("root");
+    int Porta = 3306;
+    QString SenhaA;
+    QString SenhaB;
+    QString ChaveAES;
+    QString Socket;
+
+    // `arquivo` may be empty (no settings file). Throws std::runtime_error for an unreadable file.
+    static CredenciaisBanco Ler(
+        const QString& arquivo,
+        const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+};

@@ -1,0 +1,170 @@
+#include "query.h"
+
+#include "conexao.h"
+#include "erro_banco.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+ErroBanco erroDe(const QSqlError& erro) {
+    const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
+    return ErroBanco(texto, erro.nativeErrorCode().toInt());
+}
+
+}  // namespace
+
+Query::Query(Conexao& conexao) : conexao_(conexao) {}
+
+void Query::Close() {
+    nomes_.clear();
+    tipos_.clear();
+    linhas_.clear();
+    parametros_.clear();
+    atual_ = 0;
+    eof_ = bof_ = true;
+    ativa_ = false;
+}
+
+void Query::ParamByName(const QString& nome, const QVariant& valor) {
+    parametros_.insert(nome.startsWith(u':') ? nome.mid(1) : nome, valor);
+}
+
+QSqlQuery& Query::executa() {
+    QSqlDatabase& banco = conexao_.Banco();
+    if (!banco.isOpen()) {
+        throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados."));
+    }
+    const QString sql = texto();
+    conexao_.NotificaExecucao(sql);
+    if (parametros_.isEmpty()) {
+        consulta_ = QSqlQuery(banco);
+        textoPreparado_.clear();
+        consulta_.setForwardOnly(true);
+        if (!consulta_.exec(sql)) {
+            throw erroDe(consulta_.lastError());
+        }
+        return consulta_;
+    }
+    // The same text again reuses the server's prepared statement.
+    if (sql != textoPreparado_ || consulta_.driver() != banco.driver()) {
+        consulta_ = QSqlQuery(banco);
+        consulta_.setForwardOnly(true);
+        textoPreparado_.clear();
+        if (!consulta_.prepare(sql)) {
+            throw erroDe(consulta_.lastError());
+        }
+        textoPreparado_ = sql;
+    }
+    for (auto it = parametros_.cbegin(); it != parametros_.cend(); ++it) {
+        consulta_.bindValue(u':' + it.key(), it.value());
+    }
+    if (!consulta_.exec()) {
+        const ErroBanco erro = erroDe(consulta_.lastError());
+        textoPreparado_.clear();
+        throw erro;
+    }
+    return consulta_;
+}
+
+void Query::Open() {
+    nomes_.clear();
+    tipos_.clear();
+    linhas_.clear();
+    ativa_ = false;
+    QSqlQuery& q = executa();
+    const QSqlRecord registro = q.record();
+    const int colunas = registro.count();
+    for (int i = 0; i < colunas; ++i) {
+        nomes_ << registro.fieldName(i);
+        tipos_.push_back(registro.field(i).metaType());
+    }
+    while (q.next()) {
+        std::vector<QVariant> linha;
+        linha.reserve(colunas);
+        for (int i = 0; i < colunas; ++i) {
+            linha.push_back(q.value(i));
+        }
+        linhas_.push_back(std::move(linha));
+    }
+    q.finish();
+    ativa_ = true;
+    First();
+}
+
+int Query::ExecSQL() {
+    QSqlQuery& q = executa();
+    ultimaChave_ = q.lastInsertId();
+    const int afetadas = q.numRowsAffected();
+    q.finish();
+    return afetadas;
+}
+
+qint64 Query::Inserir(const QString& tabela, const QList<QPair<QString, QVariant>>& campos) {
+    QStringList colunas, valores;
+    Close();
+    for (const auto& [coluna, valor] : campos) {
+        colunas << coluna;
+        valores << u':' + coluna;
+        ParamByName(coluna, valor);
+    }
+    SQL.clear();
+    SQL << QStringLiteral("insert into %1 (%2)").arg(tabela, colunas.join(u','))
+        << QStringLiteral("values (%1)").arg(valores.join(u','));
+    ExecSQL();
+    parametros_.clear();
+    return ultimaChave_.toLongLong();
+}
+
+void Query::First() {
+    atual_ = 0;
+    eof_ = linhas_.empty();
+    bof_ = true;
+}
+
+void Query::Next() {
+    if (atual_ + 1 < static_cast<int>(linhas_.size())) {
+        ++atual_;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Query::Prior() {
+    if (atual_ > 0) {
+        --atual_;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void Query::Last() {
+    atual_ = linhas_.empty() ? 0 : static_cast<int>(linhas_.size()) - 1;
+    eof_ = linhas_.empty();
+    bof_ = linhas_.empty();
+}
+
+int Query::indiceCampo(const QString& nome) const {
+    for (int i = 0; i < nomes_.size(); ++i) {
+        if (nomes_.at(i).compare(nome, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+Campo Query::FieldByName(const QString& nome) const {
+    const int i = indiceCampo(nome);
+    if (i < 0) {
+        throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+    }
+    if (linhas_.empty()) {
+        // An empty result reads as nulls: callers test for the empty text.
+        return Campo(QVariant(), tipos_.at(i));
+    }
+    return Campo(linhas_.at(atual_).at(i), tipos_.at(i));
+}

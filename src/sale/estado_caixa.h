@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/dinheiro.h"
+
+#include <QString>
+
+// The register state: one instance, owned by the sale window and shared with the logic.
+struct EstadoCaixa {
+    bool CupomAberto = false;  // a sale is open on the register
+    QString NumPedAtual;       // numped of the open sale; "0" after a finished sale
+    int CodCliVenda = 0;       // customer chosen in the customer search; 0 = none
+    int ContadorItens = 0;     // items inserted into the open sale
+    Dinheiro TotalCupom;       // sum of vlliq over the item list
+    QString DescontoVenda = QStringLiteral("0");  // discount in screen notation
+    bool VendaFinalizada = false;                 // the payment window finished the sale
+    bool PesquisaConfirmada = true;  // the product search was not left with its exit command
+    QString CodVendedorVenda;        // salesperson code handed to the payment window
+    Dinheiro PagoDinheiro;
+    Dinheiro PagoDebito;
+    Dinheiro PagoPix;
+    Dinheiro PagoCartaoCredito;
+};

@@ -1,0 +1,146 @@
+#include "app/inicializacao.h"
+#include "data/conexao.h"
+#include "data/query.h"
+#include "support/banco_teste.h"
+#include "support/dialogos_roteirizados.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void escreve(const QString& caminho, const QByteArray& conteudo) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+const QString kSemArquivo =
+    "Está faltando o arquivo de configuração do sistema procure o responsável pelo sistema.";
+const QString kSemConexao = "Não foi possível conectar ao banco de dados.";
+
+class InicializacaoTest : public testing::Test {
+protected:
+    BancoTeste banco;
+    QTemporaryDir programa, reserva;
+    DialogosRoteirizados dialogos;
+    Conexao conexao;
+    CredenciaisBanco credenciais;
+    int tentativas = 0;
+
+    void SetUp() override {
+        credenciais.Porta = ServidorTeste::Atual().porta;
+        credenciais.SenhaA = ServidorTeste::Atual().senhaRoot;
+    }
+    // Starts the register's connection as the program does and counts the attempts.
+    bool conecta() {
+        inicializacao = std::make_unique<Inicializacao>(
+            conexao, dialogos, ArquivosConexao(programa.path(), reserva.path()), credenciais);
+        auto antes = conexao.BeforeConnect;
+        conexao.BeforeConnect = [this, antes] {
+            ++tentativas;
+            antes();
+        };
+        return inicializacao->Conectar();
+    }
+    void arquivosNoPrograma() {
+        escreve(programa.filePath("sys.txt"), "127.0.0.1\n");
+        escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
+    }
+    std::unique_ptr<Inicializacao> inicializacao;
+};
+
+TEST_F(InicializacaoTest, ConnectsAndUpgradesTheSchema) {
+    arquivosNoPrograma();
+    ASSERT_TRUE(conecta()) << dialogos.Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty());
+    EXPECT_EQ(tentativas, 1);
+    EXPECT_EQ(conexao.Database, banco.Nome());
+    Query q(conexao);
+    q.SQL << "select NumNota from liberacaopreco limit 1";
+    EXPECT_NO_THROW(q.Open());
+}
+
+TEST_F(InicializacaoTest, MissingServerFileEndsWithoutConnecting) {
+    escreve(reserva.filePath("banco.txt"), "loja\n");
+    EXPECT_FALSE(conecta());
+    EXPECT_EQ(tentativas, 0);
+    ASSERT_EQ(dialogos.Exibidos().size(), 1);
+    EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Atenção!");
+    EXPECT_EQ(dialogos.Exibidos()[0].texto, kSemArquivo);
+    EXPECT_EQ(dialogos.Exibidos()[0].icone, Icone::Erro);
+}
+
+TEST_F(InicializacaoTest, ServerFileInReserveAndDatabaseDefault) {
+    escreve(reserva.filePath("sys.txt"), "127.0.0.1");
+    EXPECT_FALSE(conecta());  // the default database "beleza" does not exist here
+    EXPECT_EQ(conexao.Database, "beleza");
+    EXPECT_EQ(tentativas, 3);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{kSemConexao});
+    EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Atenção");
+    EXPECT_EQ(dialogos.Exibidos()[0].icone, Icone::Aviso);
+}
+
+TEST_F(InicializacaoTest, DatabaseFileFoundApartFromServerFile) {
+    escreve(programa.filePath("sys.txt"), "127.0.0.1\n");
+    escreve(reserva.filePath("sys.txt"), "host.invalid\n");
+    escreve(reserva.filePath("banco.txt"), banco.Nome().toUtf8());
+    ASSERT_TRUE(conecta());
+    EXPECT_EQ(conexao.Server, "127.0.0.1");
+    EXPECT_EQ(conexao.Database, banco.Nome());
+}
+
+TEST_F(InicializacaoTest, TrailingBlanksReachTheConnection) {
+    escreve(programa.filePath("sys.txt"), "127.0.0.1  \n");
+    escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + " \n");
+    conecta();
+    EXPECT_EQ(conexao.Server, "127.0.0.1  ");
+    EXPECT_EQ(conexao.Database, banco.Nome() + " ");
+}
+
+TEST_F(InicializacaoTest, PasswordAIsTriedTwiceThenB) {
+    const QString usuario = QString("somente_b_%1").arg(QCoreApplication::applicationPid());
+    banco.ExecutaScript(QString("create user '%1'@'127.0.0.1' identified by 'xy12345678';\n"
+                                "grant all on %2.* to '%1'@'127.0.0.1';\n")
+                            .arg(usuario, banco.Nome()));
+    arquivosNoPrograma();
+    credenciais.Usuario = usuario;
+    credenciais.SenhaA = "1234567ab";
+    credenciais.SenhaB = "xy12345678";
+    QStringList senhas;
+    const bool conectou = [&] {
+        inicializacao = std::make_unique<Inicializacao>(
+            conexao, dialogos, ArquivosConexao(programa.path(), reserva.path()), credenciais);
+        auto antes = conexao.BeforeConnect;
+        conexao.BeforeConnect = [&, antes] {
+            senhas << conexao.Password;
+            antes();
+        };
+        return inicializacao->Conectar();
+    }();
+    banco.ExecutaScript(QString("drop user '%1'@'127.0.0.1';\n").arg(usuario));
+    EXPECT_TRUE(conectou);
+    EXPECT_EQ(senhas, QStringList({"1234567ab", "1234567ab", "xy12345678"}));
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty());
+}
+
+TEST_F(InicializacaoTest, UnknownHostEndsWithTheMessage) {
+    escreve(programa.filePath("sys.txt"), "host.invalid\n");
+    EXPECT_FALSE(conecta());
+    EXPECT_EQ(tentativas, 3);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{kSemConexao});
+}
+
+TEST_F(InicializacaoTest, FailingUpgradeShowsTheErrorAndKeepsTheConnection) {
+    banco.ExecutaScript("drop table liberacaopreco;\n");
+    arquivosNoPrograma();
+    EXPECT_TRUE(conecta());
+    EXPECT_EQ(tentativas, 1);
+    ASSERT_EQ(dialogos.Mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.Mensagens()[0].contains("liberacaopreco"));
+    EXPECT_TRUE(conexao.Connected());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "data/atualizacao_esquema.h"
+#include "data/erro_banco.h"
+#include "support/banco_teste.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+
+namespace {
+
+QStringList colunas(BancoTeste& banco, const QString& tabela) {
+    QStringList nomes;
+    const QString lista = banco.Valor(
+        QString("select group_concat(column_name order by ordinal_position) "
+                "from information_schema.columns where table_schema = '%1' and table_name = '%2'")
+            .arg(banco.Nome(), tabela));
+    return lista.split(u',');
+}
+
+TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
+    BancoTeste banco;
+    banco.ExecutaScript("insert into cadparametros (versao) values ('1');\n");
+    QStringList alteracoes;
+    banco.conexao().AoExecutar = [&](const QString& t) {
+        if (t.startsWith("alter")) {
+            alteracoes << t;
+        }
+    };
+    AtualizaEsquema(banco.conexao());
+    EXPECT_EQ(alteracoes.size(), 7);
+    EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");
+    const QStringList liberacao = colunas(banco, "liberacaopreco");
+    const int numped = liberacao.indexOf("numped");
+    ASSERT_GE(numped, 0);
+    EXPECT_EQ(liberacao.value(numped + 1), "NumNota");
+    for (const char* c : {"vlPedido", "vlDesconto", "percDesconto", "vlEntrega", "vlLiquido"}) {
+        EXPECT_TRUE(liberacao.contains(c)) << c;
+    }
+
+    alteracoes.clear();
+    AtualizaEsquema(banco.conexao());  // a database that has them all
+    EXPECT_TRUE(alteracoes.isEmpty()) << alteracoes.join(" | ").toStdString();
+}
+
+TEST(AtualizaEsquema, FailingChangeStopsTheRest) {
+    BancoTeste banco;
+    banco.ExecutaScript("drop table liberacaopreco;\n");
+    QStringList executados;
+    banco.conexao().AoExecutar = [&](const QString& t) { executados << t; };
+    try {
+        AtualizaEsquema(banco.conexao());
+        FAIL() << "the change on a missing table did not fail";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Mensagem().contains("liberacaopreco")) << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(executados.size(), 4);  // probe 1, change 1, probe 2, change 2
+    EXPECT_EQ(executados.last(), "alter table liberacaopreco add vlPedido double default 0");
+    EXPECT_EQ(banco.Valor("select count(RecebeCaixa) from cadparametros"), "0");
+}
+
+}  // namespace

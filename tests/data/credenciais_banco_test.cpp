@@ -1,0 +1,50 @@
+#include "data/credenciais_banco.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(CredenciaisBanco, DefaultsWithoutFileOrEnvironment) {
+    const auto c = CredenciaisBanco::Ler(QString(), QProcessEnvironment());
+    EXPECT_EQ(c.Usuario, "root");
+    EXPECT_EQ(c.Porta, 3306);
+    EXPECT_TRUE(c.SenhaA.isEmpty());
+    EXPECT_TRUE(c.SenhaB.isEmpty());
+    EXPECT_TRUE(c.ChaveAES.isEmpty());
+}
+
+TEST(CredenciaisBanco, FileThenEnvironmentOverrides) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("pdv-lumira.conf");
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[Banco]\nUsuario=caixa\nPorta=3307\nSenhaA=1234567ab\nSenhaB=\"cd;12345678\"\n"
+            "ChaveAES=4321\nSocket=/tmp/x.sock\n");
+    }
+    auto c = CredenciaisBanco::Ler(arquivo, QProcessEnvironment());
+    EXPECT_EQ(c.Usuario, "caixa");
+    EXPECT_EQ(c.Porta, 3307);
+    EXPECT_EQ(c.SenhaA, "1234567ab");
+    EXPECT_EQ(c.SenhaB, "cd;12345678");
+    EXPECT_EQ(c.ChaveAES, "4321");
+    EXPECT_EQ(c.Socket, "/tmp/x.sock");
+
+    QProcessEnvironment ambiente;
+    ambiente.insert("PDV_DB_USER", "outro");
+    ambiente.insert("PDV_DB_PORT", "3310");
+    ambiente.insert("PDV_DB_PASSWORD_A", "7654321zz");
+    ambiente.insert("PDV_DB_PASSWORD_B", "");
+    ambiente.insert("PDV_DB_AES_KEY", "9999");
+    c = CredenciaisBanco::Ler(arquivo, ambiente);
+    EXPECT_EQ(c.Usuario, "outro");
+    EXPECT_EQ(c.Porta, 3310);
+    EXPECT_EQ(c.SenhaA, "7654321zz");
+    EXPECT_EQ(c.SenhaB, "");  // set but empty still overrides
+    EXPECT_EQ(c.ChaveAES, "9999");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "data/query.h"
+#include "data/erro_banco.h"
+#include "support/banco_teste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryTest : public testing::Test {
+protected:
+    BancoTeste banco;
+    Query q{banco.conexao()};
+};
+
+TEST_F(QueryTest, ReadsFieldsTheWayTheRegisterDoes) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, punit, qtestoque, ean13) "
+        "values (7, 'LEITE', 2.5, 10, NULL);\n"
+        "insert into pedido (numped, dtpedido, hrpedido, codcli) "
+        "values (5, '2026-12-13', '09:05:07', 1);\n");
+    q.SQL << "select codprod, descricao, punit, qtestoque, ean13, 12.50*2 decimal_calc,"
+          << " count(*) over () contagem"
+          << " from cadprod";
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("CODPROD").AsString(), "7");
+    EXPECT_EQ(q.FieldByName("Descricao").AsString(), "LEITE");
+    EXPECT_EQ(q.FieldByName("punit").AsString(), "2,5");
+    EXPECT_EQ(q.FieldByName("qtestoque").AsString(), "10");
+    EXPECT_DOUBLE_EQ(q.FieldByName("punit").AsFloat(), 2.5);
+    EXPECT_EQ(q.FieldByName("codprod").AsInteger(), 7);
+    EXPECT_TRUE(q.FieldByName("ean13").IsNull());
+    EXPECT_EQ(q.FieldByName("ean13").AsString(), "");
+    EXPECT_EQ(q.FieldByName("decimal_calc").AsString(), "25");
+    EXPECT_EQ(q.FieldByName("contagem").AsInteger(), 1);
+
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "select dtpedido, hrpedido from pedido";
+    q.Open();
+    EXPECT_EQ(q.FieldByName("dtpedido").AsString(), "13/12/2026");
+    EXPECT_EQ(q.FieldByName("hrpedido").AsString(), "09:05:07");
+    EXPECT_EQ(q.FieldByName("dtpedido").AsDateTime().date(), QDate(2026, 12, 13));
+}
+
+TEST_F(QueryTest, SameNamedColumnsGiveTheFirst) {
+    banco.ExecutaScript(
+        "insert into cadperfil (codperfil, descricao) values (1, 'PERFIL');\n"
+        "insert into cadusuario (login, senha, perfil, status) values ('ANA', 'x', 1, 'S');\n");
+    q.SQL << "select 'primeiro' descricao, cadperfil.* from cadperfil";
+    q.Open();
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "primeiro");
+    EXPECT_THROW(q.FieldByName("naoexiste"), ErroBanco);
+}
+
+TEST_F(QueryTest, NavigatesRows) {
+    banco.ExecutaScript(
+        "insert into cadmarcas (codmarca, marca) values (1, 'A'), (2, 'B'), (3, 'C');\n");
+    q.SQL << "select marca from cadmarcas order by codmarca";
+    q.Open();
+    QStringList lidas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        lidas << q.FieldByName("marca").AsString();
+    }
+    EXPECT_EQ(lidas, QStringList({"A", "B", "C"}));
+    q.Last();
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_EQ(q.FieldByName("marca").AsString(), "C");
+    EXPECT_FALSE(q.Eof());
+
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "select marca from cadmarcas where codmarca = 99";
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_EQ(q.FieldByName("marca").AsString(), "");  // no row reads as empty
+}
+
+TEST_F(QueryTest, InsertGivesTheGeneratedKey) {
+    const qint64 primeiro = q.Inserir(
+        "pedido", {{"dtpedido", QDate(2026, 12, 13)}, {"hrpedido", QTime(10, 0)}, {"codcli", 1}});
+    const qint64 segundo = q.Inserir(
+        "pedido", {{"dtpedido", QDate(2026, 12, 13)}, {"hrpedido", QTime(10, 1)}, {"codcli", 1}});
+    EXPECT_GT(primeiro, 0);
+    EXPECT_EQ(segundo, primeiro + 1);
+    EXPECT_EQ(banco.Valor(QString("select hrpedido from pedido where numped=%1").arg(segundo)),
+              "10:01:00");
+}
+
+TEST_F(QueryTest, TypedTextTravelsAsParameters) {
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A');\n");
+    const QString perigosos[] = {"x' or '1'='1", "\\'; drop table cadmarcas; --",
+                                 "a\"b",         QString(5000, u'z'),
+                                 ":marca",       "é%_"};
+    for (const QString& texto : perigosos) {
+        q.Close();
+        q.SQL.clear();
+        q.SQL << "select count(*) n from cadmarcas where marca = :marca or marca = :marca";
+        q.ParamByName("marca", texto);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("n").AsInteger(), 0) << texto.left(40).toStdString();
+    }
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "update cadmarcas set marca = :marca where codmarca = :codigo";
+    q.ParamByName("marca", perigosos[1]);
+    q.ParamByName("codigo", 1);
+    EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_EQ(banco.Valor("select marca from cadmarcas"), perigosos[1]);
+}
+
+TEST_F(QueryTest, RepeatedTextReusesThePreparedStatement) {
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A'), (2, 'B');\n");
+    q.SQL << "select marca from cadmarcas where codmarca = :c";
+    for (int codigo : {1, 2, 1}) {
+        q.ParamByName("c", codigo);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("marca").AsString(), codigo == 1 ? "A" : "B");
+    }
+}
+
+TEST_F(QueryTest, ErrorsCarryTheServerMessage) {
+    q.SQL << "select colunaquenaoexiste from cadprod";
+    try {
+        q.Open();
+        FAIL() << "no error";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Mensagem().contains("colunaquenaoexiste")) << e.Mensagem().toStdString();
+        EXPECT_EQ(e.Codigo(), 1054);
+    }
+    EXPECT_FALSE(q.Active());
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "insert into cadprod (codprod, descricao) values (1, 'A')";
+    q.ExecSQL();
+    EXPECT_THROW(q.ExecSQL(), ErroBanco);  // duplicate key
+}
+
+TEST_F(QueryTest, StatementsAreSentAsJoinedLines) {
+    QStringList vistos;
+    banco.conexao().AoExecutar = [&vistos](const QString& t) { vistos << t; };
+    q.SQL << "select 1"
+          << "from dual";
+    q.Open();
+    EXPECT_EQ(vistos, QStringList{"select 1\nfrom dual"});
+}
+
+}  // namespace

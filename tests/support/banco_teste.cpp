@@ -1,0 +1,128 @@
+#include "banco_teste.h"
+
+#include "data/query.h"
+
+#include <gtest/gtest.h>
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace {
+
+QString leArquivo(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + caminho.toStdString());
+    }
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void executaDireto(QSqlDatabase& banco, const QString& sql) {
+    QSqlQuery q(banco);
+    if (!q.exec(sql)) {
+        throw std::runtime_error(
+            (q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
+    }
+}
+
+QAtomicInt contador;
+
+}  // namespace
+
+QString CaminhoFonte(const QString& relativo) {
+    return QStringLiteral(PDV_SOURCE_DIR) + u'/' + relativo;
+}
+
+const ServidorTeste& ServidorTeste::Atual() {
+    static const ServidorTeste servidor = [] {
+        ServidorTeste s;
+        s.pasta = qEnvironmentVariable("PDV_TEST_DB_DIR");
+        if (s.pasta.isEmpty()) {
+            throw std::runtime_error("PDV_TEST_DB_DIR is not set: run the tests through ctest");
+        }
+        s.porta = leArquivo(s.pasta + QStringLiteral("/port")).toInt();
+        s.socket = s.pasta + QStringLiteral("/mysqld.sock");
+        s.senhaRoot = leArquivo(s.pasta + QStringLiteral("/senha"));
+        return s;
+    }();
+    return servidor;
+}
+
+void ServidorTeste::Configura(Conexao& conexao, const QString& banco) const {
+    conexao.Server = QStringLiteral("127.0.0.1");
+    conexao.Port = porta;
+    conexao.Username = QStringLiteral("root");
+    conexao.Password = senhaRoot;
+    conexao.Database = banco;
+}
+
+BancoTeste::BancoTeste()
+    : nome_(QStringLiteral("t_%1_%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(contador.fetchAndAddRelaxed(1))),
+      conexao_(std::make_unique<Conexao>()) {
+    const ServidorTeste& servidor = ServidorTeste::Atual();
+    servidor.Configura(*conexao_, QString());
+    conexao_->Connect();
+    executaDireto(conexao_->Banco(), QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
+    executaDireto(conexao_->Banco(), QStringLiteral("CREATE DATABASE ") + nome_ +
+                                         QStringLiteral(" CHARACTER SET utf8mb4"));
+    executaDireto(conexao_->Banco(), QStringLiteral("USE ") + nome_);
+    conexao_->Disconnect();
+    conexao_->Database = nome_;
+    conexao_->Connect();
+    ExecutaArquivo(CaminhoFonte(QStringLiteral("db/schema.sql")));
+}
+
+BancoTeste::~BancoTeste() {
+    try {
+        if (!conexao_->Connected()) {
+            conexao_->Connect();
+        }
+        executaDireto(conexao_->Banco(), QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "could not drop the test database: " << e.what();
+    }
+}
+
+void BancoTeste::ExecutaScript(const QString& texto) {
+    static const QRegularExpression fimDeComando(QStringLiteral(";\\s*\\n"));
+    QString semComentarios;
+    for (const QString& linha : texto.split(u'\n')) {
+        if (!linha.trimmed().startsWith(QStringLiteral("--"))) {
+            semComentarios += linha + u'\n';
+        }
+    }
+    for (const QString& comando : semComentarios.split(fimDeComando)) {
+        QString c = comando.trimmed();
+        if (c.endsWith(u';')) {
+            c.chop(1);
+        }
+        if (!c.isEmpty()) {
+            executaDireto(conexao_->Banco(), c);
+        }
+    }
+}
+
+void BancoTeste::ExecutaArquivo(const QString& caminho, const QString& preambulo) {
+    ExecutaScript(preambulo + u'\n' + leArquivo(caminho) + u'\n');
+}
+
+void BancoTeste::CarregaDemo(const QString& chaveAES) {
+    ExecutaArquivo(CaminhoFonte(QStringLiteral("db/demo.sql")),
+                   QStringLiteral("SET @chave_aes = '%1';").arg(chaveAES));
+}
+
+QString BancoTeste::Valor(const QString& sql) {
+    Query q(*conexao_);
+    q.SQL << sql;
+    q.Open();
+    if (q.IsEmpty()) {
+        return QString();
+    }
+    return q.FieldByName(q.NomesCampos().first()).AsString();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/conexao.h"
+
+#include <QString>
+#include <memory>
+
+// The private MariaDB server that CTest starts for the run (its folder in PDV_TEST_DB_DIR).
+struct ServidorTeste {
+    QString pasta;
+    int porta = 0;
+    QString socket;
+    QString senhaRoot;
+
+    static const ServidorTeste& Atual();
+    // Points a connection at the server over TCP as root; the database is left to the caller.
+    void Configura(Conexao& conexao, const QString& banco) const;
+};
+
+// A fresh database built from db/schema.sql, dropped when the test ends.
+class BancoTeste {
+public:
+    BancoTeste();
+    ~BancoTeste();
+
+    const QString& Nome() const { return nome_; }
+    // A connection to the database, opened, without the register's start-up hooks.
+    Conexao& conexao() { return *conexao_; }
+    // Runs statements separated by ";" at line ends (as in the project's .sql files).
+    void ExecutaScript(const QString& texto);
+    void ExecutaArquivo(const QString& caminho, const QString& preambulo = {});
+    // Loads the demo shop with the given password key.
+    void CarregaDemo(const QString& chaveAES = QStringLiteral("4321"));
+    // One value of a query, as text (empty for null or no row).
+    QString Valor(const QString& sql);
+
+private:
+    QString nome_;
+    std::unique_ptr<Conexao> conexao_;
+};
+
+QString CaminhoFonte(const QString& relativo);
