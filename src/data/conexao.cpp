@@ -24,6 +24,7 @@ void Conexao::Connect() {
         BeforeConnect();
     }
     banco_.close();
+    perdida_ = false;
     banco_.setHostName(Server);
     banco_.setPort(Port);
     banco_.setDatabaseName(Database);
@@ -44,6 +45,7 @@ void Conexao::Connect() {
         const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
         throw ErroBanco(texto, erro.nativeErrorCode().toInt());
     }
+    ++geracao_;
     if (AfterConnect) {
         AfterConnect();
     }
@@ -51,6 +53,27 @@ void Conexao::Connect() {
 
 void Conexao::Disconnect() {
     banco_.close();
+    perdida_ = false;
+}
+
+void Conexao::RegistraErro(int codigoServidor) {
+    // 2006: server has gone away; 2013: lost connection during query; 4031: idle client dropped.
+    if (codigoServidor == 2006 || codigoServidor == 2013 || codigoServidor == 4031) {
+        perdida_ = true;
+    }
+}
+
+void Conexao::ReconectaSePerdida() {
+    if (!perdida_) {
+        return;
+    }
+    perdida_ = false;
+    try {
+        Connect();
+    } catch (...) {
+        perdida_ = true;
+        throw;
+    }
 }
 
 bool Conexao::Connected() const {

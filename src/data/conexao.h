@@ -36,7 +36,17 @@ public:
     QSqlDatabase& Banco() { return banco_; }
     void NotificaExecucao(const QString& texto) const;
 
+    // A statement that failed because the server went away leaves the connection marked lost;
+    // the next statement first connects again (the failed one is never repeated).
+    void RegistraErro(int codigoServidor);
+    void ReconectaSePerdida();
+    // Grows with every connection opened: statements prepared on an older one are prepared again.
+    int Geracao() const { return geracao_; }
+
 private:
+    bool perdida_ = false;
+    int geracao_ = 0;
+
     QString nome_;
     QSqlDatabase banco_;
 };

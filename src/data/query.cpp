@@ -33,6 +33,7 @@ void Query::ParamByName(const QString& nome, const QVariant& valor) {
 }
 
 QSqlQuery& Query::executa() {
+    conexao_.ReconectaSePerdida();
     QSqlDatabase& banco = conexao_.Banco();
     if (!banco.isOpen()) {
         throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados."));
@@ -44,27 +45,27 @@ QSqlQuery& Query::executa() {
         textoPreparado_.clear();
         consulta_.setForwardOnly(true);
         if (!consulta_.exec(sql)) {
-            throw erroDe(consulta_.lastError());
+            throw falha(consulta_.lastError());
         }
         return consulta_;
     }
     // The same text again reuses the server's prepared statement.
-    if (sql != textoPreparado_ || consulta_.driver() != banco.driver()) {
+    if (sql != textoPreparado_ || geracaoPreparada_ != conexao_.Geracao()) {
         consulta_ = QSqlQuery(banco);
         consulta_.setForwardOnly(true);
         textoPreparado_.clear();
         if (!consulta_.prepare(sql)) {
-            throw erroDe(consulta_.lastError());
+            throw falha(consulta_.lastError());
         }
         textoPreparado_ = sql;
+        geracaoPreparada_ = conexao_.Geracao();
     }
     for (auto it = parametros_.cbegin(); it != parametros_.cend(); ++it) {
         consulta_.bindValue(u':' + it.key(), it.value());
     }
     if (!consulta_.exec()) {
-        const ErroBanco erro = erroDe(consulta_.lastError());
         textoPreparado_.clear();
-        throw erro;
+        throw falha(consulta_.lastError());
     }
     return consulta_;
 }
@@ -92,6 +93,12 @@ void Query::Open() {
     q.finish();
     ativa_ = true;
     First();
+}
+
+ErroBanco Query::falha(const QSqlError& erro) {
+    ErroBanco e = erroDe(erro);
+    conexao_.RegistraErro(e.Codigo());
+    return e;
 }
 
 int Query::ExecSQL() {

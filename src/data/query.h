@@ -9,6 +9,8 @@
 #include <vector>
 
 class Conexao;
+class ErroBanco;
+class QSqlError;
 
 // A statement on the connection and, after Open, all the rows it returned.
 // Usage: Close(); SQL.clear(); SQL << "select ..." << "where codprod = :codigo";
@@ -57,11 +59,13 @@ public:
 private:
     QString texto() const { return SQL.join(u'\n'); }
     QSqlQuery& executa();
+    ErroBanco falha(const QSqlError& erro);
     int indiceCampo(const QString& nome) const;
 
     Conexao& conexao_;
     QSqlQuery consulta_;
     QString textoPreparado_;
+    int geracaoPreparada_ = -1;
     QHash<QString, QVariant> parametros_;
     QStringList nomes_;
     std::vector<QMetaType> tipos_;

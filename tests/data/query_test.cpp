@@ -147,3 +147,32 @@ TEST_F(QueryTest, StatementsAreSentAsJoinedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Conexao, ServerThatWentAwayIsReachedAgainOnTheNextStatement) {
+    BancoTeste banco;
+    Conexao& conexao = banco.conexao();
+    int conexoes = 0;
+    conexao.AfterConnect = [&conexoes] { ++conexoes; };
+    Query q(conexao);
+    q.SQL << "select codmarca from cadmarcas where codmarca = :c";
+    q.ParamByName("c", 1);
+    q.Open();  // prepared on the first connection
+    const QString id = banco.Valor("select connection_id()");
+
+    Conexao outra;
+    ServidorTeste::Atual().Configura(outra, banco.Nome());
+    outra.Connect();
+    Query mata(outra);
+    mata.SQL << "kill " + id;
+    mata.ExecSQL();
+
+    EXPECT_THROW(q.Open(), ErroBanco);  // the statement that met the loss fails with its error
+    q.ParamByName("c", 1);
+    EXPECT_NO_THROW(q.Open());  // the next one runs on a new connection
+    EXPECT_EQ(conexoes, 1);
+    EXPECT_NE(banco.Valor("select connection_id()"), id);
+}
+
+}  // namespace
