@@ -1,40 +1,43 @@
 #include "app/inicializacao.h"
 #include "app/instancia_unica.h"
+#include "app/relogio_linux.h"
 #include "data/conexao.h"
 #include "posprinter/pos_printer_tipos.h"
 #include "windows/dialogos_qt.h"
+#include "windows/login.h"
 #include "windows/pdv_lumira_p.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
+#include <QScreen>
 
 namespace {
 
 QString dataDoPrograma() {
     const QDateTime modificado = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-    return modificado.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-           modificado.toString(QStringLiteral("HH:mm:ss"));
+    return modificado.toString("dd/MM/yyyy") + " - " + modificado.toString("HH:mm:ss");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("pdv-lumira"));
+    QApplication::setApplicationName("pdv-lumira");
     DialogosQt dialogos;
 
     InstanciaUnica instancia(InstanciaUnica::CaminhoPadrao());
     if (!InstanciaUnica::VerificaOuAvisa(instancia, dialogos)) {
         return 1;
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("PDV LUMIRA"));
+    QApplication::setApplicationDisplayName("PDV LUMIRA");
 
+    // FormCreate of the sale window.
     Conexao conexao;
     TfrmPdvLumiraP janela(conexao, dialogos);
     dialogos.DefinePai(&janela);
-    janela.lblAtualizacao->setText(dataDoPrograma());
-    janela.lblCaixa->setText(QStringLiteral("CAIXA: 001"));
+    Caixa& caixa = janela.caixa();
+    caixa.Tela.lblAtualizacao = dataDoPrograma();
+    caixa.Tela.lblCaixa = "CAIXA: 001";
 
     const ArquivosConexao arquivos(QCoreApplication::applicationDirPath(),
                                    ArquivosConexao::PastaReservaPadrao());
@@ -43,8 +46,7 @@ int main(int argc, char* argv[]) {
     try {
         credenciais = CredenciaisBanco::Ler(arquivos.ArquivoCredenciais());
     } catch (const std::exception& e) {
-        dialogos.Mensagem(QStringLiteral("Atenção!"), QString::fromStdString(e.what()),
-                          Icone::Erro);
+        dialogos.Mensagem("Atenção!", QString::fromStdString(e.what()), Icone::Erro);
         continuar = false;
     }
     Inicializacao inicializacao(conexao, dialogos, arquivos, credenciais);
@@ -52,10 +54,29 @@ int main(int argc, char* argv[]) {
         continuar = inicializacao.Conectar();
     }
     janela.PreencheListasImpressora(NomesModelos(), NomesPaginasCodigo(), {});
+    janela.Espelha();
     if (!continuar) {
         return 1;
     }
 
+    // The operator login.
+    {
+        TLogin login(caixa, credenciais.ChaveAES);
+        RelogioLinux relogio;
+        LoginOperador::AlteraDataHoraSistema(caixa, relogio);
+        login.ValorNomeChange = [&](const QString& nome) {
+            caixa.Tela.lblUsuario = nome;
+            janela.Espelha();
+        };
+        login.exec();
+        if (login.result() != QDialog::Accepted) {
+            return 0;
+        }
+    }
+
+    if (QScreen* tela = janela.screen()) {
+        janela.setGeometry(tela->availableGeometry());
+    }
     janela.showMaximized();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -37,17 +38,21 @@ void DialogosQt::Mensagem(const QString& titulo, const QString& texto, Icone ico
 bool DialogosQt::Pergunta(const QString& titulo, const QString& texto, Icone icone) {
     QMessageBox caixa(iconeQt(icone), titulo, paraTela(texto), QMessageBox::Yes | QMessageBox::No,
                       pai_);
-    caixa.setDefaultButton(QMessageBox::No);
+    caixa.button(QMessageBox::Yes)->setText("&Sim");
+    caixa.button(QMessageBox::No)->setText("&Não");
     return caixa.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> DialogosQt::Entrada(const QString& titulo, const QString& rotulo,
                                            const QString& padrao) {
-    bool ok = false;
-    const QString texto =
-        QInputDialog::getText(pai_, titulo, rotulo, QLineEdit::Normal, padrao, &ok);
-    if (!ok) {
+    QInputDialog caixa(pai_);
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setTextValue(padrao);
+    caixa.setOkButtonText("OK");
+    caixa.setCancelButtonText("Cancelar");
+    if (caixa.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return texto;
+    return caixa.textValue();
 }

@@ -1,66 +1,178 @@
 #include "pdv_lumira_p.h"
 
+#include "caixa_letras.h"
+#include "calculadora.h"
 #include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "grade_itens.h"
+#include "previa_teclado.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
-QLabel* rotulo(const QString& texto, int pontos, bool negrito, QWidget* pai) {
+QLabel* rotulo(QWidget* pai, const QString& texto, const char* nome,
+               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(texto, pai);
-    QFont f = l->font();
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    l->setFont(f);
+    l->setObjectName(nome);
+    l->setAlignment(alinhamento);
     return l;
 }
+
+// Selectors name the window's own children only: dialogs opened on top keep their own look.
+const char* kEstilo = R"(
+TfrmPdvLumiraP { background: #10243e; }
+TfrmPdvLumiraP > QWidget#Image1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #17365c, stop:1 #0b1a2c); }
+TfrmPdvLumiraP > QWidget#Image1:disabled { background: #10243e; }
+TfrmPdvLumiraP > QLabel { color: #f2f5f8; }
+TfrmPdvLumiraP > QLabel[titulo="true"] { color: #a9c6ea; font-weight: bold; }
+TfrmPdvLumiraP > QLabel#lblMensagem { color: #ffd75e; font-weight: bold; background: #0b1a2c; border-radius: 6px; }
+TfrmPdvLumiraP > QLabel#lblProd { color: #ffffff; font-weight: bold; background: #0b1a2c; border-radius: 6px; padding: 0 8px; }
+TfrmPdvLumiraP > QLabel#lblUnitario, TfrmPdvLumiraP > QLabel#lblSubTotal { color: #ffffff; font-weight: bold; background: #0b1a2c; border-radius: 4px; padding: 0 8px; }
+TfrmPdvLumiraP > QLabel#lblTotal { color: #7dffa1; font-weight: bold; background: #050d17; border: 2px solid #2f6e47; border-radius: 8px; padding: 0 10px; }
+TfrmPdvLumiraP > QLabel#Label6 { color: #7dffa1; font-weight: bold; }
+TfrmPdvLumiraP > QLabel#lblCOO { color: #ffd75e; font-weight: bold; }
+TfrmPdvLumiraP > QLabel#lblUsuario, TfrmPdvLumiraP > QLabel#lblCaixa { font-weight: bold; }
+TfrmPdvLumiraP > QLabel#lblAtualizacao, TfrmPdvLumiraP > QLabel#Label52 { color: #7f9cc0; }
+TfrmPdvLumiraP > QLineEdit { background: #ffffff; color: #000000; border: 2px solid #4f8fd8; border-radius: 4px; padding: 0 6px; font-weight: bold; }
+TfrmPdvLumiraP > QLineEdit:disabled { background: #e9eef5; color: #000000; }
+TfrmPdvLumiraP > QWidget#barraTopo, TfrmPdvLumiraP > QWidget#barraBase { background: #07111e; }
+)";
 
 }  // namespace
 
 TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai), conexao_(conexao), dialogos_(dialogos) {
-    setObjectName(QStringLiteral("TfrmPdvLumiraP"));
-    setWindowTitle(QStringLiteral("PDV LUMIRA"));
-    setStyleSheet(
-        QStringLiteral("TfrmPdvLumiraP { background: #10243e; } QLabel { color: #f2f5f8; }"
-                       "QLineEdit { background: white; color: black; font-size: 22pt; }"));
+    : QWidget(pai), caixa_(conexao, dialogos), dialogos_(dialogos) {
+    setObjectName("TfrmPdvLumiraP");
+    setWindowTitle("PDV LUMIRA");
+    setStyleSheet(kEstilo);
+    montaTela();
+    montaMenu();
+    new PreviaTeclado(this, [this](QKeyEvent* tecla) { return FormKeyDown(tecla); });
+    Edit1->installEventFilter(this);
+    caixa_.Repinta = [this] {
+        Espelha();
+        repaint();
+    };
+    resize(864, 522);
+    Espelha();
+}
 
-    lblMensagem = rotulo(QStringLiteral("CAIXA LIVRE"), 36, true, this);
-    lblMensagem->setAlignment(Qt::AlignCenter);
-    lblProd = rotulo(QString(), 20, true, this);
-    lblTotal = rotulo(QStringLiteral("0,00"), 40, true, this);
-    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblUsuario = rotulo(QString(), 12, true, this);
-    lblUsuario->setVisible(false);
-    lblCaixa = rotulo(QString(), 12, true, this);
-    lblCaixa->setVisible(false);
-    lblAtualizacao = rotulo(QString(), 8, false, this);
+void TfrmPdvLumiraP::montaTela() {
+    Image1 = new QWidget(this);
+    Image1->setObjectName("Image1");
+    escala_.Posiciona(Image1, QRect(0, 0, 864, 522));
+
+    auto* barraTopo = new QWidget(this);
+    barraTopo->setObjectName("barraTopo");
+    escala_.Posiciona(barraTopo, QRect(0, 0, 864, 40));
+    auto* titulo = rotulo(this, "PDV LUMIRA", "titulo");
+    titulo->setStyleSheet("font-weight: bold; color: #ffffff;");  // its own look
+    escala_.Posiciona(titulo, QRect(12, 4, 260, 32), 20);
+    auto* rotuloCupom = rotulo(this, "CUPOM Nº", "rotuloCupom", Qt::AlignRight | Qt::AlignVCenter);
+    rotuloCupom->setProperty("titulo", true);
+    escala_.Posiciona(rotuloCupom, QRect(560, 4, 120, 32), 12);
+    lblCOO = rotulo(this, QString(), "lblCOO", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(lblCOO, QRect(690, 4, 162, 32), 20);
+
+    lblMensagem = rotulo(this, "CAIXA LIVRE", "lblMensagem", Qt::AlignCenter);
+    escala_.Posiciona(lblMensagem, QRect(10, 48, 844, 54), 34);
+
+    auto titulos = [this](const char* texto, const char* nome, QRect r) {
+        auto* l = rotulo(this, QString::fromUtf8(texto), nome);
+        l->setProperty("titulo", true);
+        escala_.Posiciona(l, r, 11);
+    };
+    titulos("CÓDIGO", "Label1", QRect(10, 110, 270, 18));
     Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
     Edit1->setMaxLength(13);
-    EditNum15 = new QLineEdit(QStringLiteral("1"), this);
+    Edit1->setToolTip("Insira o código do iten a ser vendido ou tecle <F4> para importá-lo");
+    escala_.Posiciona(Edit1, QRect(10, 128, 270, 42), 24);
+    CaixaLetras::Aplica(Edit1, CaixaLetras::Modo::Maiusculas);
+
+    titulos("QUANTIDADE", "Label3", QRect(290, 110, 140, 18));
+    EditNum15 = new QLineEdit("1", this);
+    EditNum15->setObjectName("EditNum15");
     EditNum15->setMaxLength(13);
     EditNum15->setEnabled(false);
-    EditNum15->setAlignment(Qt::AlignRight);
+    EditNum15->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(EditNum15, QRect(290, 128, 140, 42), 24);
 
-    auto* grade = new QGridLayout(this);
-    grade->addWidget(lblMensagem, 0, 0, 1, 4);
-    grade->addWidget(rotulo(QStringLiteral("CÓDIGO"), 12, true, this), 1, 0);
-    grade->addWidget(Edit1, 2, 0, 1, 2);
-    grade->addWidget(rotulo(QStringLiteral("QUANTIDADE"), 12, true, this), 1, 2);
-    grade->addWidget(EditNum15, 2, 2);
-    grade->addWidget(lblProd, 3, 0, 1, 4);
-    grade->addWidget(rotulo(QStringLiteral("TOTAL"), 14, true, this), 4, 2);
-    grade->addWidget(lblTotal, 4, 3);
-    grade->addWidget(rotulo(QStringLiteral("USUÁRIO:"), 12, false, this), 5, 0);
-    grade->addWidget(lblUsuario, 5, 1);
-    grade->addWidget(lblCaixa, 5, 2);
-    grade->addWidget(rotulo(QStringLiteral("Atualizado em:"), 8, false, this), 6, 0);
-    grade->addWidget(lblAtualizacao, 6, 1, 1, 3);
-    grade->setRowStretch(3, 1);
-    resize(864, 522);
+    titulos("VALOR UNITÁRIO", "Label4", QRect(10, 178, 205, 18));
+    lblUnitario = rotulo(this, "0,00", "lblUnitario", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(lblUnitario, QRect(10, 196, 205, 42), 26);
+    titulos("SUB-TOTAL", "Label5", QRect(225, 178, 205, 18));
+    lblSubTotal = rotulo(this, "0,00", "lblSubTotal", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(lblSubTotal, QRect(225, 196, 205, 42), 26);
+
+    lblProd = rotulo(this, QString(), "lblProd");
+    lblProd->setWordWrap(true);
+    escala_.Posiciona(lblProd, QRect(10, 248, 420, 62), 22);
+
+    lblDesconto = rotulo(this, "DESCONTO: 0,00", "lblDesconto");
+    escala_.Posiciona(lblDesconto, QRect(10, 318, 205, 22), 14);
+    lblQtItens = rotulo(this, "Total de Itens: ", "lblQtItens", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(lblQtItens, QRect(225, 318, 205, 22), 14);
+
+    auto* Label6 = rotulo(this, "TOTAL", "Label6");
+    escala_.Posiciona(Label6, QRect(10, 352, 120, 40), 28);
+    lblTotal = rotulo(this, "0,00", "lblTotal", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(lblTotal, QRect(10, 394, 420, 86), 64);
+
+    DBCtrlGrid1 = new GradeItens(this);
+    escala_.Posiciona(DBCtrlGrid1, QRect(440, 110, 414, 370), 14);
+
+    auto* barraBase = new QWidget(this);
+    barraBase->setObjectName("barraBase");
+    escala_.Posiciona(barraBase, QRect(0, 490, 864, 32));
+    auto* Label7 = rotulo(this, "USUÁRIO:", "Label7");
+    Label7->setProperty("titulo", true);
+    escala_.Posiciona(Label7, QRect(10, 494, 72, 24), 13);
+    lblUsuario = rotulo(this, QString(), "lblUsuario");
+    lblUsuario->setVisible(false);
+    escala_.Posiciona(lblUsuario, QRect(84, 494, 250, 24), 13);
+    lblCaixa = rotulo(this, QString(), "lblCaixa");
+    lblCaixa->setVisible(false);
+    escala_.Posiciona(lblCaixa, QRect(340, 494, 160, 24), 13);
+    auto* Label52 = rotulo(this, "Atualizado em:", "Label52", Qt::AlignRight | Qt::AlignVCenter);
+    escala_.Posiciona(Label52, QRect(540, 494, 120, 24), 11);
+    lblAtualizacao = rotulo(this, QString(), "lblAtualizacao");
+    escala_.Posiciona(lblAtualizacao, QRect(666, 494, 190, 24), 11);
+}
+
+void TfrmPdvLumiraP::montaMenu() {
+    MenuComandos = new QMenu(this);
+    auto comando = [this](const QString& titulo, QKeySequence tecla, std::function<void()> f) {
+        QAction* acao = MenuComandos->addAction(titulo);
+        // The keys are dispatched by FormKeyDown; the menu only shows them.
+        acao->setShortcut(tecla);
+        acao->setShortcutContext(Qt::WidgetShortcut);
+        connect(acao, &QAction::triggered, this, [this, f] { executa(f); });
+    };
+    comando("Abrir Cupom", {}, [this] { caixa_.AbrirCupom1Click(); });
+    comando("Calculadora", Qt::Key_F1, [this] { Calculadora1Click(); });
+    comando("Cancelar Venda Atual", Qt::Key_F2, [] {});
+    comando("Informar Cliente", Qt::Key_F3, [] {});
+    comando("Consulta de Produtos", Qt::Key_F5, [] {});
+    comando("Desconto Global", Qt::Key_F6, [] {});
+    comando("Cancelar Último Item", Qt::Key_F7, [] {});
+    comando("Cancela Item", Qt::Key_F8, [] {});
+    comando("Encerrar Venda", Qt::Key_F9, [] {});
+    comando("Reimprime Cupom", Qt::Key_F10, [this] { ReimprimeCupom1Click(); });
+    comando("Importar DAV", Qt::Key_F12, [] {});
+    MenuComandos->addSeparator();
+    comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R), [] {});
+    comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [] {});
+}
+
+void TfrmPdvLumiraP::contextMenuEvent(QContextMenuEvent* evento) {
+    MenuComandos->popup(evento->globalPos());
 }
 
 void TfrmPdvLumiraP::PreencheListasImpressora(const QStringList& modelos,
@@ -71,14 +183,132 @@ void TfrmPdvLumiraP::PreencheListasImpressora(const QStringList& modelos,
     portas_ = portas;
 }
 
+void TfrmPdvLumiraP::Espelha() {
+    const TelaVenda& t = caixa_.Tela;
+    if (Edit1->text() != t.Edit1) {
+        Edit1->setText(t.Edit1);
+    }
+    EditNum15->setText(t.EditNum15);
+    lblProd->setText(t.lblProd);
+    lblUnitario->setText(t.lblUnitario);
+    lblSubTotal->setText(t.lblSubTotal);
+    lblTotal->setText(t.lblTotal);
+    lblDesconto->setText(t.lblDesconto);
+    lblQtItens->setText(t.lblQtItens);
+    lblCOO->setText(t.lblCOO);
+    lblMensagem->setText(t.lblMensagem);
+    lblUsuario->setText(t.lblUsuario);
+    lblUsuario->setVisible(t.lblUsuarioVisivel);
+    lblCaixa->setText(t.lblCaixa);
+    lblCaixa->setVisible(t.lblCaixaVisivel);
+    lblAtualizacao->setText(t.lblAtualizacao);
+    Image1->setEnabled(t.Image1Habilitada);
+    if (caixa_.Itens.Aberta() || !caixa_.Itens.Itens().empty()) {
+        DBCtrlGrid1->Mostra(caixa_.Itens.Itens());
+    } else {
+        DBCtrlGrid1->Mostra({});
+    }
+}
+
+void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
+    caixa_.Tela.Edit1 = Edit1->text();
+    try {
+        comando();
+    } catch (const ErroBanco& e) {
+        dialogos_.Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
+    } catch (const std::exception& e) {
+        dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);
+    }
+    Espelha();
+}
+
+bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
+    caixa_.Tela.lblUsuario = caixa_.Sessao.NomeLogin;
+    lblUsuario->setText(caixa_.Tela.lblUsuario);
+    switch (tecla->key()) {
+        case Qt::Key_Escape:
+            if (dialogos_.Pergunta("Atenção", "Deseja fechar o sistema?", Icone::Pergunta)) {
+                close();
+            }
+            return true;
+        case Qt::Key_F1:
+            executa([this] { Calculadora1Click(); });
+            return true;
+        case Qt::Key_F2:
+        case Qt::Key_F3:
+        case Qt::Key_F5:
+        case Qt::Key_F6:
+        case Qt::Key_F7:
+        case Qt::Key_F8:
+        case Qt::Key_F9:
+        case Qt::Key_F4:
+        case Qt::Key_F12:
+            return true;  // commands of later steps; F4 and F12 have none
+        case Qt::Key_F10:
+            executa([this] { ReimprimeCupom1Click(); });
+            return true;
+        case Qt::Key_R:
+            if (tecla->modifiers() & Qt::ControlModifier) {
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+bool TfrmPdvLumiraP::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == Edit1 && evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->text() == "*") {  // Edit1KeyPress
+            executa([this] { caixa_.Edit1Asterisco(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(alvo, evento);
+}
+
+void TfrmPdvLumiraP::AbrirCupom1Click() {
+    executa([this] { caixa_.AbrirCupom1Click(); });
+}
+
+void TfrmPdvLumiraP::Calculadora1Click() {
+    TfrmCalculadora calculadora(this);
+    calculadora.exec();
+}
+
+void TfrmPdvLumiraP::ReimprimeCupom1Click() {
+    if (caixa_.Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema", "É necessário encerras a Venda atual",
+                           Icone::Informacao);
+        return;
+    }
+}
+
+void TfrmPdvLumiraP::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    if (!ativada_) {  // FormActivate: once, not again when a modal window closes
+        ativada_ = true;
+        caixa_.FormActivate();
+        Espelha();
+        Edit1->setFocus();
+    }
+}
+
+void TfrmPdvLumiraP::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    escala_.Aplica(size());
+}
+
 void TfrmPdvLumiraP::closeEvent(QCloseEvent* evento) {
-    if (estado_.CupomAberto) {
-        dialogos_.Mensagem(QStringLiteral("Aviso do Sistema"),
-                           QStringLiteral("Impossível Fechar - Existe um Cupom Aberto!"),
+    if (caixa_.Estado.CupomAberto) {
+        dialogos_.Mensagem("Aviso do Sistema", "Impossível Fechar - Existe um Cupom Aberto!",
                            Icone::Informacao);
         evento->ignore();
         return;
     }
-    lblMensagem->setText(QStringLiteral("OFF-LINE"));
+    caixa_.Tela.lblMensagem = "OFF-LINE";
+    lblMensagem->setText(caixa_.Tela.lblMensagem);
     evento->accept();
 }

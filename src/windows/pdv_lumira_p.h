@@ -1,23 +1,27 @@
 #pragma once
 
-#include "sale/estado_caixa.h"
+#include "escala_proporcional.h"
+#include "sale/caixa.h"
 
-#include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class Conexao;
 class Dialogos;
+class GradeItens;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
-// The sale window: the register's main window and the cashier's working surface.
+// The sale window: the register's main window and the cashier's working surface. Its texts come
+// from the register (Caixa::Tela); its keys run the register's commands.
 class TfrmPdvLumiraP : public QWidget {
     Q_OBJECT
 public:
     TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai = nullptr);
 
-    Conexao& conexao() { return conexao_; }
-    EstadoCaixa& Estado() { return estado_; }
+    Caixa& caixa() { return caixa_; }
+    EstadoCaixa& Estado() { return caixa_.Estado; }
 
     // The printer model, code-page and port lists of the printer settings.
     void PreencheListasImpressora(const QStringList& modelos, const QStringList& paginas,
@@ -26,22 +30,41 @@ public:
     const QStringList& PaginasCodigo() const { return paginasCodigo_; }
     const QStringList& Portas() const { return portas_; }
 
-    QLabel* lblAtualizacao;
-    QLabel* lblCaixa;
-    QLabel* lblUsuario;
-    QLabel* lblMensagem;
-    QLabel* lblProd;
-    QLabel* lblTotal;
+    // Shows the register's texts on the labels, fields and the item list.
+    void Espelha();
+
+    // Commands of the menu.
+    void AbrirCupom1Click();
+    void Calculadora1Click();
+    void ReimprimeCupom1Click();
+
+    QWidget* Image1;
+    QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,
+        *lblMensagem, *lblUsuario, *lblCaixa, *lblAtualizacao;
     QLineEdit* Edit1;
     QLineEdit* EditNum15;
+    GradeItens* DBCtrlGrid1;
+    QMenu* MenuComandos;
 
 protected:
+    bool FormKeyDown(QKeyEvent* tecla);
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
-    Conexao& conexao_;
+    // Runs a command with the typed texts copied in; an error it does not handle itself is shown
+    // with its own text. The screen shows the register's texts afterwards.
+    void executa(const std::function<void()>& comando);
+    void montaTela();
+    void montaMenu();
+
+    Caixa caixa_;
     Dialogos& dialogos_;
-    EstadoCaixa estado_;
+    EscalaProporcional escala_{QSize(864, 522)};
+    bool ativada_ = false;
     QStringList modelos_;
     QStringList paginasCodigo_;
     QStringList portas_;

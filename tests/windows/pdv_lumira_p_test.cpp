@@ -1,30 +1,170 @@
 #include "windows/pdv_lumira_p.h"
 #include "data/conexao.h"
+#include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "windows/grade_itens.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
-TEST(TfrmPdvLumiraP, ClosingIsRefusedWhileASaleIsOpen) {
-    Conexao conexao;
+class TfrmPdvLumiraPTest : public testing::Test {
+protected:
+    void SetUp() override {
+        banco.ExecutaScript(
+            "insert into cadparametos (codfilial, CodCliConsumidor) values (1, 1);\n"
+            "insert into cadprod (codprod, descricao, und, punit) values (1, 'ARROZ', 'UN', "
+            "27.9);\n");
+        janela.caixa().Sessao.NomeLogin = "CAIXA";
+        janela.caixa().qryParametros.SQL =
+            QStringList{"select * from cadparametos where codfilial=1"};
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        QTest::qWaitForWindowActive(&janela);
+    }
+    void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+    }
+    QAction* acao(const QString& titulo) {
+        for (QAction* a : janela.MenuComandos->actions()) {
+            if (a->text() == titulo) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+    BancoTeste banco;
     DialogosRoteirizados dialogos;
-    TfrmPdvLumiraP janela(conexao, dialogos);
-    janela.show();
-    janela.Estado().CupomAberto = true;
-    EXPECT_FALSE(janela.close());
+    TfrmPdvLumiraP janela{banco.conexao(), dialogos};
+};
+
+TEST_F(TfrmPdvLumiraPTest, FirstActivationClearsTheRegister) {
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+    EXPECT_EQ(janela.lblUsuario->text(), "CAIXA");
+    EXPECT_EQ(janela.EditNum15->text(), "1");
+    EXPECT_FALSE(janela.Image1->isEnabled());
+    EXPECT_TRUE(janela.Edit1->hasFocus());
+}
+
+TEST_F(TfrmPdvLumiraPTest, AsteriskSetsTheQuantity) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"0,5", "0,5"}, {"0,00001", "1"}, {"abc", "1"}, {"1.5", "1"}, {"12", "12"}};
+    for (const auto& [digitado, quantidade] : casos) {
+        QTest::keyClicks(janela.Edit1, digitado);
+        QTest::keyClick(janela.Edit1, '*');
+        EXPECT_EQ(janela.EditNum15->text(), quantidade) << digitado;
+        EXPECT_EQ(janela.Edit1->text(), "") << digitado;
+    }
+}
+
+TEST_F(TfrmPdvLumiraPTest, CodeFieldTakesUpperCaseAndThirteenCharacters) {
+    QTest::keyClicks(janela.Edit1, "abc1234567890123");
+    EXPECT_EQ(janela.Edit1->text(), "ABC1234567890");
+}
+
+TEST_F(TfrmPdvLumiraPTest, EscAsksAndRefusesWhileASaleIsOpen) {
+    dialogos.RespondeNao();
+    tecla(Qt::Key_Escape);
     EXPECT_TRUE(janela.isVisible());
     ASSERT_EQ(dialogos.Exibidos().size(), 1);
-    EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Aviso do Sistema");
-    EXPECT_EQ(dialogos.Exibidos()[0].texto, "Impossível Fechar - Existe um Cupom Aberto!");
-    EXPECT_EQ(dialogos.Exibidos()[0].icone, Icone::Informacao);
-    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+    EXPECT_EQ(dialogos.Exibidos()[0].texto, "Deseja fechar o sistema?");
+    EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Atenção");
+
+    acao("Abrir Cupom")->trigger();
+    dialogos.Limpa();
+    dialogos.RespondeSim();
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(janela.isVisible());
+    ASSERT_EQ(dialogos.Exibidos().size(), 2);
+    EXPECT_EQ(dialogos.Exibidos()[1].texto, "Impossível Fechar - Existe um Cupom Aberto!");
+    EXPECT_EQ(dialogos.Exibidos()[1].titulo, "Aviso do Sistema");
 
     janela.Estado().CupomAberto = false;
-    EXPECT_TRUE(janela.close());
+    dialogos.RespondeSim();
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(janela.lblMensagem->text(), "OFF-LINE");
-    EXPECT_EQ(dialogos.Exibidos().size(), 1);
+}
+
+TEST_F(TfrmPdvLumiraPTest, ReprintIsRefusedDuringASale) {
+    acao("Abrir Cupom")->trigger();
+    tecla(Qt::Key_F10);
+    ASSERT_EQ(dialogos.Exibidos().size(), 1);
+    EXPECT_EQ(dialogos.Exibidos()[0].texto, "É necessário encerras a Venda atual");
+    EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Informação do Sistema");
+    EXPECT_EQ(dialogos.Exibidos()[0].icone, Icone::Informacao);
+}
+
+TEST_F(TfrmPdvLumiraPTest, OperatorLabelIsRestoredByAnyKey) {
+    janela.lblUsuario->setText("OUTRO");
+    tecla(Qt::Key_F4);  // no command, but the label comes back
+    EXPECT_EQ(janela.lblUsuario->text(), "CAIXA");
+    janela.lblUsuario->setText("OUTRO");
+    QTest::keyClick(janela.Edit1, 'a');
+    EXPECT_EQ(janela.lblUsuario->text(), "CAIXA");
+    tecla(Qt::Key_F12);
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty());
+}
+
+TEST_F(TfrmPdvLumiraPTest, OpeningFromTheMenuShowsTheNewSale) {
+    acao("Abrir Cupom")->trigger();
+    const QString numPed = banco.Valor("select max(numped) from pedido");
+    EXPECT_EQ(janela.lblCOO->text(), numPed);
+    EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
+    EXPECT_EQ(janela.lblProd->text(), "CAIXA LIVRE");
+    EXPECT_EQ(janela.lblQtItens->text(), "Total de Itens: 00");
+    EXPECT_TRUE(janela.Estado().CupomAberto);
+
+    banco.ExecutaScript(
+        QString("insert into pedidoitens (numped, codprod, qt, punit, vlliq) values "
+                "(%1, 1, 2, 27.9, 55.8), (%1, 1, 1, 27.9, 27.9);\n")
+            .arg(numPed));
+    janela.caixa().Soma();
+    janela.Espelha();
+    EXPECT_EQ(janela.lblTotal->text(), "83,70");
+    EXPECT_EQ(janela.lblQtItens->text(), "Total de Itens: 02");
+    EXPECT_EQ(janela.DBCtrlGrid1->Atual(), 1);
+    EXPECT_EQ(janela.DBCtrlGrid1->TextoPainel(0),
+              QStringList({"001", "ARROZ", "2 X 27,90", "SUB-TOTAL: 55,80"}));
+}
+
+TEST_F(TfrmPdvLumiraPTest, DatabaseErrorOfACommandIsShownWithItsText) {
+    banco.ExecutaScript("drop table pedido;\n");
+    acao("Abrir Cupom")->trigger();
+    ASSERT_EQ(dialogos.Mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.Mensagens()[0].contains("pedido"))
+        << dialogos.Mensagens()[0].toStdString();
+    EXPECT_FALSE(janela.Estado().CupomAberto);
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+}
+
+TEST_F(TfrmPdvLumiraPTest, F1ShowsTheCalculator) {
+    QString titulo;
+    QTimer::singleShot(0, [&titulo] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal) {
+            titulo = modal->windowTitle();
+            QTest::keyClicks(modal, "2*3=");
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    tecla(Qt::Key_F1);
+    EXPECT_EQ(titulo, "CALCULADORA");
+}
+
+TEST_F(TfrmPdvLumiraPTest, LayoutScalesWithTheWindow) {
+    janela.resize(1920, 1080);
+    QCoreApplication::processEvents();
+    const double fator = std::min(1920 / 864.0, 1080 / 522.0);
+    EXPECT_NEAR(janela.lblTotal->width(), 420 * fator, 2);
+    EXPECT_NEAR(janela.lblTotal->font().pixelSize(), 64 * fator, 1);
+    EXPECT_LE(janela.DBCtrlGrid1->geometry().right(), 1920);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "caixa.h"
+
+#include "data/formato_numero.h"
+#include "data/texto.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+
+Caixa::Caixa(Conexao& conexao, Dialogos& dialogos)
+    : qryParametros(conexao),
+      qryCliente(conexao),
+      Itens(conexao),
+      conexao_(conexao),
+      dialogos_(dialogos) {
+    qryParametros.SQL = QStringList{"select * from cadparametos"};
+}
+
+void Caixa::repinta() {
+    if (Repinta) {
+        Repinta();
+    }
+}
+
+void Caixa::ReabreParametros() {
+    qryParametros.Close();
+    qryParametros.Open();
+}
+
+void Caixa::AbrirCupom1Click() {
+    Estado.CodCliVenda = 0;
+    ReabreParametros();
+    Tela.lblProd = "CAIXA LIVRE";
+    Estado.DescontoVenda = "0";
+    Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";
+    Tela.lblDesconto = "DESCONTO: " + FormatFloat("##,##0.00", 0);
+
+    const QString codCli = SoNumeros(qryParametros.FieldByName("CodCliConsumidor").AsString());
+    Query insercao(conexao_);
+    const qint64 numPed = insercao.Inserir("pedido", {{"dtpedido", QDate::currentDate()},
+                                                      {"hrpedido", QTime::currentTime()},
+                                                      {"codcli", codCli.toLongLong()}});
+    Estado.NumPedAtual = QString::number(numPed);
+
+    qryCliente.Close();
+    qryCliente.SQL = QStringList{"select * from cadcliente ", " where codcli=" + codCli};
+
+    Estado.CupomAberto = true;
+    Tela.lblMensagem = "VENDA";
+    Tela.lblCOO = Estado.NumPedAtual;
+    Itens.Abrir(Estado.NumPedAtual, Tela);
+    Estado.TotalCupom = Itens.TotalCupom();
+}
+
+void Caixa::Soma() {
+    Itens.Soma(Tela);
+    Estado.TotalCupom = Itens.TotalCupom();
+}
+
+void Caixa::Limpa() {
+    Estado.TotalCupom = Dinheiro();
+    Estado.ContadorItens = 0;
+    Tela.Edit1.clear();
+    Tela.lblProd.clear();
+    Tela.EditNum15 = "1";
+    Tela.lblSubTotal = "0,00";
+}
+
+void Caixa::LimpaMenor() {
+    Tela.Edit1.clear();
+    Tela.EditNum15 = "1";
+}
+
+void Caixa::Aguarde() {
+    Tela.lblMensagem = "Aguarde um Momento!!!";
+    repinta();
+}
+
+void Caixa::Pronto() {
+    Tela.lblMensagem = "CAIXA LIVRE";
+}
+
+void Caixa::Desabilita() {
+    Tela.Image1Habilitada = false;
+}
+
+void Caixa::Edit1Asterisco() {
+    const auto quantidade = LerNumeroTela(Tela.Edit1);
+    if (quantidade && std::round(*quantidade * 10000) / 10000 > 0) {
+        Tela.EditNum15 = Tela.Edit1;
+    } else {
+        Tela.EditNum15 = "1";
+    }
+    Tela.Edit1.clear();
+}
+
+void Caixa::FormActivate() {
+    Estado.CupomAberto = false;
+    Limpa();
+    Desabilita();
+    Tela.lblUsuario = Sessao.NomeLogin;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/dinheiro.h"
+#include "data/query.h"
+
+#include <QString>
+#include <vector>
+
+struct TelaVenda;
+
+// The item list of the open sale: its query, the line numbers, the running total and the count.
+class ListaItens {
+public:
+    // One row of the line index: the line number as the cashier sees it, and the item behind it.
+    struct LinhaIndice {
+        QString codprod;
+        QString linha;
+        QString coditem;
+    };
+    // One row as the list shows it.
+    struct Item {
+        int linha;
+        qint64 coditem;
+        QString descricao;
+        QString und;
+        QString qt;  // the quantity's general form ("2,5")
+        double punit;
+        double vlliq;
+        qint64 codprod;
+    };
+
+    explicit ListaItens(Conexao& conexao);
+
+    // Points the list at a sale and opens it (qryItensPedidoAfterOpen runs).
+    void Abrir(const QString& numPed, TelaVenda& tela);
+    // Closes and opens the list again with the same sale.
+    void Soma(TelaVenda& tela);
+    void Fechar();
+    bool Aberta() const { return query_.Active(); }
+
+    const std::vector<Item>& Itens() const { return itens_; }
+    const std::vector<LinhaIndice>& Indice() const { return indice_; }
+    Dinheiro TotalCupom() const { return total_; }
+    Query& qryItensPedido() { return query_; }
+
+private:
+    void qryItensPedidoAfterOpen(TelaVenda& tela);
+
+    Query query_;
+    Query contagem_;
+    QString numPed_;
+    std::vector<Item> itens_;
+    std::vector<LinhaIndice> indice_;
+    Dinheiro total_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the sale window that the register's logic reads and writes. The window mirrors
+// them on its labels and fields after every command (and at once when the logic asks for a
+// repaint); what the cashier types is copied in before a command runs.
+struct TelaVenda {
+    QString Edit1;                            // the code field
+    QString EditNum15 = QStringLiteral("1");  // the quantity of the next item
+    QString lblProd;                          // description of the current item
+    QString lblUnitario = QStringLiteral("0,00");
+    QString lblSubTotal = QStringLiteral("0,00");
+    QString lblTotal = QStringLiteral("0,00");
+    QString lblDesconto = QStringLiteral("DESCONTO: 0,00");
+    QString lblQtItens = QStringLiteral("Total de Itens: ");
+    QString lblCOO;  // number of the open sale
+    QString lblMensagem = QStringLiteral("CAIXA LIVRE");
+    QString lblUsuario;
+    bool lblUsuarioVisivel = false;
+    QString lblCaixa;
+    bool lblCaixaVisivel = false;
+    QString lblAtualizacao;
+    bool Image1Habilitada = true;  // the background picture
+};

@@ -1,0 +1,95 @@
+#include "modelo.h"
+
+#include "data/formato_numero.h"
+#include "previa_teclado.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QScreen>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+TfrmModelo::TfrmModelo(Conexao& conexao, Dialogos& dialogos, QWidget* pai)
+    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      qryEu(conexao),
+      dialogos_(dialogos) {
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setFixedHeight(41);
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2, 1);
+
+    new PreviaTeclado(this, [this](QKeyEvent* tecla) { return FormKeyDown(tecla); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { Pinta(); });
+    QPalette dica = QToolTip::palette();
+    dica.setColor(QPalette::ToolTipBase, Qt::yellow);
+    QToolTip::setPalette(dica);
+}
+
+bool TfrmModelo::FormKeyDown(QKeyEvent* tecla) {
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+        focusNextChild();  // the key still reaches the control that had the focus
+    }
+    return false;
+}
+
+void TfrmModelo::keyPressEvent(QKeyEvent* tecla) {
+    // Enter and Esc are the windows' own commands, not the dialog's default button and reject.
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter ||
+        tecla->key() == Qt::Key_Escape) {
+        tecla->accept();
+        return;
+    }
+    QDialog::keyPressEvent(tecla);
+}
+
+void TfrmModelo::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    setFixedSize(size());
+    if (QScreen* tela = screen()) {
+        move(tela->availableGeometry().center() - rect().center());
+    }
+    Pinta();
+}
+
+void TfrmModelo::Pinta() {
+    const QWidget* focado = QApplication::focusWidget();
+    for (QLineEdit* campo : findChildren<QLineEdit*>()) {
+        QPalette paleta = campo->palette();
+        paleta.setColor(QPalette::Base, campo == focado ? Qt::yellow : Qt::white);
+        paleta.setColor(QPalette::Text, Qt::black);
+        campo->setPalette(paleta);
+    }
+}
+
+bool TfrmModelo::DetectarInternet() {
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) &&
+            flags.testFlag(QNetworkInterface::IsRunning) &&
+            !flags.testFlag(QNetworkInterface::IsLoopBack)) {
+            for (const QNetworkAddressEntry& endereco : interface.addressEntries()) {
+                if (!endereco.ip().isLoopback() && !endereco.ip().isLinkLocal()) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+QString TfrmModelo::FormataNumeroQuery(double valor) {
+    return FormatFloat(",0.00;-,0.00", valor);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/query.h"
+
+#include <QDialog>
+
+class Conexao;
+class Dialogos;
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+
+// The common window of the register's secondary windows: a fixed frame without caption buttons,
+// centred, with a title panel (Panel1) and a work panel (Panel2). Enter moves the focus on as Tab
+// does (wrapping), and exactly the focused text field is yellow.
+class TfrmModelo : public QDialog {
+    Q_OBJECT
+public:
+    TfrmModelo(Conexao& conexao, Dialogos& dialogos, QWidget* pai = nullptr);
+
+    QFrame* Panel1;
+    QFrame* Panel2;
+    Query qryEu;
+
+    // Colours the text fields: the focused one yellow, all others white.
+    void Pinta();
+    // True when the operating system reports a network connection to the outside.
+    static bool DetectarInternet();
+    // The display of a floating-point field in the windows' grids: ",0.00;-,0.00".
+    static QString FormataNumeroQuery(double valor);
+
+protected:
+    // Sees every key before the focused control; return true to swallow it.
+    virtual bool FormKeyDown(QKeyEvent* tecla);
+    void showEvent(QShowEvent* evento) override;
+    void keyPressEvent(QKeyEvent* tecla) override;
+    Dialogos& dialogos() { return dialogos_; }
+
+private:
+    Dialogos& dialogos_;
+};

@@ -1,0 +1,45 @@
+#include "windows/modelo.h"
+#include "data/conexao.h"
+#include "support/dialogos_roteirizados.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+TEST(TfrmModelo, EnterMovesOnWrappingAndOnlyTheFocusedFieldIsYellow) {
+    Conexao conexao;
+    DialogosRoteirizados dialogos;
+    TfrmModelo janela(conexao, dialogos);
+    auto* layout = new QVBoxLayout(janela.Panel2);
+    QLineEdit* campos[3];
+    for (auto*& c : campos) {
+        c = new QLineEdit(janela.Panel2);
+        layout->addWidget(c);
+    }
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QTest::qWaitForWindowActive(&janela);
+    EXPECT_EQ(janela.Panel1->height(), 41);
+    campos[0]->setFocus();
+    for (int i : {1, 2, 0}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(campos[i]->hasFocus()) << i;
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(campos[j]->palette().color(QPalette::Base),
+                      QColor(i == j ? Qt::yellow : Qt::white))
+                << i << " " << j;
+        }
+    }
+    EXPECT_TRUE(janela.isVisible());  // Enter does not close the window
+    QTest::mouseClick(campos[2], Qt::LeftButton);
+    EXPECT_EQ(campos[2]->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(campos[0]->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(TfrmModelo::FormataNumeroQuery(-1234.5), "-1.234,50");
+}
+
+}  // namespace
