@@ -13,3 +13,15 @@ const QStringList& NomesPaginasCodigo() {
                                    "pc860",  "pcUTF8", "pc1252"};
     return nomes;
 }
+
+QString NomeStatus(TPosTipoStatus status) {
+    static const char* nomes[] = {
+        "stErro",       "stApenasEscrita",  "stPoucoPapel",  "stSemPapel",    "stGavetaAberta",
+        "stImprimindo", "stOffLine",        "stTampaAberta", "stErroLeitura", "stSlip",
+        "stMICR",       "stAguardandoSlip", "stTOF",         "stBOF"};
+    return QString::fromLatin1(nomes[static_cast<int>(status)]);
+}
+
+QByteArray Hex(const char* texto) {
+    return QByteArray::fromHex(QByteArray(texto).replace(' ', ""));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "pos_device.h"
+
+// A file ("FILE:path", "x.TXT", a path with a backslash) or a parallel port ("LPTn" is
+// /dev/lp(n-1), or /dev/lp* itself). A file port starts empty when opened and every write is
+// appended; a parallel port is written like a file. Nothing can be read.
+class TPosDeviceLPT : public TPosDeviceClass {
+public:
+    using TPosDeviceClass::TPosDeviceClass;
+    static QString NomeDoArquivo(const QString& porta);
+
+    void Conectar(const QString& porta, int timeOutMs) override;
+    void EnviaString(const QByteArray& bytes) override;
+
+private:
+    bool ehArquivo() const;
+    QString arquivo_;
+};

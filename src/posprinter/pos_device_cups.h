@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pos_device.h"
+
+// A CUPS print queue in raw mode: "RAW:queue", "RAW:*" or "*" for the default queue, or a bare
+// installed queue name. Every write is one raw job; nothing can be read.
+class TPosDeviceCups : public TPosDeviceClass {
+public:
+    using TPosDeviceClass::TPosDeviceClass;
+    static QStringList FilasInstaladas();
+
+    void Conectar(const QString& porta, int timeOutMs) override;
+    void EnviaString(const QByteArray& bytes) override;
+
+private:
+    QString resolveFila() const;
+};

@@ -1,0 +1,152 @@
+#include "pos_device_serial.h"
+
+#include "pos_device_io.h"
+#include "pos_printer_exception.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <QThread>
+
+QString TPosDeviceSerial::NomeDoSistema(const QString& porta) {
+    QString nome = porta;
+    if (nome.startsWith("\\\\.\\")) {
+        nome = nome.mid(4);
+    }
+    static const QRegularExpression com("^COM(\\d+)$", QRegularExpression::CaseInsensitiveOption);
+    const auto m = com.match(nome);
+    if (m.hasMatch()) {
+        return "/dev/ttyS" + QString::number(m.captured(1).toInt() - 1);
+    }
+    return nome;
+}
+
+void TPosDeviceSerial::AcharPortas(QStringList& lista, int ultimaPorta) {
+    static const QRegularExpression ttyS("^ttyS(\\d+)$");
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        QString nome = info.systemLocation();
+        const auto m = ttyS.match(info.portName());
+        if (m.hasMatch()) {
+            const int numero = m.captured(1).toInt() + 1;
+            if (numero > ultimaPorta) {
+                continue;
+            }
+            nome = "COM" + QString::number(numero);
+        }
+        // Ports in use or missing are left out, as a port the register could not open.
+        QSerialPort teste(info);
+        if (teste.open(QIODevice::ReadWrite)) {
+            teste.close();
+            lista << nome;
+        }
+    }
+}
+
+void TPosDeviceSerial::Reconfigurar() {
+    if (!serial_.isOpen()) {
+        return;
+    }
+    const TPosDevice& d = Dispositivo;
+    serial_.setBaudRate(d.Baud());
+    serial_.setDataBits(static_cast<QSerialPort::DataBits>(d.Data()));
+    static const QSerialPort::Parity paridades[] = {
+        QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+        QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    serial_.setParity(paridades[static_cast<int>(d.Parity())]);
+    static const QSerialPort::StopBits paradas[] = {
+        QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop};
+    serial_.setStopBits(paradas[static_cast<int>(d.Stop())]);
+    switch (d.HandShake()) {
+        case TPosHandShake::hsXON_XOFF:
+            serial_.setFlowControl(QSerialPort::SoftwareControl);
+            break;
+        case TPosHandShake::hsRTS_CTS:
+            serial_.setFlowControl(QSerialPort::HardwareControl);
+            serial_.setRequestToSend(true);
+            break;
+        case TPosHandShake::hsDTR_DSR:
+            serial_.setFlowControl(QSerialPort::NoFlowControl);
+            serial_.setDataTerminalReady(true);
+            break;
+        case TPosHandShake::hsNenhum:
+            serial_.setFlowControl(QSerialPort::NoFlowControl);
+            break;
+    }
+}
+
+void TPosDeviceSerial::Conectar(const QString& porta, int timeOutMs) {
+    Desconectar(true);
+    porta_ = porta;
+    timeOutMs_ = timeOutMs;
+    serial_.setPortName(NomeDoSistema(porta));
+    if (!serial_.open(QIODevice::ReadWrite)) {
+        const auto erro = serial_.error();
+        const QString texto = serial_.errorString();
+        serial_.close();
+        if (erro == QSerialPort::DeviceNotFoundError) {
+            throw EPosPrinterException(QString("Porta %1 não encontrada").arg(porta));
+        }
+        throw EPosPrinterException(texto);
+    }
+    Reconfigurar();
+    serial_.clear();
+}
+
+void TPosDeviceSerial::Desconectar(bool) {
+    if (serial_.isOpen()) {
+        serial_.close();
+    }
+}
+
+bool TPosDeviceSerial::EmLinha(int timeOutMs) {
+    const TPosHandShake h = Dispositivo.HandShake();
+    if (h != TPosHandShake::hsRTS_CTS && h != TPosHandShake::hsDTR_DSR) {
+        return true;
+    }
+    const auto sinal = h == TPosHandShake::hsRTS_CTS ? QSerialPort::ClearToSendSignal
+                                                     : QSerialPort::DataSetReadySignal;
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        if (serial_.pinoutSignals() & sinal) {
+            return true;
+        }
+        QThread::msleep(10);
+    } while (relogio.elapsed() < timeOutMs);
+    return false;
+}
+
+int TPosDeviceSerial::BytesParaLer() {
+    serial_.waitForReadyRead(0);
+    return static_cast<int>(serial_.bytesAvailable());
+}
+
+void TPosDeviceSerial::EnviaString(const QByteArray& bytes) {
+    EscreveEmPedacos(
+        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
+        [this](const QByteArray& pedaco) -> qint64 {
+            const qint64 escritos = serial_.write(pedaco);
+            if (escritos > 0 && !serial_.waitForBytesWritten(timeOutMs_)) {
+                return serial_.bytesToWrite() > 0 ? 0 : escritos;
+            }
+            return escritos;
+        },
+        porta_);
+}
+
+QByteArray TPosDeviceSerial::LeString(int timeOutMs, int numBytes, int terminador) {
+    return LeComPrazo(
+        [this](int ms) {
+            if (serial_.bytesAvailable() == 0) {
+                serial_.waitForReadyRead(ms);
+            }
+            return serial_.readAll();
+        },
+        timeOutMs, numBytes, terminador, porta_);
+}
+
+void TPosDeviceSerial::Limpar() {
+    serial_.waitForReadyRead(0);
+    serial_.readAll();
+    serial_.clear();
+}

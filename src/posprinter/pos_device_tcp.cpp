@@ -1,0 +1,81 @@
+#include "pos_device_tcp.h"
+
+#include "pos_device_io.h"
+#include "pos_printer_exception.h"
+
+std::pair<QString, quint16> TPosDeviceTCP::Endereco(const QString& porta) {
+    const QString resto = porta.mid(4);  // after "TCP:"
+    const qsizetype doisPontos = resto.indexOf(u':');
+    if (doisPontos < 0) {
+        return {resto, 9100};
+    }
+    bool ok = false;
+    const int numero = resto.mid(doisPontos + 1, 5).toInt(&ok);
+    return {resto.left(doisPontos), static_cast<quint16>(ok && numero > 0 ? numero : 9100)};
+}
+
+void TPosDeviceTCP::Conectar(const QString& porta, int timeOutMs) {
+    Desconectar(true);
+    porta_ = porta;
+    timeOutMs_ = timeOutMs;
+    const auto [host, numero] = Endereco(porta);
+    socket_.connectToHost(host, numero);
+    if (!socket_.waitForConnected(timeOutMs)) {
+        const QString erro = socket_.errorString();
+        socket_.abort();
+        throw EPosPrinterException(QString("%1 (%2:%3)").arg(erro, host).arg(numero));
+    }
+    Limpar();
+}
+
+void TPosDeviceTCP::Desconectar(bool) {
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
+        socket_.flush();
+        socket_.disconnectFromHost();
+        if (socket_.state() != QAbstractSocket::UnconnectedState) {
+            socket_.waitForDisconnected(timeOutMs_);
+        }
+    }
+    socket_.abort();
+}
+
+int TPosDeviceTCP::BytesParaLer() {
+    socket_.waitForReadyRead(0);
+    return static_cast<int>(socket_.bytesAvailable());
+}
+
+void TPosDeviceTCP::EnviaString(const QByteArray& bytes) {
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
+        throw EPosPrinterException(QString("Erro ao enviar dados para a porta: %1").arg(porta_));
+    }
+    EscreveEmPedacos(
+        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
+        [this](const QByteArray& pedaco) -> qint64 {
+            const qint64 escritos = socket_.write(pedaco);
+            if (escritos > 0) {
+                while (socket_.bytesToWrite() > 0) {
+                    if (!socket_.waitForBytesWritten(timeOutMs_)) {
+                        return 0;
+                    }
+                }
+            }
+            return escritos;
+        },
+        porta_);
+}
+
+QByteArray TPosDeviceTCP::LeString(int timeOutMs, int numBytes, int terminador) {
+    return LeComPrazo(
+        [this](int ms) {
+            if (socket_.bytesAvailable() == 0) {
+                socket_.waitForReadyRead(ms);
+            }
+            return socket_.readAll();
+        },
+        timeOutMs, numBytes, terminador, porta_);
+}
+
+void TPosDeviceTCP::Limpar() {
+    socket_.waitForReadyRead(0);
+    socket_.readAll();
+}
