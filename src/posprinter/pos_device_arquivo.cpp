@@ -29,8 +29,11 @@ void TPosDeviceLPT::Conectar(const QString& porta, int timeOutMs) {
         QFile::remove(arquivo_);
     }
     QFile teste(arquivo_);
-    if (!teste.open(ehArquivo() ? QIODevice::WriteOnly
-                                : QIODevice::WriteOnly | QIODevice::Append)) {
+    // A parallel port is a device: it is opened, never created.
+    const QIODevice::OpenMode modo =
+        ehArquivo() ? QIODevice::WriteOnly
+                    : QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly;
+    if (!teste.open(modo)) {
         if (!ehArquivo()) {
             throw EPosPrinterException(QString("Porta %1 não acessível").arg(porta));
         }
@@ -40,8 +43,13 @@ void TPosDeviceLPT::Conectar(const QString& porta, int timeOutMs) {
 
 void TPosDeviceLPT::EnviaString(const QByteArray& bytes) {
     QFile f(arquivo_);
-    const bool acrescenta = !ehArquivo() || f.exists();
-    if (!f.open(acrescenta ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
+    QIODevice::OpenMode modo = QIODevice::WriteOnly;
+    if (!ehArquivo()) {
+        modo |= QIODevice::Append | QIODevice::ExistingOnly;
+    } else if (f.exists()) {
+        modo |= QIODevice::Append;
+    }
+    if (!f.open(modo)) {
         throw EPosPrinterException(f.errorString() + ": " + arquivo_);
     }
     EscreveEmPedacos(

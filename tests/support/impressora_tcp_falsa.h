@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A network receipt printer on loopback, in a thread of its own: it records every byte it
+// receives and answers the requests it was given (DLE EOT status, GS I information).
+class ImpressoraTcpFalsa {
+public:
+    ImpressoraTcpFalsa();
+    ~ImpressoraTcpFalsa();
+
+    quint16 Porta() const { return porta_; }
+    QString NomePorta() const { return QString("TCP:127.0.0.1:%1").arg(porta_); }
+    // When these bytes arrive, answer with those.
+    void Responde(const QByteArray& pedido, const QByteArray& resposta);
+    // Everything received so far (waits a moment for bytes still on their way).
+    QByteArray Recebido(int esperaMs = 200);
+    void LimpaRecebido();
+
+private:
+    void atende();
+    int servidor_ = -1;
+    quint16 porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::mutex trava_;
+    QMap<QByteArray, QByteArray> respostas_;
+    QByteArray recebido_;
+    std::thread linha_;
+};
