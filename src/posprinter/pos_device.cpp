@@ -91,7 +91,8 @@ TPosDeviceType TPosDevice::DeduzirTipoPorta(const QString& porta) {
     if (porta.startsWith("/dev/lp")) {
         return TPosDeviceType::dtParallel;
     }
-    if (porta.startsWith("/dev/tty") || porta.startsWith("/dev/rfcomm")) {
+    if (porta.startsWith("/dev/tty") || porta.startsWith("/dev/rfcomm") ||
+        porta.startsWith("/dev/pts/")) {
         return TPosDeviceType::dtSerial;
     }
     if (!porta.isEmpty() && ImpressorasInstaladas().contains(porta)) {

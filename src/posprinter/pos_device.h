@@ -52,8 +52,9 @@ protected:
 
 // The printer's port: chooses the kind of port from its name, opens, writes and reads it.
 // Linux names: COMn is /dev/ttyS(n-1) (the same port), /dev/tty* names a serial port directly
-// (USB adapters /dev/ttyUSB*, /dev/ttyACM*), LPTn is /dev/lp(n-1), /dev/usb/lp* a USB printer,
-// RAW:queue a CUPS queue in raw mode.
+// (USB adapters /dev/ttyUSB*, /dev/ttyACM*; also Bluetooth /dev/rfcomm* and pseudo-terminals
+// /dev/pts/*), LPTn is /dev/lp(n-1), /dev/usb/lp* a USB printer, RAW:queue a CUPS queue in raw
+// mode.
 class TPosDevice {
 public:
     TPosDevice();

@@ -533,9 +533,16 @@ void TPosPrinter::LerRecursosImpressora() {
         temGuilhotina_ = temCheque_ = temAutenticacao_ = temMICR_ = -1;
         return;
     }
-    // Reading the information asks for nothing that reads the resources again.
-    temGuilhotina_ = temCheque_ = temAutenticacao_ = temMICR_ = 0;
-    const QStringList linhas = LerInfoImpressora().split(u'\n');
+    // While the information is read, nothing asks for the resources again.
+    temGuilhotina_ = temCheque_ = temAutenticacao_ = temMICR_ = -1;
+    QStringList linhas;
+    try {
+        linhas = LerInfoImpressora().split(u'\n');
+    } catch (const std::exception&) {
+        // A printer that does not report its resources: they stay unknown (-1), and a status
+        // read that asked for them goes on without the cheque flags.
+        return;
+    }
     auto valor = [&linhas](const QString& nome) {
         for (const QString& l : linhas) {
             if (l.startsWith(nome + "=")) {

@@ -28,25 +28,53 @@ ImpressoraTcpFalsa::~ImpressoraTcpFalsa() {
     ::close(servidor_);
 }
 
-void ImpressoraTcpFalsa::Responde(const QByteArray& pedido, const QByteArray& resposta) {
+void RespostasImpressora::Responde(const QByteArray& pedido, const QByteArray& resposta) {
     std::lock_guard<std::mutex> g(trava_);
     respostas_.insert(pedido, resposta);
 }
 
-QByteArray ImpressoraTcpFalsa::Recebido(int esperaMs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(esperaMs));
+QByteArray RespostasImpressora::Recebido() {
     std::lock_guard<std::mutex> g(trava_);
     return recebido_;
 }
 
-void ImpressoraTcpFalsa::LimpaRecebido() {
+void RespostasImpressora::LimpaRecebido() {
     std::lock_guard<std::mutex> g(trava_);
     recebido_.clear();
 }
 
+QByteArray RespostasImpressora::Recebe(const QByteArray& bytes) {
+    std::lock_guard<std::mutex> g(trava_);
+    recebido_ += bytes;
+    pendente_ += bytes;
+    QByteArray resposta;
+    // Answer every known request in the order it arrived.
+    while (true) {
+        qsizetype primeiro = -1;
+        QByteArray qual;
+        for (auto it = respostas_.cbegin(); it != respostas_.cend(); ++it) {
+            const qsizetype i = pendente_.indexOf(it.key());
+            if (i >= 0 && (primeiro < 0 || i < primeiro ||
+                           (i == primeiro && it.key().size() > qual.size()))) {
+                primeiro = i;
+                qual = it.key();
+            }
+        }
+        if (primeiro < 0) {
+            return resposta;
+        }
+        resposta += respostas_.value(qual);
+        pendente_.remove(0, primeiro + qual.size());
+    }
+}
+
+QByteArray ImpressoraTcpFalsa::Recebido(int esperaMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(esperaMs));
+    return respostas_.Recebido();
+}
+
 void ImpressoraTcpFalsa::atende() {
     int cliente = -1;
-    QByteArray pendente;
     while (!parar_) {
         pollfd p{cliente >= 0 ? cliente : servidor_, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) {
@@ -61,35 +89,9 @@ void ImpressoraTcpFalsa::atende() {
         if (lidos <= 0) {
             ::close(cliente);
             cliente = -1;
-            pendente.clear();
             continue;
         }
-        QByteArray resposta;
-        {
-            std::lock_guard<std::mutex> g(trava_);
-            recebido_.append(buffer, lidos);
-            pendente.append(buffer, lidos);
-            // Answer every known request in the order it arrived.
-            bool achou = true;
-            while (achou) {
-                achou = false;
-                qsizetype primeiro = -1;
-                QByteArray qual;
-                for (auto it = respostas_.cbegin(); it != respostas_.cend(); ++it) {
-                    const qsizetype i = pendente.indexOf(it.key());
-                    if (i >= 0 && (primeiro < 0 || i < primeiro ||
-                                   (i == primeiro && it.key().size() > qual.size()))) {
-                        primeiro = i;
-                        qual = it.key();
-                    }
-                }
-                if (primeiro >= 0) {
-                    resposta += respostas_.value(qual);
-                    pendente.remove(0, primeiro + qual.size());
-                    achou = true;
-                }
-            }
-        }
+        const QByteArray resposta = respostas_.Recebe(QByteArray(buffer, lidos));
         if (!resposta.isEmpty()) {
             ::write(cliente, resposta.constData(), resposta.size());
         }

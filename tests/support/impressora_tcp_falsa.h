@@ -6,6 +6,22 @@
 #include <mutex>
 #include <thread>
 
+// The answers of a fake printer: the requests it knows and what it replies to each.
+class RespostasImpressora {
+public:
+    void Responde(const QByteArray& pedido, const QByteArray& resposta);
+    // Records the bytes that arrived and returns the replies to the requests among them.
+    QByteArray Recebe(const QByteArray& bytes);
+    QByteArray Recebido();
+    void LimpaRecebido();
+
+private:
+    std::mutex trava_;
+    QMap<QByteArray, QByteArray> respostas_;
+    QByteArray recebido_;
+    QByteArray pendente_;
+};
+
 // A network receipt printer on loopback, in a thread of its own: it records every byte it
 // receives and answers the requests it was given (DLE EOT status, GS I information).
 class ImpressoraTcpFalsa {
@@ -16,18 +32,18 @@ public:
     quint16 Porta() const { return porta_; }
     QString NomePorta() const { return QString("TCP:127.0.0.1:%1").arg(porta_); }
     // When these bytes arrive, answer with those.
-    void Responde(const QByteArray& pedido, const QByteArray& resposta);
+    void Responde(const QByteArray& pedido, const QByteArray& resposta) {
+        respostas_.Responde(pedido, resposta);
+    }
     // Everything received so far (waits a moment for bytes still on their way).
     QByteArray Recebido(int esperaMs = 200);
-    void LimpaRecebido();
+    void LimpaRecebido() { respostas_.LimpaRecebido(); }
 
 private:
     void atende();
     int servidor_ = -1;
     quint16 porta_ = 0;
     std::atomic<bool> parar_{false};
-    std::mutex trava_;
-    QMap<QByteArray, QByteArray> respostas_;
-    QByteArray recebido_;
+    RespostasImpressora respostas_;
     std::thread linha_;
 };
