@@ -45,8 +45,9 @@ QString hex4(quint16 v) {
     return QString("%1").arg(v, 4, 16, QChar(u'0'));
 }
 
+// `no` is the device node under the device root; `nomeNo` its name under /dev.
 std::optional<TPosDeviceUSB::DispositivoUSB> descreve(const QString& classe, const QString& no,
-                                                      bool serial) {
+                                                     const QString& nomeNo, bool serial) {
     const QString pasta = dispositivoUsbAcima(classe);
     if (pasta.isEmpty()) {
         return std::nullopt;
@@ -81,7 +82,7 @@ std::optional<TPosDeviceUSB::DispositivoUSB> descreve(const QString& classe, con
         d.Nome = d.NomeAmigavel;
     }
     if (serial) {
-        d.Nome += " (" + no + ")";
+        d.Nome += " (" + nomeNo + ")";
     }
     return d;
 }
@@ -99,14 +100,14 @@ std::vector<TPosDeviceUSB::DispositivoUSB> TPosDeviceUSB::Dispositivos() {
     std::vector<DispositivoUSB> lista;
     const QDir usbmisc(sys + "/class/usbmisc");
     for (const QString& lp : usbmisc.entryList({"lp*"}, QDir::Dirs | QDir::System, QDir::Name)) {
-        if (auto d = descreve(usbmisc.filePath(lp), dev + "/usb/" + lp, false)) {
+        if (auto d = descreve(usbmisc.filePath(lp), dev + "/usb/" + lp, "/dev/usb/" + lp, false)) {
             lista.push_back(*d);
         }
     }
     const QDir tty(sys + "/class/tty");
     for (const QString& t :
          tty.entryList({"ttyUSB*", "ttyACM*"}, QDir::Dirs | QDir::System, QDir::Name)) {
-        if (auto d = descreve(tty.filePath(t), dev + "/" + t, true)) {
+        if (auto d = descreve(tty.filePath(t), dev + "/" + t, "/dev/" + t, true)) {
             lista.push_back(*d);
         }
     }
