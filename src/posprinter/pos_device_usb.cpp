@@ -47,7 +47,7 @@ QString hex4(quint16 v) {
 
 // `no` is the device node under the device root; `nomeNo` its name under /dev.
 std::optional<TPosDeviceUSB::DispositivoUSB> descreve(const QString& classe, const QString& no,
-                                                     const QString& nomeNo, bool serial) {
+                                                      const QString& nomeNo, bool serial) {
     const QString pasta = dispositivoUsbAcima(classe);
     if (pasta.isEmpty()) {
         return std::nullopt;

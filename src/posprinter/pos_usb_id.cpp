@@ -1,5 +1,6 @@
 #include "pos_usb_id.h"
 
+#include "pos_ini.h"
 #include "pos_printer_exception.h"
 
 #include <QCoreApplication>
@@ -103,34 +104,23 @@ quint16 hexadecimal(const QString& texto, const char* oque) {
 }  // namespace
 
 TabelaUSB TabelaUSB::Ler(const QString& textoIni) {
+    const ArquivoIni ini = ArquivoIni::DeTexto(textoIni);
     TabelaUSB tabela;
-    QString secao;
-    for (QString linha : textoIni.split(u'\n')) {
-        linha = linha.trimmed();
-        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) {
-            continue;
-        }
-        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
-            secao = linha.mid(1, linha.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype igual = linha.indexOf(u'=');
-        if (igual < 0) {
-            continue;
-        }
-        const QString chave = linha.left(igual).trimmed();
-        const QString valor = linha.mid(igual + 1).trimmed();
+    for (const QString& chave : ini.Chaves("Vendors")) {
+        tabela.fabricantes_.insert(hexadecimal(chave, "VendorID"), ini.Valor("Vendors", chave));
+    }
+    for (const QString& secao : ini.Secoes()) {
         if (secao.compare("Vendors", Qt::CaseInsensitive) == 0) {
-            tabela.fabricantes_.insert(hexadecimal(chave, "VendorID"), valor);
-        } else if (!secao.isEmpty()) {
-            const quint16 vendor = hexadecimal(secao, "VendorID");
-            const quint16 produto = hexadecimal(chave, "ProductID");
-            const QStringList partes = valor.split(u';');
+            continue;
+        }
+        const quint16 vendor = hexadecimal(secao, "VendorID");
+        for (const QString& chave : ini.Chaves(secao)) {
+            const QStringList partes = ini.Valor(secao, chave).split(u';');
             Produto p;
             p.Modelo = partes.value(0).trimmed();
             p.Tipo = partes.value(1).trimmed().toInt();
             p.Protocolo = partes.value(2).trimmed().toInt();
-            tabela.produtos_.insert((quint32(vendor) << 16) | produto, p);
+            tabela.produtos_.insert((quint32(vendor) << 16) | hexadecimal(chave, "ProductID"), p);
         }
     }
     return tabela;

@@ -22,8 +22,7 @@ TEST(TPosDeviceSerial, PrintsAndReadsStatusOverAPseudoTerminal) {
     p.Ativar();
     p.Buffer.Add("</zera><n>Olá</n>");
     p.Imprimir();
-    EXPECT_EQ(EmHex(par.Recebido()),
-              EmHex(H("1B 40 1B 32 1B 74 02 1B 21 08 4F 6C A0 1B 21 00")));
+    EXPECT_EQ(EmHex(par.Recebido()), EmHex(H("1B 40 1B 32 1B 74 02 1B 21 08 4F 6C A0 1B 21 00")));
 
     const TPosPrinterStatus status = p.LerStatusImpressora();
     EXPECT_TRUE(status.Contem(TPosTipoStatus::stSemPapel));

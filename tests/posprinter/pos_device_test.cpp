@@ -4,9 +4,9 @@
 #include "support/impressora_tcp_falsa.h"
 #include "support/impressora_teste.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,17 +34,28 @@ private:
 TEST_F(ComFilaInstalada, PortNameGivesItsKind) {
     using T = TPosDeviceType;
     const std::pair<const char*, T> casos[] = {
-        {"*", T::dtRawPrinter},          {"NULL", T::dtNenhum},
-        {"null:x", T::dtNenhum},         {"TCP:192.168.0.5", T::dtTCP},
-        {"tcp:impressora:9101", T::dtTCP}, {"RAW:Termica", T::dtRawPrinter},
-        {"RAW:*", T::dtRawPrinter},      {"BTH:00:11", T::dtBlueTooth},
-        {"cupom.txt", T::dtFile},        {"FILE:/tmp/x.bin", T::dtFile},
-        {"LPT1", T::dtParallel},         {"COM3", T::dtSerial},
-        {"\\\\.\\COM12", T::dtSerial},   {"DLL:ELGIN", T::dtHook},
-        {"USB:Epson", T::dtUSB},         {"\\\\?\\usb#vid_04b8", T::dtUSB},
-        {"/dev/ttyUSB0", T::dtSerial},   {"/dev/ttyS0", T::dtSerial},
-        {"/dev/usb/lp0", T::dtUSB},      {"/dev/lp0", T::dtParallel},
-        {"Termica", T::dtRawPrinter},    {"C:\\temp\\saida", T::dtFile},
+        {"*", T::dtRawPrinter},
+        {"NULL", T::dtNenhum},
+        {"null:x", T::dtNenhum},
+        {"TCP:192.168.0.5", T::dtTCP},
+        {"tcp:impressora:9101", T::dtTCP},
+        {"RAW:Termica", T::dtRawPrinter},
+        {"RAW:*", T::dtRawPrinter},
+        {"BTH:00:11", T::dtBlueTooth},
+        {"cupom.txt", T::dtFile},
+        {"FILE:/tmp/x.bin", T::dtFile},
+        {"LPT1", T::dtParallel},
+        {"COM3", T::dtSerial},
+        {"\\\\.\\COM12", T::dtSerial},
+        {"DLL:ELGIN", T::dtHook},
+        {"USB:Epson", T::dtUSB},
+        {"\\\\?\\usb#vid_04b8", T::dtUSB},
+        {"/dev/ttyUSB0", T::dtSerial},
+        {"/dev/ttyS0", T::dtSerial},
+        {"/dev/usb/lp0", T::dtUSB},
+        {"/dev/lp0", T::dtParallel},
+        {"Termica", T::dtRawPrinter},
+        {"C:\\temp\\saida", T::dtFile},
         {"qualquer", T::dtNenhum},
     };
     for (const auto& [nome, tipo] : casos) {
@@ -69,11 +80,23 @@ TEST_F(ComFilaInstalada, PortSetterRules) {
     d.Ativar();
     EXPECT_EQ(mensagemDe([&] { d.SetPorta("COM1"); }),
               "Não é possível mudar a Porta com o Dispositivo Ativo");
-    EXPECT_EQ(mensagemDe([] { TPosDevice x; x.SetPorta("DLL:ELGIN"); x.Ativar(); }),
+    EXPECT_EQ(mensagemDe([] {
+                  TPosDevice x;
+                  x.SetPorta("DLL:ELGIN");
+                  x.Ativar();
+              }),
               "Nenhuma biblioteca de modo USB encontrada");
-    EXPECT_EQ(mensagemDe([] { TPosDevice x; x.SetPorta("DLL:ACME"); x.Ativar(); }),
+    EXPECT_EQ(mensagemDe([] {
+                  TPosDevice x;
+                  x.SetPorta("DLL:ACME");
+                  x.Ativar();
+              }),
               "Marca ACME, não tem suporte em modo USB");
-    EXPECT_EQ(mensagemDe([] { TPosDevice x; x.SetPorta("LPT9"); x.Ativar(); }),
+    EXPECT_EQ(mensagemDe([] {
+                  TPosDevice x;
+                  x.SetPorta("LPT9");
+                  x.Ativar();
+              }),
               "Porta LPT9 não acessível");
 }
 
@@ -128,7 +151,8 @@ TEST(TPosDevice, FilePortStartsEmptyAndAppendsEachWrite) {
 }
 
 TEST(TPosDevice, TcpAddress) {
-    EXPECT_EQ(TPosDeviceTCP::Endereco("TCP:192.168.0.9"), std::make_pair(QString("192.168.0.9"), quint16(9100)));
+    EXPECT_EQ(TPosDeviceTCP::Endereco("TCP:192.168.0.9"),
+              std::make_pair(QString("192.168.0.9"), quint16(9100)));
     EXPECT_EQ(TPosDeviceTCP::Endereco("TCP:impressora:9101"),
               std::make_pair(QString("impressora"), quint16(9101)));
 }

@@ -4,10 +4,10 @@
 #include "posprinter/pos_usb_id.h"
 #include "support/impressora_teste.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

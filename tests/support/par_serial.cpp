@@ -1,13 +1,13 @@
 #include "par_serial.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QThread>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <chrono>
 
 ParSerial::ParSerial() {
     const QString a = pasta_.filePath("ttyV0"), b = pasta_.filePath("ttyV1");
@@ -19,8 +19,8 @@ ParSerial::ParSerial() {
         return;
     }
     portaDriver_ = QFileInfo(a).canonicalFilePath();
-    fdImpressora_ = ::open(QFile::encodeName(QFileInfo(b).canonicalFilePath()).constData(),
-                           O_RDWR | O_NOCTTY);
+    fdImpressora_ =
+        ::open(QFile::encodeName(QFileInfo(b).canonicalFilePath()).constData(), O_RDWR | O_NOCTTY);
     termios t{};
     tcgetattr(fdImpressora_, &t);
     cfmakeraw(&t);

@@ -41,8 +41,8 @@ int main(int argc, char* argv[]) {
         int codprod;
         const char* qt;
     };
-    const Linha linhas[] = {{1, "1"}, {2, "6"}, {1001, "0.375"}, {5, "2"},
-                            {19, "12"}, {4, "1"}, {13, "3"}, {27, "1"}};
+    const Linha linhas[] = {{1, "1"},   {2, "6"}, {1001, "0.375"}, {5, "2"},
+                            {19, "12"}, {4, "1"}, {13, "3"},       {27, "1"}};
     Query q(conexao);
     for (const Linha& l : linhas) {
         q.Close();
