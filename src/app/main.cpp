@@ -2,6 +2,7 @@
 #include "app/instancia_unica.h"
 #include "app/relogio_linux.h"
 #include "data/conexao.h"
+#include "posprinter/pos_device.h"
 #include "posprinter/pos_printer_tipos.h"
 #include "windows/dialogos_qt.h"
 #include "windows/login.h"
@@ -53,7 +54,11 @@ int main(int argc, char* argv[]) {
     if (continuar) {
         continuar = inicializacao.Conectar();
     }
-    janela.PreencheListasImpressora(NomesModelos(), NomesPaginasCodigo(), {});
+    QStringList portas;
+    TPosDevice::AcharPortasSeriais(portas, 64);
+    TPosDevice::AcharPortasUSB(portas);
+    TPosDevice::AcharPortasRAW(portas);
+    janela.PreencheListasImpressora(NomesModelos(), NomesPaginasCodigo(), portas);
     janela.Espelha();
     if (!continuar) {
         return 1;

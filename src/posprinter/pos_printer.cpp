@@ -656,6 +656,9 @@ QByteArray TPosPrinter::LegivelParaLog(const QByteArray& texto) {
 }
 
 void TPosPrinter::GravarLog(const QByteArray& texto, bool traduz, bool adicionaTempo) {
+    if (!OnGravarLog && ArqLOG.isEmpty()) {
+        return;  // nobody reads the log
+    }
     QByteArray linha = traduz ? LegivelParaLog(texto) : texto;
     bool tratado = false;
     if (OnGravarLog) {
