@@ -16,6 +16,14 @@ QByteArray b(std::initializer_list<int> bytes) {
 
 }  // namespace
 
+QByteArray LimpaRespostaInfo(QByteArray resposta) {
+    resposta = resposta.trimmed();
+    if (resposta.startsWith(':') || resposta.startsWith('_')) {
+        resposta.remove(0, 1);
+    }
+    return resposta;
+}
+
 QByteArray Le16(int valor) {
     return b({valor & 0xFF, (valor >> 8) & 0xFF});
 }
@@ -56,6 +64,33 @@ TEscPosEpson::TEscPosEpson(TPosPrinter& posPrinter) : TPosPrinterClass(posPrinte
     TagsNaoSuportadas = QStringList{"<msi>", "<i>", "</i>"};
 }
 
+QByteArray ComandoFonteComposta(TPosFonte fonte, const TPosComandos& cmd, bool italicoNoBit6,
+                                bool fonteBNoBit0) {
+    int n = 0;
+    if (fonte.Contem(TPosTipoFonte::ftCondensado) ||
+        (fonteBNoBit0 && fonte.Contem(TPosTipoFonte::ftFonteB))) {
+        n |= 0x01;
+    }
+    if (fonte.Contem(TPosTipoFonte::ftNegrito))
+        n |= 0x08;
+    if (fonte.Contem(TPosTipoFonte::ftAlturaDupla))
+        n |= 0x10;
+    if (fonte.Contem(TPosTipoFonte::ftExpandido))
+        n |= 0x20;
+    if (italicoNoBit6 && fonte.Contem(TPosTipoFonte::ftItalico))
+        n |= 0x40;
+    if (fonte.Contem(TPosTipoFonte::ftSublinhado))
+        n |= 0x80;
+    QByteArray r = b({0x1B, 0x21, n});
+    if (fonte.Contem(TPosTipoFonte::ftInvertido)) {
+        r += cmd.LigaInvertido;
+    }
+    if (!italicoNoBit6 && fonte.Contem(TPosTipoFonte::ftItalico)) {
+        r += cmd.LigaItalico;
+    }
+    return r;
+}
+
 QByteArray TEscPosEpson::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
     switch (tipo) {
         case TPosTipoFonte::ftCondensado:
@@ -65,25 +100,7 @@ QByteArray TEscPosEpson::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
         case TPosTipoFonte::ftAlturaDupla: {
             TPosFonte fonte = PosPrinter.FonteStatus;
             ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
-            int n = 0;
-            if (fonte.Contem(TPosTipoFonte::ftCondensado))
-                n |= 0x01;
-            if (fonte.Contem(TPosTipoFonte::ftNegrito))
-                n |= 0x08;
-            if (fonte.Contem(TPosTipoFonte::ftAlturaDupla))
-                n |= 0x10;
-            if (fonte.Contem(TPosTipoFonte::ftExpandido))
-                n |= 0x20;
-            if (fonte.Contem(TPosTipoFonte::ftSublinhado))
-                n |= 0x80;
-            QByteArray r = b({0x1B, 0x21, n});
-            if (fonte.Contem(TPosTipoFonte::ftInvertido)) {
-                r += Cmd.LigaInvertido;
-            }
-            if (fonte.Contem(TPosTipoFonte::ftItalico)) {
-                r += Cmd.LigaItalico;
-            }
-            return r;
+            return ComandoFonteComposta(fonte, Cmd, false, false);
         }
         default:
             return TPosPrinterClass::ComandoFonte(tipo, ligar);
@@ -136,19 +153,23 @@ QByteArray DadosCode128EscPos(const QByteArray& tag, const QByteArray& codigo) {
     return dados.startsWith('{') ? dados : prefixo + dados;
 }
 
-QByteArray TEscPosEpson::ComandoCodBarras(const QByteArray& tag, const QByteArray& codigo) {
+QByteArray ComandoCodBarrasEscPos(const QByteArray& tag, const QByteArray& codigo,
+                                  const TPosConfigBarras& c) {
     const char m = SistemaCodBarrasEscPos(tag);
     if (m == 0) {
         return codigo;
     }
     const QByteArray dados = m == 0x49 ? DadosCode128EscPos(tag, codigo) : codigo;
-    const TPosConfigBarras& c = PosPrinter.ConfigBarras;
     const int w = c.LarguraLinha == 0 ? 2 : std::clamp(c.LarguraLinha, 1, 4);
     const int h = c.Altura == 0 ? 50 : std::clamp(c.Altura, 1, 255);
     const int p = c.MostrarCodigo ? 2 : 0;
     return b({0x1D, 0x77, w, 0x1D, 0x68, h, 0x1D, 0x48, p, 0x1D, 0x6B, m,
               static_cast<int>(dados.size() & 0xFF)}) +
            dados;
+}
+
+QByteArray TEscPosEpson::ComandoCodBarras(const QByteArray& tag, const QByteArray& codigo) {
+    return ComandoCodBarrasEscPos(tag, codigo, PosPrinter.ConfigBarras);
 }
 
 QByteArray TEscPosEpson::ComandoQrCode(const QByteArray& codigo) {
@@ -204,7 +225,11 @@ QByteArray TEscPosEpson::ComandoLogo() {
         return b(
             {0x1D, 0x28, 0x4C, 0x06, 0x00, 0x30, 0x45, l.KeyCode1, l.KeyCode2, l.FatorX, l.FatorY});
     }
-    const int n = (l.KeyCode1 >= '0' && l.KeyCode1 <= '9') ? l.KeyCode1 - '0' : l.KeyCode1;
+    return ImprimeLogoFsP((l.KeyCode1 >= '0' && l.KeyCode1 <= '9') ? l.KeyCode1 - '0' : l.KeyCode1,
+                          l);
+}
+
+QByteArray ImprimeLogoFsP(int n, const TPosConfigLogo& l) {
     const int m = (l.FatorX > 1 ? 1 : 0) + (l.FatorY > 1 ? 2 : 0);
     return b({0x1C, 0x70, n, m});
 }
@@ -219,8 +244,12 @@ QByteArray TEscPosEpson::ComandoGravarLogoRasterStr(const QByteArray& raster, in
                                       Le16(largura) + Le16(altura) + b({0x31}) + raster;
         return b({0x1D, 0x28, 0x4C}) + Le16(static_cast<int>(parametros.size())) + parametros;
     }
+    return GravaLogoFsQ(raster, largura, altura);
+}
+
+QByteArray GravaLogoFsQ(const QByteArray& raster, int largura, int altura) {
     // FS q 1: one NV bit image, columns of 8 dots; width and height in bytes of 8 dots.
-    ImagemMono imagem{raster, largura, altura};
+    const ImagemMono imagem{raster, largura, altura};
     const int alturaBytes = (altura + 7) / 8;
     QByteArray dados;
     for (int x = 0; x < largura; ++x) {
@@ -259,12 +288,21 @@ QByteArray TEscPosEpson::ComandoImprimirImagemRasterStr(const QByteArray& raster
                 : b({0x1D, 0x28, 0x4C}) + Le16(static_cast<int>(parametros.size())) + parametros;
         return r + b({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
     }
+    return ImagemEmBandas(raster, largura, altura,
+                          ComandoEspacoEntreLinhas(PosPrinter.EspacoEntreLinhas), true);
+}
+
+QByteArray ImagemEmBandas(const QByteArray& raster, int largura, int altura,
+                          const QByteArray& espacoFinal, bool quebraPorBanda) {
     const ImagemMono imagem{raster, largura, altura};
     QByteArray r = b({0x1B, 0x33, 0x10});
     for (int y = 0; y < altura; y += 24) {
-        r += b({0x1B, 0x2A, 0x21}) + Le16(largura) + BandaDeColunas(imagem, y) + b({0x0A});
+        r += b({0x1B, 0x2A, 0x21}) + Le16(largura) + BandaDeColunas(imagem, y);
+        if (quebraPorBanda) {
+            r += '\n';
+        }
     }
-    return r + ComandoEspacoEntreLinhas(PosPrinter.EspacoEntreLinhas);
+    return r + espacoFinal;
 }
 
 QByteArray TEscPosEpson::ComandoConfiguraModoPagina() {
@@ -348,11 +386,8 @@ void TEscPosEpson::LerStatus(TPosPrinterStatus& status) {
 
 QString TEscPosEpson::LerInfo() {
     Info.clear();
-    auto guarda = [this](const QString& nome, QByteArray resposta) {
-        resposta = resposta.trimmed();
-        if (resposta.startsWith(':') || resposta.startsWith('_')) {
-            resposta.remove(0, 1);
-        }
+    auto guarda = [this](const QString& nome, const QByteArray& bruta) {
+        const QByteArray resposta = LimpaRespostaInfo(bruta);
         if (!resposta.isEmpty()) {
             Info << nome + "=" + QString::fromLatin1(resposta);
         }

@@ -26,6 +26,28 @@ public:
     virtual void ValidarCodigosLogo();
 };
 
+// Builders shared with the models that speak dialects of ESC/POS.
+
+// GS w / GS h / GS H / GS k with the barcode settings; the code itself when the tag has no
+// ESC/POS system.
+QByteArray ComandoCodBarrasEscPos(const QByteArray& tag, const QByteArray& codigo,
+                                  const TPosConfigBarras& config);
+// One ESC ! byte stating condensed (bit 0, also for font B when `fonteBNoBit0`), bold, double
+// height, expanded and underline, italic in bit 6 when `italicoNoBit6`; followed by
+// cmd.LigaInvertido when inverted and, unless italic is in bit 6, cmd.LigaItalico when italic.
+QByteArray ComandoFonteComposta(TPosFonte fonte, const TPosComandos& cmd, bool italicoNoBit6,
+                                bool fonteBNoBit0);
+// ESC * bit-image bands of 24 dots (ESC 3 16 first, `espacoFinal` at the end), each band
+// followed by a line feed when `quebraPorBanda`.
+QByteArray ImagemEmBandas(const QByteArray& raster, int largura, int altura,
+                          const QByteArray& espacoFinal, bool quebraPorBanda);
+// FS q: one stored NV bit image in columns of 8 dots (an empty image deletes).
+QByteArray GravaLogoFsQ(const QByteArray& raster, int largura, int altura);
+// FS p n m: print the stored image n with the magnification of the logo settings.
+QByteArray ImprimeLogoFsP(int n, const TPosConfigLogo& logo);
+// A reply of an information read: trimmed, without a leading ":" or "_".
+QByteArray LimpaRespostaInfo(QByteArray resposta);
+
 // Little-endian numbers for command parameters.
 QByteArray Le16(int valor);
 QByteArray Le32(qint64 valor);

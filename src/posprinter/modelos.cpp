@@ -1,6 +1,17 @@
 #include "modelos.h"
 
 #include "esc_pos_epson.h"
+#include "models/esc_bematech.h"
+#include "models/esc_custom_pos.h"
+#include "models/esc_daruma.h"
+#include "models/esc_datecs.h"
+#include "models/esc_diebold.h"
+#include "models/esc_elgin.h"
+#include "models/esc_epson_p2.h"
+#include "models/esc_gprinter.h"
+#include "models/esc_pos_star.h"
+#include "models/esc_sunmi.h"
+#include "models/esc_zjiang.h"
 
 #include <functional>
 #include <map>
@@ -17,6 +28,17 @@ Fabrica fabrica() {
 const std::map<TPosPrinterModelo, Fabrica>& registro() {
     static const std::map<TPosPrinterModelo, Fabrica> modelos{
         {TPosPrinterModelo::ppEscPosEpson, fabrica<TEscPosEpson>()},
+        {TPosPrinterModelo::ppEscBematech, fabrica<TEscBematech>()},
+        {TPosPrinterModelo::ppEscDaruma, fabrica<TEscDaruma>()},
+        {TPosPrinterModelo::ppEscVox, fabrica<TEscElgin>()},
+        {TPosPrinterModelo::ppEscDiebold, fabrica<TEscDiebold>()},
+        {TPosPrinterModelo::ppEscEpsonP2, fabrica<TEscEpsonP2>()},
+        {TPosPrinterModelo::ppCustomPos, fabrica<TEscCustomPos>()},
+        {TPosPrinterModelo::ppEscPosStar, fabrica<TEscPosStar>()},
+        {TPosPrinterModelo::ppEscZJiang, fabrica<TEscZJiang>()},
+        {TPosPrinterModelo::ppEscGPrinter, fabrica<TEscGPrinter>()},
+        {TPosPrinterModelo::ppEscDatecs, fabrica<TEscDatecs>()},
+        {TPosPrinterModelo::ppEscSunmi, fabrica<TEscSunmi>()},
     };
     return modelos;
 }

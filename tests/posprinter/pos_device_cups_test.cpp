@@ -3,15 +3,17 @@
 #include "posprinter/pos_printer_exception.h"
 #include "support/impressora_teste.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <gtest/gtest.h>
 
 namespace {
 
 // The private scheduler's raw queue writes each job into this file.
-QString saidaDaFila() { return qEnvironmentVariable("PDV_TEST_CUPS_DIR") + "/saida.bin"; }
+QString saidaDaFila() {
+    return qEnvironmentVariable("PDV_TEST_CUPS_DIR") + "/saida.bin";
+}
 
 // The queue's output once it holds `esperado` (a job takes a moment to pass the scheduler).
 QByteArray aguardaSaida(const QByteArray& esperado) {
@@ -47,7 +49,8 @@ TEST(TPosDeviceCups, EachWriteIsOneRawJob) {
         p.Ativar();
         const QByteArray fim = QByteArray(porta).toHex();
         p.Imprimir("</zera>Açúcar " + QString::fromLatin1(fim) + "</corte_total>");
-        const QByteArray esperado = H("1B 40 1B 32 1B 74 02 41 87 A3 63 61 72 20") + fim + H("1D 56 00");
+        const QByteArray esperado =
+            H("1B 40 1B 32 1B 74 02 41 87 A3 63 61 72 20") + fim + H("1D 56 00");
         EXPECT_EQ(EmHex(aguardaSaida(esperado)), EmHex(esperado)) << porta;
     }
 }

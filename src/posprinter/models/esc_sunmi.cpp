@@ -1,0 +1,69 @@
+#include "esc_sunmi.h"
+
+#include "esc_pos_star.h"
+#include "posprinter/pos_printer.h"
+
+TEscSunmi::TEscSunmi(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+    ModeloStr = "EscSunmi";
+    Cmd.Zera = Hex("1B 40") + Cmd.FonteA;
+    Cmd.Beep = Hex("1B 1D 07 31 02 05");
+    Cmd.LigaCondensado.clear();
+    Cmd.DesligaCondensado.clear();
+    TagsNaoSuportadas = QStringList{"<msi>",      "<i>",        "</i>",          "</logo>",
+                                    "<logo_kc1>", "<logo_kc2>", "<logo_fatorx>", "<logo_fatory>"};
+}
+
+QByteArray TEscSunmi::ComandoQrCode(const QByteArray& codigo) {
+    const TPosConfigQRCode& q = PosPrinter.ConfigQRCode;
+    return Hex("1D 28 6B 04 00 31 41 00 00") + Hex("1D 28 6B 03 00 31 43") +
+           QByteArray(1, static_cast<char>(q.LarguraModulo())) + Hex("1D 28 6B 03 00 31 45") +
+           QByteArray(1, static_cast<char>('0' + q.ErrorLevel())) + Hex("1D 28 6B") +
+           Le16(static_cast<int>(codigo.size()) + 3) + Hex("31 50 30") + codigo +
+           Hex("1D 28 6B 03 00 31 51 30");
+}
+
+QByteArray TEscSunmi::ComandoPaginaCodigo(TPosPaginaCodigo pagina) {
+    return Hex("1C 2E") + TEscPosEpson::ComandoPaginaCodigo(pagina);
+}
+
+QByteArray TEscSunmi::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
+    switch (tipo) {
+        case TPosTipoFonte::ftCondensado:
+        case TPosTipoFonte::ftExpandido:
+        case TPosTipoFonte::ftNegrito:
+        case TPosTipoFonte::ftSublinhado:
+        case TPosTipoFonte::ftItalico:
+        case TPosTipoFonte::ftFonteB:
+        case TPosTipoFonte::ftAlturaDupla: {
+            TPosFonte fonte = PosPrinter.FonteStatus;
+            ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
+            return ComandoFonteComposta(fonte, Cmd, true, true);
+        }
+        default:
+            return TEscPosEpson::ComandoFonte(tipo, ligar);
+    }
+}
+
+QString TEscSunmi::LerInfo() {
+    Info.clear();
+    if (!LerInfoGsI(PosPrinter, Info)) {
+        return {};
+    }
+    auto valor = [this](const QString& nome) {
+        for (const QString& l : Info) {
+            if (l.startsWith(nome + "=")) {
+                return l.mid(nome.size() + 1).toLower();
+            }
+        }
+        return QString();
+    };
+    const bool guilhotina = valor("Fabricante").contains("sunmi") && valor("Modelo").contains("nt");
+    Info << QString("Guilhotina=%1").arg(guilhotina ? 1 : 0);
+    return Info.join("\n");
+}
+
+QByteArray TEscSunmi::ComandoImprimirImagemRasterStr(const QByteArray& raster, int largura,
+                                                     int altura) {
+    return ImagemEmBandas(raster, largura, altura,
+                          ComandoEspacoEntreLinhas(PosPrinter.EspacoEntreLinhas), false);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "posprinter/esc_pos_epson.h"
+
+// ZJiang printers (ppEscZJiang): ESC/POS without page mode, their own QR code.
+class TEscZJiang : public TEscPosEpson {
+public:
+    explicit TEscZJiang(TPosPrinter& posPrinter);
+    QByteArray ComandoQrCode(const QByteArray& codigo) override;
+    void ValidarCodigosLogo() override;
+};
