@@ -11,9 +11,12 @@ Caixa::Caixa(Conexao& conexao, Dialogos& dialogos)
     : qryParametros(conexao),
       qryCliente(conexao),
       Itens(conexao),
+      qryProduto(conexao),
+      qryProdutoEscolhido(conexao),
       conexao_(conexao),
       dialogos_(dialogos) {
     qryParametros.SQL = QStringList{"select * from cadparametos"};
+    qryProdutoEscolhido.SQL = QStringList{"select * from cadprod", "where codprod=:codprod"};
 }
 
 void Caixa::repinta() {

@@ -28,9 +28,16 @@ public:
     // The sale's customer row.
     Query qryCliente;
     ListaItens Itens;
+    // The product the last lookup found (all columns of cadprod).
+    Query qryProduto;
+    // The product chosen in the product search window (the hand-back query).
+    Query qryProdutoEscolhido;
 
     // Asks the window to show the screen texts at once (for messages that must repaint now).
     std::function<void()> Repinta;
+    // Shows the product search window modally (it may fill the code field and the hand-back
+    // query, or clear PesquisaConfirmada).
+    std::function<void()> MostraConsultaProdutos;
 
     // Closes and opens the parameter query again.
     void ReabreParametros();
@@ -54,8 +61,27 @@ public:
     // The sale window's first activation after the login.
     void FormActivate();
 
+    // Enter in the code field: finds the product of what was typed or scanned (code, barcode,
+    // further barcode, reference, scale label, "price=code") and adds it to the sale.
+    void AchaProd();
+    // Adds the found product to the open sale: stock, item row and totals in one transaction.
+    void InserirItens();
+
+    // F8: cancels the item of a line number asked for; F7: the last item; F2: the whole sale.
+    void CancelaItem1Click();
+    void CancelarltimoItem1Click();
+    void CancelarCupom1Click();
+    // "Excluir Item" on the item list: cancels the item under the cursor after a question.
+    void ExcluirItem1Click(qint64 coditem);
+
 private:
     void repinta();
+    void precoDigitado();
+    bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);
+    bool etiquetaDeBalanca();
+    void cadeiaDeBusca();
+    void cancelaItem(const ListaItens::Item& item);
+    void recalculaTotais();
 
     Conexao& conexao_;
     Dialogos& dialogos_;

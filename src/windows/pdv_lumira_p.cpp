@@ -2,6 +2,7 @@
 
 #include "caixa_letras.h"
 #include "calculadora.h"
+#include "consulta_produtos.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "grade_itens.h"
@@ -59,6 +60,24 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         repaint();
     };
+    caixa_.MostraConsultaProdutos = [this] {
+        Espelha();
+        TfrmConsultaProdutos consulta(caixa_, this);
+        consulta.exec();
+    };
+    DBCtrlGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(DBCtrlGrid1, &GradeItens::menuPedido, this, [this](const QPoint& onde) {
+        const int atual = DBCtrlGrid1->Atual();
+        if (atual < 0) {
+            return;
+        }
+        QMenu menu(this);
+        QAction* excluir = menu.addAction("Excluir Item");
+        if (menu.exec(onde) == excluir) {
+            const qint64 coditem = DBCtrlGrid1->Itens().at(atual).coditem;
+            executa([this, coditem] { caixa_.ExcluirItem1Click(coditem); });
+        }
+    });
     resize(864, 522);
     Espelha();
 }
@@ -157,12 +176,12 @@ void TfrmPdvLumiraP::montaMenu() {
     };
     comando("Abrir Cupom", {}, [this] { caixa_.AbrirCupom1Click(); });
     comando("Calculadora", Qt::Key_F1, [this] { Calculadora1Click(); });
-    comando("Cancelar Venda Atual", Qt::Key_F2, [] {});
+    comando("Cancelar Venda Atual", Qt::Key_F2, [this] { caixa_.CancelarCupom1Click(); });
     comando("Informar Cliente", Qt::Key_F3, [] {});
-    comando("Consulta de Produtos", Qt::Key_F5, [] {});
+    comando("Consulta de Produtos", Qt::Key_F5, [this] { ConsultadeProdutos1Click(); });
     comando("Desconto Global", Qt::Key_F6, [] {});
-    comando("Cancelar Último Item", Qt::Key_F7, [] {});
-    comando("Cancela Item", Qt::Key_F8, [] {});
+    comando("Cancelar Último Item", Qt::Key_F7, [this] { caixa_.CancelarltimoItem1Click(); });
+    comando("Cancela Item", Qt::Key_F8, [this] { caixa_.CancelaItem1Click(); });
     comando("Encerrar Venda", Qt::Key_F9, [] {});
     comando("Reimprime Cupom", Qt::Key_F10, [this] { ReimprimeCupom1Click(); });
     comando("Importar DAV", Qt::Key_F12, [] {});
@@ -220,6 +239,7 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);
     }
     Espelha();
+    Edit1->setFocus();
 }
 
 bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
@@ -235,11 +255,19 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
             executa([this] { Calculadora1Click(); });
             return true;
         case Qt::Key_F2:
-        case Qt::Key_F3:
+            executa([this] { caixa_.CancelarCupom1Click(); });
+            return true;
         case Qt::Key_F5:
-        case Qt::Key_F6:
+            executa([this] { ConsultadeProdutos1Click(); });
+            return true;
         case Qt::Key_F7:
+            executa([this] { caixa_.CancelarltimoItem1Click(); });
+            return true;
         case Qt::Key_F8:
+            executa([this] { caixa_.CancelaItem1Click(); });
+            return true;
+        case Qt::Key_F3:
+        case Qt::Key_F6:
         case Qt::Key_F9:
         case Qt::Key_F4:
         case Qt::Key_F12:
@@ -265,6 +293,10 @@ bool TfrmPdvLumiraP::eventFilter(QObject* alvo, QEvent* evento) {
             executa([this] { caixa_.Edit1Asterisco(); });
             return true;
         }
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            executa([this] { caixa_.AchaProd(); });
+            return true;
+        }
     }
     return QWidget::eventFilter(alvo, evento);
 }
@@ -276,6 +308,11 @@ void TfrmPdvLumiraP::AbrirCupom1Click() {
 void TfrmPdvLumiraP::Calculadora1Click() {
     TfrmCalculadora calculadora(this);
     calculadora.exec();
+}
+
+void TfrmPdvLumiraP::ConsultadeProdutos1Click() {
+    caixa_.Tela.Edit1 = Edit1->text();
+    caixa_.MostraConsultaProdutos();
 }
 
 void TfrmPdvLumiraP::ReimprimeCupom1Click() {

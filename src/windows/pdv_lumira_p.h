@@ -37,6 +37,7 @@ public:
     void AbrirCupom1Click();
     void Calculadora1Click();
     void ReimprimeCupom1Click();
+    void ConsultadeProdutos1Click();
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,

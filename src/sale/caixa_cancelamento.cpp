@@ -1,0 +1,121 @@
+// Cancelling items (F8, F7, "Excluir Item") and the whole sale (F2). Items and sales are
+// deleted; the stock is given back; each command writes all of its rows or none.
+#include "caixa.h"
+#include "data/dialogos.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+
+void Caixa::cancelaItem(const ListaItens::Item& item) {
+    {
+        Transacao transacao(conexao_);
+        Query q(conexao_);
+        q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
+        q.ParamByName("coditem", item.coditem);
+        q.ExecSQL();
+        q.Close();
+        q.SQL = QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod"};
+        q.ParamByName("qt", TrocaVirgula(item.qt));
+        q.ParamByName("codprod", item.codprod);
+        q.ExecSQL();
+        recalculaTotais();
+        transacao.Confirma();
+    }
+    Soma();
+}
+
+void Caixa::CancelaItem1Click() {
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
+        return;
+    }
+    const auto resposta = dialogos_.Entrada("PDV Lumira", "Informe o item a ser cancelado", "");
+    if (!resposta) {
+        return;
+    }
+    if (SoNumeros(*resposta).toDouble() == 0) {
+        dialogos_.Mensagem("Atenção", "Número inválido", Icone::Erro);
+        return;
+    }
+    for (const ListaItens::LinhaIndice& linha : Itens.Indice()) {
+        if (linha.linha == *resposta) {
+            for (const ListaItens::Item& item : Itens.Itens()) {
+                if (QString::number(item.coditem) == linha.coditem) {
+                    cancelaItem(item);
+                    return;
+                }
+            }
+        }
+    }
+    dialogos_.Mensagem("Atenção", "Item não localizado", Icone::Aviso);
+}
+
+void Caixa::CancelarltimoItem1Click() {
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
+        return;
+    }
+    if (Itens.Itens().empty()) {
+        dialogos_.Mensagem("Atenção", "Não há item lançado", Icone::Aviso);
+        return;
+    }
+    cancelaItem(Itens.Itens().back());
+}
+
+void Caixa::ExcluirItem1Click(qint64 coditem) {
+    if (!dialogos_.Pergunta("Atenção", "Deseja excluir esse item?", Icone::Pergunta)) {
+        return;
+    }
+    for (const ListaItens::Item& item : Itens.Itens()) {
+        if (item.coditem == coditem) {
+            cancelaItem(item);
+            return;
+        }
+    }
+}
+
+void Caixa::CancelarCupom1Click() {
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar o Cupom",
+                           Icone::Informacao);
+        return;
+    }
+    if (!dialogos_.Pergunta("Atenção", "Deseja Cancelar a Venda?", Icone::Pergunta)) {
+        return;
+    }
+    Desabilita();
+    Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
+    {
+        Transacao transacao(conexao_);
+        Query itens(conexao_);
+        itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
+        itens.ParamByName("numped", Estado.NumPedAtual);
+        itens.Open();
+        Query q(conexao_);
+        q.SQL = QStringList{"update cadprod set quota =quota+:qt", ",qtestoque =qtestoque+:qt",
+                            " where codprod=:codprod"};
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            q.ParamByName("qt", TrocaVirgula(itens.FieldByName("qt").AsString()));
+            q.ParamByName("codprod", itens.FieldByName("codprod").AsString());
+            q.ExecSQL();
+        }
+        for (const char* tabela : {"pedido", "pedidoitens"}) {
+            Query apaga(conexao_);
+            apaga.SQL = QStringList{QString("delete from %1 where numped=:numped").arg(tabela)};
+            apaga.ParamByName("numped", Estado.NumPedAtual);
+            apaga.ExecSQL();
+        }
+        transacao.Confirma();
+    }
+    Estado.CupomAberto = false;
+    Estado.ContadorItens = 0;
+    Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";
+    Tela.lblProd = " ";
+    Itens.Fechar();
+    Desabilita();
+    Pronto();
+    dialogos_.Mensagem("Atenção", "Venda cancelada com sucesso", Icone::Informacao);
+}

@@ -1,0 +1,132 @@
+// Adding the found product to the open sale (InserirItens).
+#include "caixa.h"
+#include "data/dialogos.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+
+namespace {
+
+const char* kTotais[] = {
+    " SELECT sum(pedidoitens.qt),",
+    " sum(pedidoitens.vldesc) Desconto,",
+    " sum(pedidoitens.vlliq)-pedido.vldesconto TotalLiquido    ,",
+    " SUM(pedidoitens.vlcusto) ,",
+    " SUM(pedidoitens.vlcomissao),",
+    " SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)) VLPCUSTOVENDA,",
+    " TRUNCATE( (((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens."
+    "VLLUCRO)))*100)/(SUM(pedidoitens.vlliq)),3) PERLUCRO,",
+    " SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCROREAL)) VLPCUSTOVENDAREAL,",
+    " TRUNCATE( (((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens."
+    "VLLUCROREAL)))*100)/(SUM(pedidoitens.vlliq)),3) PERLUCROREAL",
+    " FROM pedidoitens,pedido",
+    " where pedido.numped=pedidoitens.numped",
+    " and pedidoitens.numped=:numped"};
+
+}  // namespace
+
+// The sale's net total (the items less the sale's discount) into vltotal and vlliquido; with no
+// item left the total reads as nothing and both become 0.
+void Caixa::recalculaTotais() {
+    Query totais(conexao_);
+    for (const char* linha : kTotais) {
+        totais.SQL << QString::fromLatin1(linha);
+    }
+    totais.ParamByName("numped", Estado.NumPedAtual);
+    totais.Open();
+    const Campo total = totais.FieldByName("TotalLiquido");
+    Query atualiza(conexao_);
+    if (total.IsNull()) {
+        atualiza.SQL = QStringList{"update pedido set vltotal =0,vlliquido=0 where numped=:numped"};
+    } else {
+        atualiza.SQL =
+            QStringList{"update pedido set vltotal =:total,vlliquido=:total where numped=:numped"};
+        atualiza.ParamByName("total", TrocaVirgula(RetiraPonto(total.AsString())));
+    }
+    atualiza.ParamByName("numped", Estado.NumPedAtual);
+    atualiza.ExecSQL();
+}
+
+void Caixa::InserirItens() {
+    if (Tela.Edit1 == "0" || Tela.Edit1.isEmpty()) {
+        dialogos_.Mensagem("Atenção", "Não há item selecionado", Icone::Aviso);
+        return;
+    }
+    if (Tela.lblUnitario.isEmpty() || SoNumeros(Tela.lblUnitario).toDouble() == 0) {
+        dialogos_.Mensagem("Atenção", "Produto sem preço de venda", Icone::Aviso);
+        return;
+    }
+    if (!qryProduto.Active() || qryProduto.IsEmpty()) {
+        dialogos_.Mensagem("Atenção", "Não há item selecionado", Icone::Aviso);
+        return;
+    }
+    const auto quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15));
+    if (!quantidade) {
+        dialogos_.Mensagem("Atenção", "'" + Tela.EditNum15 + "' não é um valor numérico válido",
+                           Icone::Erro);
+        return;
+    }
+    if (*quantidade == 0) {
+        Tela.EditNum15 = "1";
+        return;
+    }
+    const double preco = LerNumeroTela(RetiraPonto(Tela.lblUnitario)).value_or(0);
+    Tela.lblSubTotal = FormatFloat("##,##0.00", preco * *quantidade);
+    Estado.DescontoVenda = "0";
+    Estado.CodVendedorVenda = "0";
+    const QString P = TrocaVirgula(RetiraPonto(Tela.lblUnitario));
+    const QString Q = TrocaVirgula(RetiraPonto(Tela.EditNum15));
+    const QString codprod = qryProduto.FieldByName("codprod").AsString();
+
+    // Stock, item and totals together: a failure leaves none of them written.
+    const int contadorAnterior = Estado.ContadorItens;
+    try {
+        Transacao transacao(conexao_);
+        Estado.ContadorItens += 1;
+        Query q(conexao_);
+        q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
+                            " where codprod=:codprod"};
+        q.ParamByName("q", Q);
+        q.ParamByName("codprod", codprod);
+        q.ExecSQL();
+
+        if (!qryCliente.Active()) {
+            qryCliente.Open();
+        }
+        if (qryCliente.IsEmpty()) {
+            Query venda(conexao_);
+            venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
+            venda.ParamByName("numped", Estado.NumPedAtual);
+            venda.Open();
+            qryCliente.Close();
+            qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
+                                         SoNumeros(venda.FieldByName("codcli").AsString())};
+            qryCliente.Open();
+        }
+        // Price and quantity as decimals, as the register writes them: vlliq is their exact
+        // product, computed by the server.
+        q.Close();
+        q.SQL = QStringList{
+            "insert into pedidoitens (estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
+            "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
+            "cast(:p as decimal(30,10)),cast(:p as decimal(30,10))*cast(:q as decimal(30,10)),"
+            "current_date,cast(:q as decimal(30,10)),:numitem,00000000000)"};
+        q.ParamByName("numped", Estado.NumPedAtual);
+        q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
+        q.ParamByName("codprod", codprod);
+        q.ParamByName("p", P);
+        q.ParamByName("q", Q);
+        q.ParamByName("numitem", Estado.ContadorItens);
+        q.ExecSQL();
+
+        ReabreParametros();
+        recalculaTotais();
+        transacao.Confirma();
+    } catch (...) {
+        Estado.ContadorItens = contadorAnterior;
+        qryCliente.Close();
+        throw;
+    }
+    LimpaMenor();
+    Soma();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "modelo.h"
+#include "sale/consulta_produtos.h"
+
+class Caixa;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// "Consulta de Produtos": finds a product by part of its description or barcode and hands it
+// back to the sale window's code field.
+class TfrmConsultaProdutos : public TfrmModelo {
+    Q_OBJECT
+public:
+    TfrmConsultaProdutos(Caixa& caixa, QWidget* pai = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* btnSair;
+    QTableWidget* DBGrid1;
+
+    void DBGrid1DblClick();
+    void btnSairClick();
+
+protected:
+    bool FormKeyDown(QKeyEvent* tecla) override;
+
+private:
+    void Edit1Change(const QString& texto);
+    ConsultaProdutos consulta_;
+};
