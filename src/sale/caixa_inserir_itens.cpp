@@ -109,8 +109,8 @@ void Caixa::InserirItens() {
         q.SQL = QStringList{
             "insert into pedidoitens (estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
             "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
-            "cast(:p as decimal(30,10)),cast(:p as decimal(30,10))*cast(:q as decimal(30,10)),"
-            "current_date,cast(:q as decimal(30,10)),:numitem,00000000000)"};
+            "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as decimal(65,30)),"
+            "current_date,cast(:q as decimal(65,30)),:numitem,00000000000)"};
         q.ParamByName("numped", Estado.NumPedAtual);
         q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
         q.ParamByName("codprod", codprod);

@@ -53,6 +53,8 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     connect(Edit1, &QLineEdit::textChanged, this, &TfrmConsultaProdutos::Edit1Change);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(btnSair, &QPushButton::clicked, this, &TfrmConsultaProdutos::btnSairClick);
+    Edit1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
     Edit1Change(QString());
     Edit1->setFocus();
 }
@@ -104,24 +106,24 @@ void TfrmConsultaProdutos::btnSairClick() {
 }
 
 bool TfrmConsultaProdutos::FormKeyDown(QKeyEvent* tecla) {
-    switch (tecla->key()) {
-        case Qt::Key_Escape:
-            btnSairClick();
-            return true;
-        case Qt::Key_Down:
-            if (!DBGrid1->hasFocus()) {
-                DBGrid1->setFocus();
-                return true;
-            }
-            return false;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (DBGrid1->hasFocus()) {
-                DBGrid1DblClick();
-                return true;
-            }
-            return TfrmModelo::FormKeyDown(tecla);
-        default:
-            return TfrmModelo::FormKeyDown(tecla);
+    if (tecla->key() == Qt::Key_Escape) {
+        btnSairClick();
+        return true;
     }
+    return TfrmModelo::FormKeyDown(tecla);
+}
+
+bool TfrmConsultaProdutos::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (alvo == Edit1 && tecla == Qt::Key_Down) {
+            DBGrid1->setFocus();
+            return true;
+        }
+        if (alvo == DBGrid1 && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            DBGrid1DblClick();
+            return true;
+        }
+    }
+    return TfrmModelo::eventFilter(alvo, evento);
 }

@@ -25,6 +25,8 @@ public:
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;
+    // Down in the search field moves to the list; Enter in the list chooses.
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void Edit1Change(const QString& texto);

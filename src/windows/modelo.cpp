@@ -32,10 +32,15 @@ TfrmModelo::TfrmModelo(Conexao& conexao, Dialogos& dialogos, QWidget* pai)
     layout->addWidget(Panel2, 1);
 
     new PreviaTeclado(this, [this](QKeyEvent* tecla) { return FormKeyDown(tecla); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { Pinta(); });
+    conexaoFoco_ = connect(qApp, &QApplication::focusChanged, this, [this] { Pinta(); });
     QPalette dica = QToolTip::palette();
     dica.setColor(QPalette::ToolTipBase, Qt::yellow);
     QToolTip::setPalette(dica);
+}
+
+TfrmModelo::~TfrmModelo() {
+    // Children dying take their focus with them: no painting of a window being destroyed.
+    disconnect(conexaoFoco_);
 }
 
 bool TfrmModelo::FormKeyDown(QKeyEvent* tecla) {

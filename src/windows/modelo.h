@@ -17,6 +17,7 @@ class TfrmModelo : public QDialog {
     Q_OBJECT
 public:
     TfrmModelo(Conexao& conexao, Dialogos& dialogos, QWidget* pai = nullptr);
+    ~TfrmModelo() override;
 
     QFrame* Panel1;
     QFrame* Panel2;
@@ -38,4 +39,5 @@ protected:
 
 private:
     Dialogos& dialogos_;
+    QMetaObject::Connection conexaoFoco_;
 };

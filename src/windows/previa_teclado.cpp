@@ -23,10 +23,13 @@ bool PreviaTeclado::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() == QEvent::ShortcutOverride) {
         return false;
     }
-    // A key the focused control ignores travels on to its parents, and application filters see
-    // it again at each of them: preview it once, at the control it was sent to.
-    const QWidget* focado = QApplication::focusWidget();
-    if (widget != (focado ? focado : janela_)) {
+    // A key the control ignores travels on to its parent, then the parent's parent, and the
+    // application's filters see it again at each: preview it once, where it was sent.
+    const bool propagacao =
+        evento == ultimoEvento_ && ultimoAlvo_ && widget == ultimoAlvo_->parentWidget();
+    ultimoEvento_ = evento;
+    ultimoAlvo_ = widget;
+    if (propagacao) {
         return false;
     }
     return aoPressionar_(static_cast<QKeyEvent*>(evento));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QKeyEvent;
@@ -20,4 +21,6 @@ protected:
 private:
     QWidget* janela_;
     Tratador aoPressionar_;
+    const QEvent* ultimoEvento_ = nullptr;
+    QPointer<QWidget> ultimoAlvo_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,7 +30,8 @@ protected:
         QTest::qWaitForWindowActive(&janela);
     }
     void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+        QWidget* alvo = QApplication::focusWidget();
+        QTest::keyClick(alvo ? alvo : janela.Edit1, Qt::Key(k), m);
     }
     QAction* acao(const QString& titulo) {
         for (QAction* a : janela.MenuComandos->actions()) {
@@ -165,6 +167,94 @@ TEST_F(TfrmPdvLumiraPTest, LayoutScalesWithTheWindow) {
     EXPECT_NEAR(janela.lblTotal->width(), 420 * fator, 2);
     EXPECT_NEAR(janela.lblTotal->font().pixelSize(), 64 * fator, 1);
     EXPECT_LE(janela.DBCtrlGrid1->geometry().right(), 1920);
+}
+
+}  // namespace
+
+namespace {
+
+// The cashier at the keyboard: scanner-style typing, Enter, function keys.
+class VendaNoTeclado : public TfrmPdvLumiraPTest {
+protected:
+    void SetUp() override {
+        TfrmPdvLumiraPTest::SetUp();
+        banco.ExecutaScript(
+            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+            "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque, quota) values\n"
+            " (123, 'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50, 50),\n"
+            " (124, 'FEIJAO PRETO 1KG', 'UN', 9.49, '7890000001244', 50, 50);\n");
+    }
+    void digita(const QString& texto) {
+        QTest::keyClicks(janela.Edit1, texto);
+        QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    }
+    QString itens() {
+        return banco.Valor(
+            "select group_concat(concat(codprod, 'x', qt) order by coditem) "
+            "from pedidoitens");
+    }
+};
+
+TEST_F(VendaNoTeclado, RingsUpCancelsAndSearches) {
+    digita("3*7891234567895");
+    EXPECT_EQ(itens(), "123x3");
+    EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
+    EXPECT_EQ(janela.lblTotal->text(), "26,97");
+    EXPECT_EQ(janela.lblProd->text(), "FEIJAO 1KG");
+    EXPECT_EQ(janela.EditNum15->text(), "1");
+    EXPECT_TRUE(janela.Edit1->text().isEmpty());
+    digita("12,50=123");
+    digita("124");
+    EXPECT_EQ(itens(), "123x3,123x1,124x1");
+    EXPECT_EQ(janela.DBCtrlGrid1->TextoPainel(1),
+              QStringList({"002", "FEIJAO 1KG", "1 X 12,50", "SUB-TOTAL: 12,50"}));
+
+    tecla(Qt::Key_F7);
+    EXPECT_EQ(itens(), "123x3,123x1");
+    dialogos.RespondeEntrada("2");
+    tecla(Qt::Key_F8);
+    EXPECT_EQ(itens(), "123x3");
+    EXPECT_EQ(janela.lblQtItens->text(), "Total de Itens: 01");
+
+    // F5: the search window; the chosen product's barcode lands in the code field unsold.
+    QTimer::singleShot(0, [] {
+        auto* consulta = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(consulta, nullptr);
+        auto* busca = consulta->findChild<QLineEdit*>("Edit1");
+        QTest::keyClicks(busca, "PRETO");
+        QTest::keyClick(busca, Qt::Key_Down);
+        QTest::keyClick(consulta->findChild<QWidget*>("DBGrid1"), Qt::Key_Return);
+        if (consulta->isVisible()) {
+            ADD_FAILURE() << "the search window did not close";
+            consulta->reject();
+        }
+    });
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela.Edit1->text(), "7890000001244");
+    EXPECT_EQ(itens(), "123x3");
+
+    dialogos.RespondeSim();
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(dialogos.Mensagens().last(), "Venda cancelada com sucesso");
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+    EXPECT_EQ(banco.Valor("select qtestoque from cadprod where codprod=123"), "50");
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+}
+
+TEST_F(VendaNoTeclado, EscInTheSearchAddsNothing) {
+    QTimer::singleShot(0, [] {
+        auto* consulta = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(consulta, nullptr);
+        QTest::keyClick(consulta->findChild<QLineEdit*>("Edit1"), Qt::Key_Escape);
+        if (consulta->isVisible()) {
+            ADD_FAILURE() << "Esc did not close the search window";
+            consulta->reject();
+        }
+    });
+    digita("");  // an empty entry opens the search
+    EXPECT_EQ(itens(), "");
+    EXPECT_FALSE(janela.Estado().CupomAberto);
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty());
 }
 
 }  // namespace
