@@ -14,6 +14,7 @@ Conexao::Conexao()
       banco_(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_)) {}
 
 Conexao::~Conexao() {
+    preparadas_.clear();
     banco_.close();
     banco_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome_);
@@ -23,6 +24,7 @@ void Conexao::Connect() {
     if (BeforeConnect) {
         BeforeConnect();
     }
+    preparadas_.clear();
     banco_.close();
     perdida_ = false;
     banco_.setHostName(Server);
@@ -52,6 +54,7 @@ void Conexao::Connect() {
 }
 
 void Conexao::Disconnect() {
+    preparadas_.clear();
     banco_.close();
     perdida_ = false;
 }
@@ -84,4 +87,20 @@ void Conexao::NotificaExecucao(const QString& texto) const {
     if (AoExecutar) {
         AoExecutar(texto);
     }
+}
+
+QSqlQuery& Conexao::Preparada(const QString& texto) {
+    auto it = preparadas_.find(texto);
+    if (it == preparadas_.end()) {
+        auto consulta = std::make_shared<QSqlQuery>(banco_);
+        consulta->setForwardOnly(true);
+        if (!consulta->prepare(texto)) {
+            const QSqlError erro = consulta->lastError();
+            RegistraErro(erro.nativeErrorCode().toInt());
+            throw ErroBanco(erro.databaseText().isEmpty() ? erro.text() : erro.databaseText(),
+                            erro.nativeErrorCode().toInt());
+        }
+        it = preparadas_.insert(texto, consulta);
+    }
+    return **it;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
 class Conexao {
@@ -42,10 +45,14 @@ public:
     void ReconectaSePerdida();
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
+    // The server's prepared statement of a text, prepared once per connection and reused by
+    // every query that runs the same text. Throws ErroBanco when the server refuses it.
+    QSqlQuery& Preparada(const QString& texto);
 
 private:
     bool perdida_ = false;
     int geracao_ = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> preparadas_;
 
     QString nome_;
     QSqlDatabase banco_;

@@ -42,32 +42,21 @@ QSqlQuery& Query::executa() {
     conexao_.NotificaExecucao(sql);
     if (parametros_.isEmpty()) {
         consulta_ = QSqlQuery(banco);
-        textoPreparado_.clear();
         consulta_.setForwardOnly(true);
         if (!consulta_.exec(sql)) {
             throw falha(consulta_.lastError());
         }
         return consulta_;
     }
-    // The same text again reuses the server's prepared statement.
-    if (sql != textoPreparado_ || geracaoPreparada_ != conexao_.Geracao()) {
-        consulta_ = QSqlQuery(banco);
-        consulta_.setForwardOnly(true);
-        textoPreparado_.clear();
-        if (!consulta_.prepare(sql)) {
-            throw falha(consulta_.lastError());
-        }
-        textoPreparado_ = sql;
-        geracaoPreparada_ = conexao_.Geracao();
-    }
+    // The same text again reuses the server's prepared statement, whichever query ran it.
+    QSqlQuery& preparada = conexao_.Preparada(sql);
     for (auto it = parametros_.cbegin(); it != parametros_.cend(); ++it) {
-        consulta_.bindValue(u':' + it.key(), it.value());
+        preparada.bindValue(u':' + it.key(), it.value());
     }
-    if (!consulta_.exec()) {
-        textoPreparado_.clear();
-        throw falha(consulta_.lastError());
+    if (!preparada.exec()) {
+        throw falha(preparada.lastError());
     }
-    return consulta_;
+    return preparada;
 }
 
 void Query::Open() {

@@ -64,8 +64,6 @@ private:
 
     Conexao& conexao_;
     QSqlQuery consulta_;
-    QString textoPreparado_;
-    int geracaoPreparada_ = -1;
     QHash<QString, QVariant> parametros_;
     QStringList nomes_;
     std::vector<QMetaType> tipos_;
