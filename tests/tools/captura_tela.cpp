@@ -1,14 +1,28 @@
-// Takes the README's picture of the sale window: a demo sale on the demo shop, drawn offscreen.
+// Takes the README's picture of the sale window: a demo sale rung up on the demo shop, drawn
+// offscreen, then cancelled (the stock goes back).
 // Usage (after scripts/demo has created the demo shop): pdv-captura-tela OUT.png [WIDTH HEIGHT]
 #include "app/inicializacao.h"
 #include "data/conexao.h"
-#include "data/formato_numero.h"
-#include "data/query.h"
-#include "windows/dialogos_qt.h"
+#include "data/dialogos.h"
 #include "windows/pdv_lumira_p.h"
 
 #include <QApplication>
 #include <cstdio>
+
+namespace {
+
+// Answers Yes and reports every message on standard error.
+struct DialogosDaCaptura : Dialogos {
+    void Mensagem(const QString& titulo, const QString& texto, Icone) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(titulo), qPrintable(texto));
+    }
+    bool Pergunta(const QString&, const QString&, Icone) override { return true; }
+    std::optional<QString> Entrada(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,7 +31,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: pdv-captura-tela OUT.png [WIDTH HEIGHT]\n");
         return 2;
     }
-    DialogosQt dialogos;
+    DialogosDaCaptura dialogos;
     Conexao conexao;
     const ArquivosConexao arquivos(QCoreApplication::applicationDirPath(),
                                    ArquivosConexao::PastaReservaPadrao());
@@ -31,44 +45,24 @@ int main(int argc, char* argv[]) {
     caixa.Sessao = {"CAIXA", "1", "001", "1"};
     caixa.Tela.lblCaixa = "CAIXA: 001";
     caixa.Tela.lblCaixaVisivel = caixa.Tela.lblUsuarioVisivel = true;
+    caixa.Tela.lblUsuario = "CAIXA";
     caixa.Tela.lblAtualizacao = "13/12/2026 - 09:00:00";
     caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+    caixa.MostraConsultaProdutos = [] {};
     janela.resize(argc >= 4 ? atoi(argv[2]) : 1280, argc >= 4 ? atoi(argv[3]) : 720);
     janela.show();
-    caixa.AbrirCupom1Click();
 
-    struct Linha {
-        int codprod;
-        const char* qt;
-    };
-    const Linha linhas[] = {{1, "1"},   {2, "6"}, {1001, "0.375"}, {5, "2"},
-                            {19, "12"}, {4, "1"}, {13, "3"},       {27, "1"}};
-    Query q(conexao);
-    for (const Linha& l : linhas) {
-        q.Close();
-        q.SQL = QStringList{
-            "insert into pedidoitens (estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt)",
-            "select 'S', :numped, 1, codprod, punit, punit*:qt, current_date, :qt",
-            "from cadprod where codprod = :codprod"};
-        q.ParamByName("numped", caixa.Estado.NumPedAtual);
-        q.ParamByName("qt", QString(l.qt));
-        q.ParamByName("codprod", l.codprod);
-        q.ExecSQL();
+    // Rung up as a cashier does: quantity and code; a scale label; a typed price.
+    const std::pair<const char*, const char*> vendas[] = {
+        {"1", "7896000000019"}, {"6", "7896000000026"}, {"1", "2100100006341"}, {"2", "5"},
+        {"12", "19"},           {"1", "18,00=4"},       {"3", "7896000000132"}, {"1", "27"}};
+    for (const auto& [quantidade, codigo] : vendas) {
+        caixa.Tela.EditNum15 = quantidade;
+        caixa.Tela.Edit1 = codigo;
+        caixa.AchaProd();
     }
-    caixa.Soma();
-    const auto& ultimo = caixa.Itens.Itens().back();
-    caixa.Tela.lblProd = ultimo.descricao;
-    caixa.Tela.lblUnitario = FormatFloat("##,##0.00", ultimo.punit);
-    caixa.Tela.lblSubTotal = FormatFloat("##,##0.00", ultimo.vlliq);
     janela.Espelha();
     const bool gravou = janela.grab().save(QString::fromLocal8Bit(argv[1]));
-
-    // The picture's sale leaves nothing behind in the demo shop.
-    q.Close();
-    q.SQL = QStringList{"delete from pedidoitens where numped = " + caixa.Estado.NumPedAtual};
-    q.ExecSQL();
-    q.SQL = QStringList{"delete from pedido where numped = " + caixa.Estado.NumPedAtual};
-    q.ExecSQL();
-    caixa.Estado.CupomAberto = false;
+    caixa.CancelarCupom1Click();
     return gravou ? 0 : 1;
 }
