@@ -98,6 +98,23 @@ QByteArray AjustaCodigoBarras(const QByteArray& tag, const QByteArray& codigo) {
     return r.left(255);
 }
 
+// The font tags: the font attribute each switches, and whether on or off.
+std::optional<std::pair<TPosTipoFonte, bool>> tagDeFonte(const QByteArray& tag) {
+    using F = TPosTipoFonte;
+    static const std::map<QByteArray, std::pair<F, bool>> fontes{
+        {"<e>", {F::ftExpandido, true}},   {"</e>", {F::ftExpandido, false}},
+        {"<a>", {F::ftAlturaDupla, true}}, {"</a>", {F::ftAlturaDupla, false}},
+        {"<n>", {F::ftNegrito, true}},     {"</n>", {F::ftNegrito, false}},
+        {"<s>", {F::ftSublinhado, true}},  {"</s>", {F::ftSublinhado, false}},
+        {"<c>", {F::ftCondensado, true}},  {"</c>", {F::ftCondensado, false}},
+        {"<i>", {F::ftItalico, true}},     {"</i>", {F::ftItalico, false}},
+        {"</fa>", {F::ftFonteB, false}},   {"</fb>", {F::ftFonteB, true}},
+        {"<in>", {F::ftInvertido, true}},  {"</in>", {F::ftInvertido, false}},
+    };
+    const auto it = fontes.find(tag);
+    return it == fontes.end() ? std::nullopt : std::optional(it->second);
+}
+
 bool ehTagCodBarras(const QByteArray& tag) {
     static const QList<QByteArray> tags{"<ean8>",     "<ean13>",    "<std>",     "<inter>",
                                         "<code11>",   "<code39>",   "<code93>",  "<code128>",
@@ -697,19 +714,8 @@ void TPosPrinter::ExecutarTagSimples(const QByteArray& tag, QByteArray& traduzid
 QByteArray TPosPrinter::efeitoTagSimples(const QByteArray& tag) {
     TPosPrinterClass& m = modeloAtual();
     const TPosComandos& c = m.Cmd;
-    using F = TPosTipoFonte;
-    static const std::map<QByteArray, std::pair<F, bool>> fontes{
-        {"<e>", {F::ftExpandido, true}},   {"</e>", {F::ftExpandido, false}},
-        {"<a>", {F::ftAlturaDupla, true}}, {"</a>", {F::ftAlturaDupla, false}},
-        {"<n>", {F::ftNegrito, true}},     {"</n>", {F::ftNegrito, false}},
-        {"<s>", {F::ftSublinhado, true}},  {"</s>", {F::ftSublinhado, false}},
-        {"<c>", {F::ftCondensado, true}},  {"</c>", {F::ftCondensado, false}},
-        {"<i>", {F::ftItalico, true}},     {"</i>", {F::ftItalico, false}},
-        {"</fa>", {F::ftFonteB, false}},   {"</fb>", {F::ftFonteB, true}},
-        {"<in>", {F::ftInvertido, true}},  {"</in>", {F::ftInvertido, false}},
-    };
-    if (const auto it = fontes.find(tag); it != fontes.end()) {
-        return m.ComandoFonte(it->second.first, it->second.second);
+    if (const auto fonte = tagDeFonte(tag)) {
+        return m.ComandoFonte(fonte->first, fonte->second);
     }
     auto corte = [&](bool parcial) {
         QByteArray r = m.ComandoPuloLinhas(LinhasEntreCupons);
@@ -765,19 +771,8 @@ QByteArray TPosPrinter::efeitoTagSimples(const QByteArray& tag) {
 
 void TPosPrinter::AjustarFonteStatus(const QByteArray& tag) {
     using F = TPosTipoFonte;
-    static const std::map<QByteArray, std::pair<F, bool>> fontes{
-        {"<e>", {F::ftExpandido, true}},   {"</e>", {F::ftExpandido, false}},
-        {"<a>", {F::ftAlturaDupla, true}}, {"</a>", {F::ftAlturaDupla, false}},
-        {"<n>", {F::ftNegrito, true}},     {"</n>", {F::ftNegrito, false}},
-        {"<s>", {F::ftSublinhado, true}},  {"</s>", {F::ftSublinhado, false}},
-        {"<c>", {F::ftCondensado, true}},  {"</c>", {F::ftCondensado, false}},
-        {"<i>", {F::ftItalico, true}},     {"</i>", {F::ftItalico, false}},
-        {"<in>", {F::ftInvertido, true}},  {"</in>", {F::ftInvertido, false}},
-        {"</fa>", {F::ftFonteB, false}},   {"</fb>", {F::ftFonteB, true}},
-    };
-    if (const auto it = fontes.find(tag); it != fontes.end()) {
-        it->second.second ? FonteStatus.Inclui(it->second.first)
-                          : FonteStatus.Exclui(it->second.first);
+    if (const auto fonte = tagDeFonte(tag)) {
+        fonte->second ? FonteStatus.Inclui(fonte->first) : FonteStatus.Exclui(fonte->first);
     } else if (tag == "</ae>") {
         Alinhamento = TPosTipoAlinhamento::alEsquerda;
     } else if (tag == "</ce>") {
