@@ -97,14 +97,18 @@ QByteArray TEscPosEpson::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
         case TPosTipoFonte::ftExpandido:
         case TPosTipoFonte::ftNegrito:
         case TPosTipoFonte::ftSublinhado:
-        case TPosTipoFonte::ftAlturaDupla: {
-            TPosFonte fonte = PosPrinter.FonteStatus;
-            ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
-            return ComandoFonteComposta(fonte, Cmd, false, false);
-        }
+        case TPosTipoFonte::ftAlturaDupla:
+            return FonteComposta(tipo, ligar, false, false);
         default:
             return TPosPrinterClass::ComandoFonte(tipo, ligar);
     }
+}
+
+QByteArray TEscPosEpson::FonteComposta(TPosTipoFonte tipo, bool ligar, bool italicoNoBit6,
+                                       bool fonteBNoBit0) {
+    TPosFonte fonte = PosPrinter.FonteStatus;
+    ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
+    return ComandoFonteComposta(fonte, Cmd, italicoNoBit6, fonteBNoBit0);
 }
 
 char SistemaCodBarrasEscPos(const QByteArray& tag) {

@@ -24,6 +24,11 @@ public:
     QString LerInfo() override;
     // Both key codes of a stored logo must lie in 32..126 (when KeyCode2 is not 0).
     virtual void ValidarCodigosLogo();
+
+protected:
+    // The ESC ! byte for the component's font with one attribute switched (see
+    // ComandoFonteComposta); the component records the change afterwards.
+    QByteArray FonteComposta(TPosTipoFonte tipo, bool ligar, bool italicoNoBit6, bool fonteBNoBit0);
 };
 
 // Builders shared with the models that speak dialects of ESC/POS.

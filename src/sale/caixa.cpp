@@ -1,5 +1,6 @@
 #include "caixa.h"
 
+#include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
 
@@ -102,4 +103,13 @@ void Caixa::FormActivate() {
     Limpa();
     Desabilita();
     Tela.lblUsuario = Sessao.NomeLogin;
+}
+
+bool Caixa::PodeReimprimir() {
+    if (Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema", "É necessário encerras a Venda atual",
+                           Icone::Informacao);
+        return false;
+    }
+    return true;
 }

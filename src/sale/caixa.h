@@ -73,6 +73,8 @@ public:
     void CancelarCupom1Click();
     // "Excluir Item" on the item list: cancels the item under the cursor after a question.
     void ExcluirItem1Click(qint64 coditem);
+    // F10: past sales are reprinted only while no sale is open (the refusal is shown here).
+    bool PodeReimprimir();
 
 private:
     void repinta();

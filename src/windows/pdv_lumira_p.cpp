@@ -316,11 +316,10 @@ void TfrmPdvLumiraP::ConsultadeProdutos1Click() {
 }
 
 void TfrmPdvLumiraP::ReimprimeCupom1Click() {
-    if (caixa_.Estado.CupomAberto) {
-        dialogos_.Mensagem("Informação do Sistema", "É necessário encerras a Venda atual",
-                           Icone::Informacao);
+    if (!caixa_.PodeReimprimir()) {
         return;
     }
+    // The reprint window is not part of the register yet.
 }
 
 void TfrmPdvLumiraP::showEvent(QShowEvent* evento) {

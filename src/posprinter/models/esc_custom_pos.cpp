@@ -50,11 +50,8 @@ QByteArray TEscCustomPos::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
         case TPosTipoFonte::ftNegrito:
         case TPosTipoFonte::ftSublinhado:
         case TPosTipoFonte::ftItalico:
-        case TPosTipoFonte::ftAlturaDupla: {
-            TPosFonte fonte = PosPrinter.FonteStatus;
-            ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
-            return ComandoFonteComposta(fonte, Cmd, true, false);
-        }
+        case TPosTipoFonte::ftAlturaDupla:
+            return FonteComposta(tipo, ligar, true, false);
         default:
             return TEscPosEpson::ComandoFonte(tipo, ligar);
     }

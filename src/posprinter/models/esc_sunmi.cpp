@@ -34,11 +34,8 @@ QByteArray TEscSunmi::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
         case TPosTipoFonte::ftSublinhado:
         case TPosTipoFonte::ftItalico:
         case TPosTipoFonte::ftFonteB:
-        case TPosTipoFonte::ftAlturaDupla: {
-            TPosFonte fonte = PosPrinter.FonteStatus;
-            ligar ? fonte.Inclui(tipo) : fonte.Exclui(tipo);
-            return ComandoFonteComposta(fonte, Cmd, true, true);
-        }
+        case TPosTipoFonte::ftAlturaDupla:
+            return FonteComposta(tipo, ligar, true, true);
         default:
             return TEscPosEpson::ComandoFonte(tipo, ligar);
     }
