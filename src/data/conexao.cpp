@@ -43,9 +43,7 @@ void Conexao::Connect() {
     }
     banco_.setConnectOptions(opcoes);
     if (!banco_.open()) {
-        const QSqlError erro = banco_.lastError();
-        const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
-        throw ErroBanco(texto, erro.nativeErrorCode().toInt());
+        throw ErroBanco::De(banco_.lastError());
     }
     ++geracao_;
     if (AfterConnect) {
@@ -95,10 +93,9 @@ QSqlQuery& Conexao::Preparada(const QString& texto) {
         auto consulta = std::make_shared<QSqlQuery>(banco_);
         consulta->setForwardOnly(true);
         if (!consulta->prepare(texto)) {
-            const QSqlError erro = consulta->lastError();
-            RegistraErro(erro.nativeErrorCode().toInt());
-            throw ErroBanco(erro.databaseText().isEmpty() ? erro.text() : erro.databaseText(),
-                            erro.nativeErrorCode().toInt());
+            const ErroBanco erro = ErroBanco::De(consulta->lastError());
+            RegistraErro(erro.Codigo());
+            throw erro;
         }
         it = preparadas_.insert(texto, consulta);
     }

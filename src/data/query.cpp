@@ -7,15 +7,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-namespace {
-
-ErroBanco erroDe(const QSqlError& erro) {
-    const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
-    return ErroBanco(texto, erro.nativeErrorCode().toInt());
-}
-
-}  // namespace
-
 Query::Query(Conexao& conexao) : conexao_(conexao) {}
 
 void Query::Close() {
@@ -85,7 +76,7 @@ void Query::Open() {
 }
 
 ErroBanco Query::falha(const QSqlError& erro) {
-    ErroBanco e = erroDe(erro);
+    ErroBanco e = ErroBanco::De(erro);
     conexao_.RegistraErro(e.Codigo());
     return e;
 }

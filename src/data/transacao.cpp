@@ -8,12 +8,15 @@
 Transacao::Transacao(Conexao& conexao) : conexao_(conexao) {
     conexao_.ReconectaSePerdida();
     if (!conexao_.Banco().transaction()) {
-        const QSqlError erro = conexao_.Banco().lastError();
-        conexao_.RegistraErro(erro.nativeErrorCode().toInt());
-        throw ErroBanco(erro.databaseText().isEmpty() ? erro.text() : erro.databaseText(),
-                        erro.nativeErrorCode().toInt());
+        falha();
     }
     aberta_ = true;
+}
+
+void Transacao::falha() {
+    const ErroBanco erro = ErroBanco::De(conexao_.Banco().lastError());
+    conexao_.RegistraErro(erro.Codigo());
+    throw erro;
 }
 
 Transacao::~Transacao() {
@@ -24,10 +27,7 @@ Transacao::~Transacao() {
 
 void Transacao::Confirma() {
     if (!conexao_.Banco().commit()) {
-        const QSqlError erro = conexao_.Banco().lastError();
-        conexao_.RegistraErro(erro.nativeErrorCode().toInt());
-        throw ErroBanco(erro.databaseText().isEmpty() ? erro.text() : erro.databaseText(),
-                        erro.nativeErrorCode().toInt());
+        falha();
     }
     aberta_ = false;
 }

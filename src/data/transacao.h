@@ -14,6 +14,7 @@ public:
     void Confirma();
 
 private:
+    [[noreturn]] void falha();
     Conexao& conexao_;
     bool aberta_ = false;
 };

@@ -24,6 +24,22 @@ QByteArray LimpaRespostaInfo(QByteArray resposta) {
     return resposta;
 }
 
+void GuardaInfo(QStringList& info, const QString& nome, const QByteArray& resposta) {
+    const QByteArray valor = LimpaRespostaInfo(resposta);
+    if (!valor.isEmpty()) {
+        info << nome + "=" + QString::fromLatin1(valor);
+    }
+}
+
+QString ValorInfo(const QStringList& info, const QString& nome) {
+    for (const QString& linha : info) {
+        if (linha.startsWith(nome + "=")) {
+            return linha.mid(nome.size() + 1);
+        }
+    }
+    return {};
+}
+
 QByteArray Le16(int valor) {
     return b({valor & 0xFF, (valor >> 8) & 0xFF});
 }
@@ -390,15 +406,9 @@ void TEscPosEpson::LerStatus(TPosPrinterStatus& status) {
 
 QString TEscPosEpson::LerInfo() {
     Info.clear();
-    auto guarda = [this](const QString& nome, const QByteArray& bruta) {
-        const QByteArray resposta = LimpaRespostaInfo(bruta);
-        if (!resposta.isEmpty()) {
-            Info << nome + "=" + QString::fromLatin1(resposta);
-        }
-    };
-    guarda("Fabricante", PosPrinter.TxRx(Hex("1D 49 42"), 0, 0, true));
-    guarda("Firmware", PosPrinter.TxRx(Hex("1D 49 41"), 0, 0, true));
-    guarda("Modelo", PosPrinter.TxRx(Hex("1D 49 43"), 0, 0, true));
+    GuardaInfo(Info, "Fabricante", PosPrinter.TxRx(Hex("1D 49 42"), 0, 0, true));
+    GuardaInfo(Info, "Firmware", PosPrinter.TxRx(Hex("1D 49 41"), 0, 0, true));
+    GuardaInfo(Info, "Modelo", PosPrinter.TxRx(Hex("1D 49 43"), 0, 0, true));
     QByteArray serial;
     try {
         serial = PosPrinter.TxRx(Hex("1D 49 44"), 0, 0, true);
@@ -407,7 +417,7 @@ QString TEscPosEpson::LerInfo() {
     if (serial.isEmpty()) {
         serial = PosPrinter.TxRx(Hex("1D 49 44"), 0, 0, false);
     }
-    guarda("Serial", serial);
+    GuardaInfo(Info, "Serial", serial);
     const QByteArray recursos = PosPrinter.TxRx(Hex("1D 49 32"), 1);
     const int r = recursos.isEmpty() ? 0 : static_cast<quint8>(recursos.at(0));
     Info << QString("Guilhotina=%1").arg((r >> 1) & 1) << QString("Cheque=%1").arg((r >> 3) & 1)

@@ -52,6 +52,10 @@ QByteArray GravaLogoFsQ(const QByteArray& raster, int largura, int altura);
 QByteArray ImprimeLogoFsP(int n, const TPosConfigLogo& logo);
 // A reply of an information read: trimmed, without a leading ":" or "_".
 QByteArray LimpaRespostaInfo(QByteArray resposta);
+// Adds "nome=value" to the information lines; an empty reply adds nothing.
+void GuardaInfo(QStringList& info, const QString& nome, const QByteArray& resposta);
+// The value of "nome=" in information lines; empty when absent.
+QString ValorInfo(const QStringList& info, const QString& nome);
 
 // Little-endian numbers for command parameters.
 QByteArray Le16(int valor);

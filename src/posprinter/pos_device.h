@@ -143,6 +143,4 @@ private:
     TPosHandShake handShake_ = TPosHandShake::hsNenhum;
     std::unique_ptr<TPosDeviceClass> classe_;
     TPosDeviceType tipoClasse_ = TPosDeviceType::dtNenhum;
-
-    friend class TPosDeviceSerial;
 };

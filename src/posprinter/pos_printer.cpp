@@ -1,5 +1,6 @@
 #include "pos_printer.h"
 
+#include "esc_pos_epson.h"
 #include "modelos.h"
 #include "pagina_codigo.h"
 #include "pos_imagem.h"
@@ -560,18 +561,10 @@ void TPosPrinter::LerRecursosImpressora() {
         // read that asked for them goes on without the cheque flags.
         return;
     }
-    auto valor = [&linhas](const QString& nome) {
-        for (const QString& l : linhas) {
-            if (l.startsWith(nome + "=")) {
-                return l.mid(nome.size() + 1).toInt();
-            }
-        }
-        return 0;
-    };
-    temGuilhotina_ = valor("Guilhotina");
-    temCheque_ = valor("Cheque");
-    temAutenticacao_ = valor("Autenticacao");
-    temMICR_ = valor(" MICR");
+    temGuilhotina_ = ValorInfo(linhas, "Guilhotina").toInt();
+    temCheque_ = ValorInfo(linhas, "Cheque").toInt();
+    temAutenticacao_ = ValorInfo(linhas, "Autenticacao").toInt();
+    temMICR_ = ValorInfo(linhas, " MICR").toInt();
 }
 
 int TPosPrinter::TemGuilhotina() {

@@ -9,15 +9,6 @@ namespace {
 
 using M = TPosPrinterModelo;
 
-QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EPosPrinterException& e) {
-        return e.Mensagem();
-    }
-    return "(no error)";
-}
-
 struct Linha {
     M modelo;
     const char* tag;
@@ -188,7 +179,7 @@ TEST(ModelosDeImpressora, LogoRulesAndMessages) {
     for (M m : {M::ppEscZJiang, M::ppEscDatecs, M::ppCustomPos}) {
         ImpressoraTeste i(m);
         const QString esperado = m == M::ppCustomPos ? "Custom" : i.p.PosPrinter().ModeloStr;
-        EXPECT_EQ(mensagemDe([&] { i.Imprime({"</logo>"}); }),
+        EXPECT_EQ(MensagemDoDriver([&] { i.Imprime({"</logo>"}); }),
                   esperado + " apenas aceitas KeyCode1=1, KeyCode2=0");
         EXPECT_EQ(i.p.Buffer.Count(), 0);
         i.p.ConfigLogo.KeyCode1 = 1;
@@ -201,10 +192,10 @@ TEST(ModelosDeImpressora, LogoRulesAndMessages) {
     bematech.p.ConfigLogo.KeyCode2 = '2';
     bematech.p.ConfigLogo.FatorX = 2;
     EXPECT_EQ(EmHex(bematech.Imprime({"</logo>"})), EmHex(H("1C 70 0C 01")));
-    EXPECT_EQ(mensagemDe([&] { bematech.p.PosPrinter().ComandoApagarLogo(); }),
+    EXPECT_EQ(MensagemDoDriver([&] { bematech.p.PosPrinter().ComandoApagarLogo(); }),
               "Bematech apenas aceitas KeyCode1=1, KeyCode2=0");
     ImpressoraTeste custom(M::ppCustomPos);
-    EXPECT_EQ(mensagemDe([&] { custom.p.PosPrinter().ComandoApagarLogo(); }),
+    EXPECT_EQ(MensagemDoDriver([&] { custom.p.PosPrinter().ComandoApagarLogo(); }),
               "Comando ApagarLogo ainda não suportado na CustomPos");
     ImpressoraTeste diebold(M::ppEscDiebold);
     diebold.p.ConfigLogo.KeyCode1 = '4';

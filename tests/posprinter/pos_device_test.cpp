@@ -10,15 +10,6 @@
 
 namespace {
 
-QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EPosPrinterException& e) {
-        return e.Mensagem();
-    }
-    return "(no error)";
-}
-
 class ComFilaInstalada : public testing::Test {
 protected:
     void SetUp() override {
@@ -71,28 +62,28 @@ TEST_F(ComFilaInstalada, PortSetterRules) {
     d.SetPorta("lpt2");
     EXPECT_EQ(d.Porta(), "LPT2");
     d.SetPorta("qualquer");
-    EXPECT_EQ(mensagemDe([&] { d.Ativar(); }), "Porta não definida");
+    EXPECT_EQ(MensagemDoDriver([&] { d.Ativar(); }), "Porta não definida");
     d.SetPorta("TCP:1.2.3.4");
-    EXPECT_EQ(mensagemDe([&] { d.SetDeviceType(TPosDeviceType::dtUSB); }),
+    EXPECT_EQ(MensagemDoDriver([&] { d.SetDeviceType(TPosDeviceType::dtUSB); }),
               "Tipo de dispositivo informado não condiz com o valor da Porta");
     QTemporaryDir pasta;
     d.SetPorta("FILE:" + pasta.filePath("a.bin"));
     d.Ativar();
-    EXPECT_EQ(mensagemDe([&] { d.SetPorta("COM1"); }),
+    EXPECT_EQ(MensagemDoDriver([&] { d.SetPorta("COM1"); }),
               "Não é possível mudar a Porta com o Dispositivo Ativo");
-    EXPECT_EQ(mensagemDe([] {
+    EXPECT_EQ(MensagemDoDriver([] {
                   TPosDevice x;
                   x.SetPorta("DLL:ELGIN");
                   x.Ativar();
               }),
               "Nenhuma biblioteca de modo USB encontrada");
-    EXPECT_EQ(mensagemDe([] {
+    EXPECT_EQ(MensagemDoDriver([] {
                   TPosDevice x;
                   x.SetPorta("DLL:ACME");
                   x.Ativar();
               }),
               "Marca ACME, não tem suporte em modo USB");
-    EXPECT_EQ(mensagemDe([] {
+    EXPECT_EQ(MensagemDoDriver([] {
                   TPosDevice x;
                   x.SetPorta("LPT9");
                   x.Ativar();
@@ -120,10 +111,10 @@ TEST(TPosDevice, SerialParameterText) {
     EXPECT_EQ(d.DeviceToString(false),
               "BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE=XON/XOFF SOFTFLOW MAXBANDWIDTH=10 "
               "SENDBYTESCOUNT=0 SENDBYTESINTERVAL=0");
-    EXPECT_EQ(mensagemDe([&] { d.SetBaud(10); }),
+    EXPECT_EQ(MensagemDoDriver([&] { d.SetBaud(10); }),
               "Valor deve estar na faixa de 50 a 4000000.\n"
               "Normalmente os equipamentos Seriais utilizam: 9600");
-    EXPECT_EQ(mensagemDe([&] { d.SetParamsString("DATA=9"); }),
+    EXPECT_EQ(MensagemDoDriver([&] { d.SetParamsString("DATA=9"); }),
               "Valor deve estar na faixa de 5 a 8.\n"
               "Normalmente os equipamentos Seriais utilizam: 7 ou 8");
 }
@@ -200,7 +191,7 @@ TEST_F(ImpressoraDeRede, StatusFlagsAndPaperOut) {
     falsa.Responde(H("10 04 02"), H("32"));  // off-line because the paper ran out
     p.VerificarImpressora = true;
     p.Buffer.Add("não sai");
-    EXPECT_EQ(mensagemDe([&] { p.Imprimir(); }), "Impressora Sem Papel");
+    EXPECT_EQ(MensagemDoDriver([&] { p.Imprimir(); }), "Impressora Sem Papel");
     EXPECT_EQ(p.Buffer.Count(), 0);
 }
 
@@ -229,7 +220,7 @@ TEST(TPosDevice, UnreachableNetworkPrinter) {
     TPosDevice d;
     d.SetPorta(QString("TCP:127.0.0.1:%1").arg(porta + 1 == 0 ? 1 : porta + 1));
     d.SetTimeOutMilissegundos(500);
-    EXPECT_NE(mensagemDe([&] { d.Ativar(); }), "(no error)");
+    EXPECT_NE(MensagemDoDriver([&] { d.Ativar(); }), "(no error)");
     EXPECT_FALSE(d.Ativo());
 }
 

@@ -1,5 +1,7 @@
 #include "impressora_teste.h"
 
+#include "posprinter/pos_printer_exception.h"
+
 #include <iomanip>
 #include <sstream>
 
@@ -11,6 +13,15 @@ QByteArray H(const char* hex) {
         bytes.append(static_cast<char>(std::stoi(par, nullptr, 16)));
     }
     return bytes;
+}
+
+QString MensagemDoDriver(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EPosPrinterException& e) {
+        return e.Mensagem();
+    }
+    return "(no error)";
 }
 
 std::string EmHex(const QByteArray& bytes) {

@@ -114,15 +114,9 @@ void TEscBematech::LerStatus(TPosPrinterStatus& status) {
 
 QString TEscBematech::LerInfo() {
     Info.clear();
-    auto guarda = [this](const QString& nome, const QByteArray& resposta) {
-        const QByteArray v = LimpaRespostaInfo(resposta);
-        if (!v.isEmpty()) {
-            Info << nome + "=" + QString::fromLatin1(v);
-        }
-    };
-    guarda("Modelo", PosPrinter.TxRx(Hex("1D F9 27 00"), 10));
-    guarda("Serial", PosPrinter.TxRx(Hex("1D F9 27 01"), 0));
-    guarda("Firmware", PosPrinter.TxRx(Hex("1D F9 27 03"), 3));
+    GuardaInfo(Info, "Modelo", PosPrinter.TxRx(Hex("1D F9 27 00"), 10));
+    GuardaInfo(Info, "Serial", PosPrinter.TxRx(Hex("1D F9 27 01"), 0));
+    GuardaInfo(Info, "Firmware", PosPrinter.TxRx(Hex("1D F9 27 03"), 3));
     const QByteArray status = PosPrinter.TxRx(Hex("1D F8 31"), 5);
     if (status.size() > 2) {
         Info << QString("Guilhotina=%1").arg((static_cast<quint8>(status.at(2)) >> 2) & 1 ? 0 : 1);

@@ -59,10 +59,7 @@ QByteArray TEscCustomPos::ComandoFonte(TPosTipoFonte tipo, bool ligar) {
 
 QString TEscCustomPos::LerInfo() {
     Info = QStringList{"Fabricante=CUSTOM"};
-    const QByteArray firmware = LimpaRespostaInfo(PosPrinter.TxRx(Hex("1D 49 03"), 4));
-    if (!firmware.isEmpty()) {
-        Info << "Firmware=" + QString::fromLatin1(firmware);
-    }
+    GuardaInfo(Info, "Firmware", PosPrinter.TxRx(Hex("1D 49 03"), 4));
     QByteArray resposta = PosPrinter.TxRx(Hex("1D 49 01"), 1);
     QString modelo;
     const int b = resposta.isEmpty() ? -1 : static_cast<quint8>(resposta.at(0));

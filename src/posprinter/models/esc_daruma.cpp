@@ -96,20 +96,12 @@ void TEscDaruma::Configurar() {
         return;
     }
     const QStringList info = LerInfo().split(u'\n');
-    auto valor = [&info](const QString& nome) {
-        for (const QString& l : info) {
-            if (l.startsWith(nome + "=")) {
-                return l.mid(nome.size() + 1);
-            }
-        }
-        return QString();
-    };
     bool ok = false;
-    const int colunas = valor("Colunas").toInt(&ok);
+    const int colunas = ValorInfo(info, "Colunas").toInt(&ok);
     if (ok) {
         PosPrinter.ColunasFonteNormal = colunas;
     }
-    const int modelo = valor("Modelo").toInt();
+    const int modelo = ValorInfo(info, "Modelo").toInt();
     char flag = '1';
     if (modelo <= 20000) {
         RazaoColunaFonte.Condensada = 0.8421;
@@ -161,14 +153,8 @@ void TEscDaruma::LerStatus(TPosPrinterStatus& status) {
 QString TEscDaruma::LerInfo() {
     Info.clear();
     Info << "Fabricante=Daruma";
-    auto guarda = [this](const QString& nome, const QByteArray& resposta) {
-        const QByteArray v = LimpaRespostaInfo(resposta);
-        if (!v.isEmpty()) {
-            Info << nome + "=" + QString::fromLatin1(v);
-        }
-    };
-    guarda("Firmware", PosPrinter.TxRx(Hex("1B C7"), 0x0D, 0, true));
-    guarda("Modelo", PosPrinter.TxRx(Hex("1B C3"), 0x0D, 0, true));
+    GuardaInfo(Info, "Firmware", PosPrinter.TxRx(Hex("1B C7"), 0x0D, 0, true));
+    GuardaInfo(Info, "Modelo", PosPrinter.TxRx(Hex("1B C3"), 0x0D, 0, true));
     const QByteArray r = PosPrinter.TxRx(Hex("1B E5"), 0x0D, 0, true);
     const char corte = r.size() >= 9 ? r.at(8) : '0';
     Info << QString("Guilhotina=%1").arg(corte == '1' ? "1" : "0");

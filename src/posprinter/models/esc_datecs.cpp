@@ -28,10 +28,7 @@ QString TEscDatecs::LerInfo() {
         Info << "Modelo=" + QString::fromLatin1(modelo);
     }
     try {
-        const QByteArray serial = LimpaRespostaInfo(PosPrinter.TxRx(Hex("1B 4E"), 0));
-        if (!serial.isEmpty()) {
-            Info << "Serial=" + QString::fromLatin1(serial);
-        }
+        GuardaInfo(Info, "Serial", PosPrinter.TxRx(Hex("1B 4E"), 0));
     } catch (const std::exception&) {
     }
     Info << "Guilhotina=0";

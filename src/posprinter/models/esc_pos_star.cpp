@@ -45,12 +45,12 @@ bool LerInfoGsI(TPosPrinter& impressora, QStringList& info) {
                                                            {"1D 49 43", "Modelo"},
                                                            {"1D 49 44", "Serial"}};
     for (const auto& [pedido, nome] : pedidos) {
-        const QByteArray v = LimpaRespostaInfo(impressora.TxRx(Hex(pedido), 0, 0, true));
-        if (v.isEmpty()) {
+        const qsizetype antes = info.size();
+        GuardaInfo(info, nome, impressora.TxRx(Hex(pedido), 0, 0, true));
+        if (info.size() == antes) {  // an empty reply ends the read
             info.clear();
             return false;
         }
-        info << QString(nome) + "=" + QString::fromLatin1(v);
     }
     return true;
 }

@@ -46,15 +46,8 @@ QString TEscSunmi::LerInfo() {
     if (!LerInfoGsI(PosPrinter, Info)) {
         return {};
     }
-    auto valor = [this](const QString& nome) {
-        for (const QString& l : Info) {
-            if (l.startsWith(nome + "=")) {
-                return l.mid(nome.size() + 1).toLower();
-            }
-        }
-        return QString();
-    };
-    const bool guilhotina = valor("Fabricante").contains("sunmi") && valor("Modelo").contains("nt");
+    const bool guilhotina = ValorInfo(Info, "Fabricante").toLower().contains("sunmi") &&
+                            ValorInfo(Info, "Modelo").toLower().contains("nt");
     Info << QString("Guilhotina=%1").arg(guilhotina ? 1 : 0);
     return Info.join("\n");
 }
