@@ -21,7 +21,76 @@ int64_t divideMeioParaPar(int64_t valor, int64_t divisor) {
     return q;
 }
 
+int64_t divideMeioParaPar128(__int128 valor, __int128 divisor) {
+    __int128 q = valor / divisor;
+    const __int128 r = valor % divisor;
+    const __int128 dobro = 2 * (r < 0 ? -r : r);
+    const __int128 absDivisor = divisor < 0 ? -divisor : divisor;
+    if (dobro > absDivisor || (dobro == absDivisor && (q % 2) != 0)) {
+        q += ((valor < 0) != (divisor < 0)) ? -1 : 1;
+    }
+    if (q > INT64_MAX || q < -INT64_MAX) {
+        throw std::overflow_error("Valor fora dos limites");
+    }
+    return static_cast<int64_t>(q);
+}
+
 }  // namespace
+
+int64_t Dinheiro::soma(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r) || r == INT64_MIN) {
+        throw std::overflow_error("Valor fora dos limites");
+    }
+    return r;
+}
+
+int64_t Dinheiro::negativo(int64_t a) {
+    if (a == INT64_MIN) {
+        throw std::overflow_error("Valor fora dos limites");
+    }
+    return -a;
+}
+
+Dinheiro Dinheiro::operator*(int64_t fator) const {
+    int64_t r;
+    if (__builtin_mul_overflow(unidades_, fator, &r) || r == INT64_MIN) {
+        throw std::overflow_error("Valor fora dos limites");
+    }
+    return Dinheiro(r);
+}
+
+Dinheiro Dinheiro::Vezes(Dinheiro o) const {
+    return Dinheiro(divideMeioParaPar128(static_cast<__int128>(unidades_) * o.unidades_, Escala));
+}
+
+std::optional<Dinheiro> Dinheiro::Dividido(Dinheiro divisor) const {
+    if (divisor.unidades_ == 0) {
+        return std::nullopt;
+    }
+    return Dinheiro(
+        divideMeioParaPar128(static_cast<__int128>(unidades_) * Escala, divisor.unidades_));
+}
+
+QString Dinheiro::ParaSql() const {
+    const uint64_t absoluto =
+        unidades_ < 0 ? uint64_t(0) - static_cast<uint64_t>(unidades_) : uint64_t(unidades_);
+    QString texto = QString::number(absoluto / Escala);
+    QString fracao = QString::number(absoluto % Escala).rightJustified(4, u'0');
+    while (fracao.endsWith(u'0')) {
+        fracao.chop(1);
+    }
+    if (!fracao.isEmpty()) {
+        texto += u'.' + fracao;
+    }
+    return unidades_ < 0 ? u'-' + texto : texto;
+}
+
+QString Dinheiro::ParaTexto() const {
+    QString texto = ParaSql();
+    texto.replace(u'.', u',');
+    return texto;
+}
 
 Dinheiro Dinheiro::DeDouble(double valor) {
     if (!std::isfinite(valor) || valor == 0) {
@@ -37,7 +106,7 @@ Dinheiro Dinheiro::DeDouble(double valor) {
     const int expoente = std::atoi(s.c_str() + s.find('e') + 1) + 1;  // value = 0.digitos × 10^e
     const int inteiros = expoente + 4;
     if (inteiros > 18) {
-        return Dinheiro(valor < 0 ? INT64_MIN : INT64_MAX);
+        return Dinheiro(valor < 0 ? -INT64_MAX : INT64_MAX);
     }
     int64_t unidades = 0;
     for (int i = 0; i < inteiros; ++i) {

@@ -3,9 +3,12 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 
 // An amount in whole units of 1/10000, the fixed point in which the register adds up money.
-// A number enters as its product with 10000 rounded half to even.
+// A number enters as its product with 10000 rounded half to even. Arithmetic is checked: a result
+// beyond the type's range throws std::overflow_error instead of wrapping.
 class Dinheiro {
 public:
     static constexpr int64_t Escala = 10000;
@@ -21,20 +24,27 @@ public:
     // Rounds to `casas` decimals (0 to 4), half to even.
     Dinheiro Arredondado(int casas) const;
 
-    constexpr Dinheiro operator+(Dinheiro o) const { return Dinheiro(unidades_ + o.unidades_); }
-    constexpr Dinheiro operator-(Dinheiro o) const { return Dinheiro(unidades_ - o.unidades_); }
-    constexpr Dinheiro operator-() const { return Dinheiro(-unidades_); }
-    Dinheiro& operator+=(Dinheiro o) {
-        unidades_ += o.unidades_;
-        return *this;
+    Dinheiro operator+(Dinheiro o) const { return Dinheiro(soma(unidades_, o.unidades_)); }
+    Dinheiro operator-(Dinheiro o) const {
+        return Dinheiro(soma(unidades_, negativo(o.unidades_)));
     }
-    Dinheiro& operator-=(Dinheiro o) {
-        unidades_ -= o.unidades_;
-        return *this;
-    }
+    Dinheiro operator-() const { return Dinheiro(negativo(unidades_)); }
+    Dinheiro& operator+=(Dinheiro o) { return *this = *this + o; }
+    Dinheiro& operator-=(Dinheiro o) { return *this = *this - o; }
+    // Times a whole number, exactly.
+    Dinheiro operator*(int64_t fator) const;
+    // The fixed-point product, rounded half to even to 4 decimals.
+    Dinheiro Vezes(Dinheiro o) const;
+    // The fixed-point quotient, rounded half to even to 4 decimals; nothing for a division by 0.
+    std::optional<Dinheiro> Dividido(Dinheiro divisor) const;
+    // Shortest decimal text: "50", "16,67", "-0,5" (decimal comma) and the same with a point.
+    QString ParaTexto() const;
+    QString ParaSql() const;
     constexpr auto operator<=>(const Dinheiro&) const = default;
 
 private:
     constexpr explicit Dinheiro(int64_t unidades) : unidades_(unidades) {}
+    static int64_t soma(int64_t a, int64_t b);
+    static int64_t negativo(int64_t a);
     int64_t unidades_ = 0;
 };

@@ -38,6 +38,12 @@ public:
     // Shows the product search window modally (it may fill the code field and the hand-back
     // query, or clear PesquisaConfirmada).
     std::function<void()> MostraConsultaProdutos;
+    // Shows the payment window modally (closing and "Desconto Global"); it sets VendaFinalizada.
+    std::function<void()> MostraDescEspecial;
+    // Shows the salesperson window modally (registers that do not take payments).
+    std::function<void()> MostraSelecaoVendedor;
+    // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.
+    std::function<void()> ImprimirCupomNoFiscal;
 
     // Closes and opens the parameter query again.
     void ReabreParametros();

@@ -5,8 +5,11 @@
 #include "consulta_produtos.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
+#include "desc_especial.h"
 #include "grade_itens.h"
 #include "previa_teclado.h"
+#include "sale/fechamento_venda.h"
+#include "selecao_vendedor.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -64,6 +67,16 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         TfrmConsultaProdutos consulta(caixa_, this);
         consulta.exec();
+    };
+    caixa_.MostraDescEspecial = [this] {
+        Espelha();
+        TfrmDescEspecial pagamento(caixa_, this);
+        pagamento.exec();
+    };
+    caixa_.MostraSelecaoVendedor = [this] {
+        Espelha();
+        TfrmSelecaoVendedor vendedor(caixa_, this);
+        vendedor.exec();
     };
     DBCtrlGrid1->setContextMenuPolicy(Qt::NoContextMenu);
     connect(DBCtrlGrid1, &GradeItens::menuPedido, this, [this](const QPoint& onde) {
@@ -179,10 +192,10 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("Cancelar Venda Atual", Qt::Key_F2, [this] { caixa_.CancelarCupom1Click(); });
     comando("Informar Cliente", Qt::Key_F3, [] {});
     comando("Consulta de Produtos", Qt::Key_F5, [this] { ConsultadeProdutos1Click(); });
-    comando("Desconto Global", Qt::Key_F6, [] {});
+    comando("Desconto Global", Qt::Key_F6, [this] { DescontoGlobal1Click(); });
     comando("Cancelar Último Item", Qt::Key_F7, [this] { caixa_.CancelarltimoItem1Click(); });
     comando("Cancela Item", Qt::Key_F8, [this] { caixa_.CancelaItem1Click(); });
-    comando("Encerrar Venda", Qt::Key_F9, [] {});
+    comando("Encerrar Venda", Qt::Key_F9, [this] { EncerrarVenda1Click(); });
     comando("Reimprime Cupom", Qt::Key_F10, [this] { ReimprimeCupom1Click(); });
     comando("Importar DAV", Qt::Key_F12, [] {});
     MenuComandos->addSeparator();
@@ -266,9 +279,13 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
         case Qt::Key_F8:
             executa([this] { caixa_.CancelaItem1Click(); });
             return true;
-        case Qt::Key_F3:
         case Qt::Key_F6:
+            executa([this] { DescontoGlobal1Click(); });
+            return true;
         case Qt::Key_F9:
+            executa([this] { EncerrarVenda1Click(); });
+            return true;
+        case Qt::Key_F3:
         case Qt::Key_F4:
         case Qt::Key_F12:
             return true;  // commands of later steps; F4 and F12 have none
@@ -303,6 +320,22 @@ bool TfrmPdvLumiraP::eventFilter(QObject* alvo, QEvent* evento) {
 
 void TfrmPdvLumiraP::AbrirCupom1Click() {
     executa([this] { caixa_.AbrirCupom1Click(); });
+}
+
+void TfrmPdvLumiraP::EncerrarVenda1Click() {
+    FechamentoVenda(caixa_).EncerrarVenda1Click();
+}
+
+// The payment window on its own: its finishing writes the payment and leaves the sale open.
+// Without an open sale there is nothing to pay.
+void TfrmPdvLumiraP::DescontoGlobal1Click() {
+    if (!caixa_.Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar o Cupom",
+                           Icone::Informacao);
+        return;
+    }
+    caixa_.MostraDescEspecial();
 }
 
 void TfrmPdvLumiraP::Calculadora1Click() {

@@ -38,6 +38,8 @@ public:
     void Calculadora1Click();
     void ReimprimeCupom1Click();
     void ConsultadeProdutos1Click();
+    void EncerrarVenda1Click();
+    void DescontoGlobal1Click();
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,

@@ -43,3 +43,31 @@ TEST(Dinheiro, RoundsToFewerDecimalsHalfToEven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dinheiro, MultipliesAndDividesInFixedPointAndWritesItsShortestText) {
+    const Dinheiro cem = Dinheiro::DeTexto("100");
+    EXPECT_EQ(cem.Dividido(Dinheiro::DeTexto("3"))->Unidades(), 333333);
+    EXPECT_EQ(Dinheiro::DeTexto("2").Dividido(Dinheiro::DeTexto("3"))->Unidades(), 6667);
+    EXPECT_FALSE(cem.Dividido(Dinheiro()).has_value());
+    EXPECT_EQ(Dinheiro::DeTexto("0,0001").Vezes(Dinheiro::DeTexto("0,5")).Unidades(), 0);  // even
+    EXPECT_EQ(Dinheiro::DeTexto("0,0003").Vezes(Dinheiro::DeTexto("0,5")).Unidades(), 2);
+    EXPECT_EQ(Dinheiro::DeTexto("-2,5").Vezes(Dinheiro::DeTexto("4")).ParaTexto(), "-10");
+    const std::pair<const char*, const char*> textos[] = {
+        {"50", "50"}, {"16,67", "16.67"}, {"-0,5", "-0.5"}, {"0", "0"}, {"0,0001", "0.0001"}};
+    for (const auto& [tela, sql] : textos) {
+        EXPECT_EQ(Dinheiro::DeTexto(tela).ParaSql(), sql);
+    }
+    EXPECT_EQ(Dinheiro::DeTexto("16,67").ParaTexto(), "16,67");
+}
+
+TEST(Dinheiro, ArithmeticBeyondTheRangeThrowsInsteadOfWrapping) {
+    const Dinheiro enorme = Dinheiro::DeUnidades(INT64_MAX - 1);
+    EXPECT_THROW(enorme + enorme, std::overflow_error);
+    EXPECT_THROW(enorme * 3, std::overflow_error);
+    EXPECT_THROW(enorme.Vezes(Dinheiro::DeTexto("2")), std::overflow_error);
+    EXPECT_THROW(Dinheiro::DeUnidades(-INT64_MAX) - Dinheiro::DeUnidades(5), std::overflow_error);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "fechamento_venda.h"
+
+#include "caixa.h"
+#include "data/dialogos.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+
+namespace {
+
+qint64 numero(const QString& numPed) {
+    return SoNumeros(numPed).toLongLong();
+}
+
+}  // namespace
+
+void FechamentoVenda::numeroDaVenda() {
+    if (numero(caixa_.Estado.NumPedAtual) == 0) {
+        caixa_.Estado.NumPedAtual = caixa_.Tela.lblCOO;
+    }
+}
+
+// A closing whose reply was lost may have marked the sale final already: then only the receipt
+// and the reset are left to do.
+bool FechamentoVenda::vendaJaEncerrada() {
+    Query q(caixa_.conexao());
+    q.SQL = QStringList{"select Estatistica from pedido where numped=:numped"};
+    q.ParamByName("numped", numero(caixa_.Estado.NumPedAtual));
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName("Estatistica").AsString() == "S";
+}
+
+void FechamentoVenda::preparaItens() {
+    const qint64 numped = numero(caixa_.Estado.NumPedAtual);
+    Transacao transacao(caixa_.conexao());
+    Query qryInsere(caixa_.conexao());
+    qryInsere.SQL =
+        QStringList{"update pedido,pedidoitens",
+                    " set  pedidoitens.DescGlobal= "
+                    "round((pedidoitens.vlliq*(pedido.vldesconto*100)/pedido.vltotal)/100,2)",
+                    " where pedido.numped= pedidoitens.numped", " and pedido.numped=:numped"};
+    qryInsere.ParamByName("numped", numped);
+    qryInsere.ExecSQL();
+    if (caixa_.Estado.CodCliVenda != 0) {
+        qryInsere.Close();
+        qryInsere.SQL =
+            QStringList{"update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
+                        " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
+                        " and pedido.numped=:numped"};
+        qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
+        qryInsere.ParamByName("numped", numped);
+        qryInsere.ExecSQL();
+    }
+    qryInsere.Close();
+    qryInsere.SQL = QStringList{"update pedidoitens",
+                                " set   vlcomissao= round((vlliq-DescGlobal)*(perComissao/100),2)",
+                                " where numped=:numped", " and perComissao>0"};
+    qryInsere.ParamByName("numped", numped);
+    qryInsere.ExecSQL();
+    transacao.Confirma();
+}
+
+void FechamentoVenda::EncerrarVenda1Click() {
+    EstadoCaixa& estado = caixa_.Estado;
+    TelaVenda& tela = caixa_.Tela;
+    if (!estado.CupomAberto) {
+        caixa_.dialogos().Mensagem("Informação do Sistema",
+                                   "É Necessário Iniciar uma Venda para Cancelar o Cupom",
+                                   Icone::Informacao);
+        return;
+    }
+    estado.VendaFinalizada = true;
+    numeroDaVenda();
+    if (vendaJaEncerrada()) {
+        caixa_.Limpa();
+        caixa_.Desabilita();
+        imprimeELibera();
+        return;
+    }
+    tela.lblMensagem = "RECEBENDO PAGAMENTO";
+    if (caixa_.Repinta) {
+        caixa_.Repinta();
+    }
+    preparaItens();
+
+    estado.VendaFinalizada = false;
+    Query qryEu(caixa_.conexao());
+    qryEu.SQL = QStringList{"select RecebeCaixa from cadparametros"};
+    qryEu.Open();
+    if (qryEu.FieldByName("RecebeCaixa").AsString() == "S") {
+        if (caixa_.MostraDescEspecial) {
+            caixa_.MostraDescEspecial();
+        }
+    } else {
+        estado.VendaFinalizada = true;
+        if (caixa_.MostraSelecaoVendedor) {
+            caixa_.MostraSelecaoVendedor();
+        }
+    }
+    if (!estado.VendaFinalizada) {
+        tela.lblMensagem = "VENDA";
+        return;
+    }
+    tela.lblMensagem = "FECHANDO CUPOM";
+    numeroDaVenda();
+    FechaCupom();
+    imprimeELibera();
+}
+
+void FechamentoVenda::FechaCupom() {
+    EstadoCaixa& estado = caixa_.Estado;
+    TelaVenda& tela = caixa_.Tela;
+    caixa_.Aguarde();
+    Query qryInsere(caixa_.conexao());
+    qryInsere.SQL =
+        QStringList{"update pedido set vlliquido=", ":total-",          ":desconto",
+                    ",VlDesconto=:desconto",        ",Estatistica='S'", " where numped=:numped"};
+    qryInsere.ParamByName("total", Dinheiro::DeTexto(tela.lblTotal).ParaDouble());
+    qryInsere.ParamByName("desconto", Dinheiro::DeTexto(estado.DescontoVenda).ParaDouble());
+    qryInsere.ParamByName("numped", numero(estado.NumPedAtual));
+    qryInsere.ExecSQL();
+
+    caixa_.Limpa();
+    caixa_.Desabilita();
+    estado.CupomAberto = false;
+    caixa_.Pronto();
+    tela.lblMensagem = "RECEBIMENTO DO PAGAMENTO";
+    caixa_.Itens.Fechar();
+    estado.DescontoVenda = "0";
+    tela.lblMensagem = "CAIXA LIVRE";
+    tela.lblTotal = tela.lblSubTotal = "0,00";
+    tela.lblDesconto = "DESCONTO: 0,00";
+}
+
+// The sale is final in the database: a receipt that cannot be printed is reported and can be
+// printed again later, and the register is free in every case.
+void FechamentoVenda::imprimeELibera() {
+    EstadoCaixa& estado = caixa_.Estado;
+    TelaVenda& tela = caixa_.Tela;
+    try {
+        if (caixa_.ImprimirCupomNoFiscal) {
+            caixa_.ImprimirCupomNoFiscal();
+        }
+    } catch (const std::exception& e) {
+        caixa_.dialogos().Mensagem("Atenção", QString::fromUtf8(e.what()), Icone::Aviso);
+    }
+    estado.DescontoVenda = "0";
+    tela.lblDesconto = "DESCONTO: " + FormatFloat("##,##0.00", 0);
+    estado.CodCliVenda = 0;
+    estado.CupomAberto = false;
+    tela.lblUnitario = tela.lblSubTotal = tela.lblTotal = "0,00";
+    tela.lblProd = " ";
+    estado.NumPedAtual = "0";
+    tela.lblMensagem = "CAIXA LIVRE";
+    caixa_.Itens.Fechar();
+}

@@ -1,0 +1,343 @@
+#include "finalizacao_venda.h"
+
+#include "caixa.h"
+#include "data/dialogos.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+#include "lucro.h"
+
+#include <QDate>
+
+namespace {
+
+const char* kAtencao = "Atenção";
+
+double numero(Dinheiro valor) {
+    return valor.ParaDouble();
+}
+
+}  // namespace
+
+FinalizacaoVenda::FinalizacaoVenda(Caixa& caixa, Pagamento& pagamento)
+    : caixa_(caixa), pagamento_(pagamento) {}
+
+void FinalizacaoVenda::zeraPercentual() {
+    pagamento_.Tela.edtPecDesc = Dinheiro();
+    pagamento_.CalculaDesconto3();
+    pagamento_.CalculaSaldo();
+}
+
+bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
+    Dialogos& dialogos = caixa_.dialogos();
+    EstadoCaixa& estado = caixa_.Estado;
+    const TelaPagamento& tela = pagamento_.Tela;
+    bool fechaJanela = false;
+
+    if (tela.edtVlCredito > tela.edtVlPedido + tela.edtVlEntrega - tela.edtVlDesc) {
+        dialogos.Mensagem(kAtencao, "Crédito maior que o pedido do cliente", Icone::Aviso);
+        return false;
+    }
+    estado.PagoCartaoCredito = tela.EdtCartao;
+    estado.PagoDebito = tela.edtDebito;
+    estado.PagoPix = tela.edtPIX;
+    estado.PagoDinheiro = tela.edtDinheiro;
+    if (tela.edtSaldo != Dinheiro()) {
+        dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
+        return false;
+    }
+    if (!dialogos.Pergunta(kAtencao, "Encerrar recebimento?", Icone::Pergunta)) {
+        return false;
+    }
+
+    Query parametros(caixa_.conexao());
+    parametros.SQL = QStringList{"select * from cadparametos where codfilial=:codfilial"};
+    parametros.ParamByName("codfilial", SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
+    parametros.Open();
+    DescontoLiberado = true;
+    const Campo maximo = parametros.FieldByName("MaxDescPed");
+    const Dinheiro maxDesc = maximo.IsNull() ? Dinheiro() : Dinheiro::DeDouble(maximo.AsFloat());
+    if (maxDesc > Dinheiro() && tela.edtPecDesc > maxDesc) {
+        if (!dialogos.Pergunta(kAtencao, "Desconto não permitido. Deseja liberar mesmo assim?",
+                               Icone::Pergunta)) {
+            zeraPercentual();
+            return false;
+        }
+        DescontoLiberado = MostraLiberacaoPreco && MostraLiberacaoPreco();
+        fechaJanela = DescontoLiberado;
+    }
+    if (!DescontoLiberado) {
+        dialogos.Mensagem(kAtencao, "Desconto não permitido.", Icone::Aviso);
+        zeraPercentual();
+        return fechaJanela;
+    }
+
+    parcelas_ = CalculaParcelas(caixa_.conexao(), pagamento_.Trabalho, entrada.spParcelas,
+                                QDate::currentDate());
+    if (!caixa_.qryCliente.Active()) {
+        caixa_.qryCliente.Open();
+    }
+    if (!clienteDaPromissoriaIdentificado(entrada)) {
+        return fechaJanela;
+    }
+
+    const QString desconto = FormatFloat("0.00", numero(pagamento_.Trabalho.desconto));
+    {
+        Transacao transacao(caixa_.conexao());
+        // The sale row locked for this finishing: a second window or register waits here and
+        // then sees what this one wrote.
+        Query venda(caixa_.conexao());
+        venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
+        venda.ParamByName("numped", SoNumeros(estado.NumPedAtual).toLongLong());
+        venda.Open();
+        if (venda.IsEmpty() || venda.FieldByName("Estatistica").AsString() == "S") {
+            dialogos.Mensagem(kAtencao, "Esta venda já foi encerrada.", Icone::Aviso);
+            return fechaJanela;
+        }
+        gravaContas(entrada);
+        gravaResumoDaVenda(entrada);
+        gravaClienteDaVenda();
+        transacao.Confirma();
+    }
+    caixa_.Tela.lblDesconto = desconto;
+    estado.DescontoVenda = desconto;
+    estado.VendaFinalizada = true;
+    return true;
+}
+
+bool FinalizacaoVenda::clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada) {
+    const qint64 promissoria = MoedaDoTipo(caixa_.conexao(), "PR");
+    if (promissoria == 0) {
+        return true;
+    }
+    const bool temPromissoria =
+        std::any_of(parcelas_.begin(), parcelas_.end(),
+                    [&](const Parcela& p) { return p.MOEDA == promissoria; });
+    if (!temPromissoria) {
+        return true;
+    }
+    Query& cliente = caixa_.qryCliente;
+    if (entrada.edtCliente.trimmed().isEmpty() || cliente.RecordCount() != 1 ||
+        cliente.FieldByName("codcli").AsString() == "1") {
+        caixa_.dialogos().Mensagem(kAtencao, "Não foi identificado o cliente para a PROMISSÓRIA",
+                                   Icone::Aviso);
+        return false;
+    }
+    return Prestacoes(cliente.FieldByName("codcli").AsString());
+}
+
+bool FinalizacaoVenda::Prestacoes(const QString& codigoCliente) {
+    Query q(caixa_.conexao());
+    q.SQL = QStringList{
+        "select  cadmoeda.moeda, sum(contasreceber.vlliq) valor ",
+        " from contasreceber, cadmoeda",
+        " where cadmoeda.codmoeda= contasreceber.moeda",
+        " and ((dtvencimento<current_date and contasreceber.dtquitacao is null",
+        " AND cadmoeda.tipo not in ('PC','BD','CD','CC','D','CH'))",
+        " or (contasreceber.QtDevolucao>0 and cadmoeda.tipo='CH' and contasreceber.dtquitacao is "
+        "null))",
+        " and contasreceber.codcli=:codcli",
+        " group by cadmoeda.codmoeda",
+        " order by 1 desc"};
+    q.ParamByName("codcli", SoNumeros(codigoCliente).toLongLong());
+    q.Open();
+    if (q.IsEmpty()) {
+        return true;
+    }
+    return caixa_.dialogos().Pergunta(
+        kAtencao, "Cliente tem débito(s) em aberto. Deseja continuar mesmo assim?",
+        Icone::Pergunta);
+}
+
+void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
+    Conexao& conexao = caixa_.conexao();
+    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+
+    // The rows of an earlier finishing of this sale (F6 before F9, a retry) give way to these.
+    Query apaga(conexao);
+    apaga.SQL = QStringList{"delete from cadformapag where numped=:numped"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQL();
+    apaga.Close();
+    apaga.SQL = QStringList{"delete from contasreceber where numped=:numped and NumPedOrig=:numped",
+                            " and tipo='F' and dtquitacao is null"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQL();
+
+    const Query& cliente = caixa_.qryCliente;
+    const qint64 codcli =
+        cliente.IsEmpty() ? 1 : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
+    const SessaoOperador& sessao = caixa_.Sessao;
+    for (const Parcela& p : parcelas_) {
+        Query conta(conexao);
+        conta.SQL = QStringList{"insert into contasreceber set ",
+                                "numped = :numped",
+                                ",codcli = :codcli",
+                                ",parcela = :parcela",
+                                ",vlliq = :valor",
+                                ",dtfaturamento = CURRENT_DATE",
+                                ",acertado = 'S'",
+                                ",dtvencimento = :vencimento",
+                                ",moeda = :moeda",
+                                ",lote = '0'",
+                                ",codusur = :codusur",
+                                ",nomeusur = :nomeusur",
+                                ",moedaorig = :moeda",
+                                ",numerodocumento = :documento",
+                                ",autorizacao = :autorizacao",
+                                ",CodVendedor = :codvendedor",
+                                ",codbanco = 1",
+                                ",codfunc=:codfunc",
+                                ",codcaixa = :codcaixa",
+                                ",NumPedOrig = :numped",
+                                ",tipo = 'F'",
+                                ",codfilial = :codfilial",
+                                ",vldesc = 0",
+                                ",vltotal = :valor"};
+        conta.ParamByName("numped", numped);
+        conta.ParamByName("codcli", codcli);
+        conta.ParamByName("parcela", p.PARCELA.toInt());
+        conta.ParamByName("valor", numero(p.VALOR));
+        conta.ParamByName("vencimento", p.VENCIMENTO);
+        conta.ParamByName("moeda", p.MOEDA);
+        conta.ParamByName("codusur", SoNumeros(sessao.CodUsuario).toLongLong());
+        conta.ParamByName("nomeusur", entrada.vendedor.nome);
+        conta.ParamByName("documento", entrada.edtDocumento);
+        conta.ParamByName("autorizacao", entrada.edtAutorizacao);
+        conta.ParamByName("codvendedor", SoNumeros(caixa_.Estado.CodVendedorVenda).toLongLong());
+        conta.ParamByName("codfunc", SoNumeros(entrada.vendedor.codfunc).toLongLong());
+        conta.ParamByName("codcaixa", SoNumeros(sessao.CodCaixa).toLongLong());
+        conta.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
+        conta.ExecSQL();
+
+        Query forma(conexao);
+        forma.SQL = QStringList{"insert into cadformapag set ",
+                                " parcela=:parcela",
+                                ",dtvencimento=:vencimento",
+                                ",numped=:numped",
+                                ",valor=:valor",
+                                ",codmoeda=:moeda",
+                                ",txadministrativa=0",
+                                ",documento=:documento",
+                                ",autorizacao=:autorizacao",
+                                ",codfilial=:codfilial"};
+        forma.ParamByName("parcela", p.PARCELA.toInt());
+        forma.ParamByName("vencimento", p.VENCIMENTO);
+        forma.ParamByName("numped", numped);
+        forma.ParamByName("valor", numero(p.VALOR));
+        forma.ParamByName("moeda", p.MOEDA);
+        forma.ParamByName("documento", entrada.edtDocumento);
+        forma.ParamByName("autorizacao", entrada.edtAutorizacao);
+        forma.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
+        forma.ExecSQL();
+    }
+}
+
+void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
+    Conexao& conexao = caixa_.conexao();
+    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 codfunc = SoNumeros(entrada.vendedor.codfunc).toLongLong();
+    const Pagamento::Copias& valores = pagamento_.Trabalho;
+
+    Query q(conexao);
+    q.SQL = QStringList{"update pedido set codmoeda=:codmoeda",
+                        ",VlTroco=:troco",
+                        ",vlliquido=:liquido",
+                        ",codfunc=:codfunc",
+                        ",VlDesconto=:desconto",
+                        ",TaxEntrega=:entrega",
+                        ",dtfatura=CURRENT_DATE",
+                        " where numped=:numped"};
+    q.ParamByName("codmoeda", parcelas_.empty() ? 0 : parcelas_.back().MOEDA);
+    q.ParamByName("troco", numero(valores.troco));
+    q.ParamByName("liquido", numero(valores.liquido));
+    q.ParamByName("codfunc", codfunc);
+    q.ParamByName("desconto", numero(valores.desconto));
+    q.ParamByName("entrega", numero(pagamento_.Tela.edtVlEntrega));
+    q.ParamByName("numped", numped);
+    q.ExecSQL();
+
+    q.Close();
+    q.SQL = QStringList{"update pedidoitens set ", "codfunc=:codfunc", "where numped=:numped"};
+    q.ParamByName("codfunc", codfunc);
+    q.ParamByName("numped", numped);
+    q.ExecSQL();
+
+    if (codfunc != 0) {
+        calculaComissoes(entrada.vendedor);
+        RecalcularLucro(conexao, QString::number(numped));
+    }
+}
+
+void FinalizacaoVenda::calculaComissoes(const Vendedor& vendedor) {
+    Conexao& conexao = caixa_.conexao();
+    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    Query itens(conexao);
+    itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
+    itens.ParamByName("numped", numped);
+    itens.Open();
+    const QString coluna = vendedor.tipovendedor == "I" ? "percomis" : "perComissExt percomis";
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        Query produto(conexao);
+        produto.SQL = QStringList{"select " + coluna + " from cadprod where codprod=:codprod"};
+        produto.ParamByName("codprod", itens.FieldByName("codprod").AsInteger());
+        produto.Open();
+        // An empty percentage (or no product) counts as no commission.
+        Dinheiro p;
+        if (!produto.IsEmpty()) {
+            const Campo campo = produto.FieldByName("percomis");
+            if (!campo.IsNull()) {
+                p = Dinheiro::DeDouble(campo.AsFloat());
+            }
+        }
+        Query atualiza(conexao);
+        atualiza.SQL = QStringList{"update pedidoitens set vlComissao=round((vlliq*:p)/100,2)",
+                                   ",perComissao=:p", " where coditem=:coditem"};
+        atualiza.ParamByName("p", numero(p));
+        atualiza.ParamByName("coditem", itens.FieldByName("coditem").AsInteger());
+        atualiza.ExecSQL();
+    }
+
+    Query q(conexao);
+    q.SQL = QStringList{"update pedido,pedidoitens",
+                        " set  pedidoitens.DescGlobal= "
+                        "round((pedidoitens.vlliq*(pedido.vldesconto*100)/pedido.vltotal)/100,2)",
+                        " where pedido.numped= pedidoitens.numped", " and pedido.numped=:numped"};
+    q.ParamByName("numped", numped);
+    q.ExecSQL();
+    q.Close();
+    q.SQL = QStringList{"update pedidoitens",
+                        " set   vlcomissao= round((vlliq-DescGlobal)*(perComissao/100),2)",
+                        " where numped=:numped", " and perComissao>0"};
+    q.ParamByName("numped", numped);
+    q.ExecSQL();
+    q.Close();
+    q.SQL = QStringList{
+        "select ifnull(round(sum(pedidoitens.vlComissao),2),0) vlcomissao from pedidoitens",
+        "where pedidoitens.numped=:numped"};
+    q.ParamByName("numped", numped);
+    q.Open();
+    const double total = q.FieldByName("vlcomissao").AsFloat();
+    Query atualiza(conexao);
+    atualiza.SQL = QStringList{"update pedido set vlcomissao=:total", "where numped=:numped"};
+    atualiza.ParamByName("total", total);
+    atualiza.ParamByName("numped", numped);
+    atualiza.ExecSQL();
+}
+
+void FinalizacaoVenda::gravaClienteDaVenda() {
+    const Query& cliente = caixa_.qryCliente;
+    if (!cliente.Active() || cliente.IsEmpty()) {
+        return;
+    }
+    const qint64 codcli = SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
+    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    for (const char* tabela : {"pedido", "pedidoitens"}) {
+        Query q(caixa_.conexao());
+        q.SQL = QStringList{QStringLiteral("update %1 set codcli=:codcli").arg(tabela),
+                            " where numped=:numped"};
+        q.ParamByName("codcli", codcli);
+        q.ParamByName("numped", numped);
+        q.ExecSQL();
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "pagamento.h"
+#include "parcelas.h"
+#include "vendedores.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Caixa;
+
+// What the payment window gives the finishing besides its amounts.
+struct EntradaFinalizacao {
+    QString edtCliente;      // "CPF/CLIENTE"
+    QString edtDocumento;    // "DOCUMENTO"
+    QString edtAutorizacao;  // "AUTORIZAÇÃO"
+    int spParcelas = 1;      // "PARCELAS"
+    Vendedor vendedor;       // the drop-down's current row
+};
+
+// The finishing of the payment window ("FINALIZAR [F9]"): the checks, the receivables and
+// payment rows, the sale summary, the salesperson and the commissions, all written in one
+// transaction. A sale already marked final is never finished again; finishing a sale again
+// before it is final (F6 first, then F9, or a retry) replaces the rows of the earlier finishing.
+class FinalizacaoVenda {
+public:
+    FinalizacaoVenda(Caixa& caixa, Pagamento& pagamento);
+
+    // The release window: true when a supervisor released the discount.
+    std::function<bool()> MostraLiberacaoPreco;
+
+    // btnFinalizarClick. Returns true when the window is to close (the sale was finished, or a
+    // release was granted: the release window marks the payment window to close).
+    bool btnFinalizarClick(const EntradaFinalizacao& entrada);
+
+    // The open-debts check: true to go on (no open debt, or the cashier answered Yes).
+    bool Prestacoes(const QString& codigoCliente);
+
+    bool DescontoLiberado = false;
+    // The tender list of the last finishing (CalculaParcelas).
+    const std::vector<Parcela>& Parcelas() const { return parcelas_; }
+
+private:
+    void zeraPercentual();
+    bool clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada);
+    void gravaContas(const EntradaFinalizacao& entrada);
+    void gravaResumoDaVenda(const EntradaFinalizacao& entrada);
+    void calculaComissoes(const Vendedor& vendedor);
+    void gravaClienteDaVenda();
+
+    Caixa& caixa_;
+    Pagamento& pagamento_;
+    std::vector<Parcela> parcelas_;
+};

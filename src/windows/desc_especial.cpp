@@ -1,0 +1,304 @@
+#include "desc_especial.h"
+
+#include "caixa_letras.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "sale/busca_cliente.h"
+#include "sale/caixa.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+
+namespace {
+
+QString texto(Dinheiro valor) {
+    return FormatFloat("0.00", valor.ParaDouble());
+}
+
+QLabel* legenda(const QString& texto, QWidget* pai) {
+    auto* l = new QLabel(texto, pai);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+QLineEdit* TfrmDescEspecial::campoDinheiro(const QString& nome, bool digitavel) {
+    auto* campo = new QLineEdit("0,00", Panel2);
+    campo->setObjectName(nome);
+    campo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Twelve characters keep every sum of the window far inside the money type's range.
+    campo->setMaxLength(12);
+    campo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(R"(-?[0-9.]*,?[0-9]{0,4})"), campo));
+    campo->setReadOnly(!digitavel);
+    QFont f = campo->font();
+    f.setPointSize(13);
+    f.setBold(true);
+    campo->setFont(f);
+    return campo;
+}
+
+TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
+    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai),
+      caixa_(caixa),
+      pagamento_(caixa.dialogos()),
+      finalizacao_(caixa, pagamento_) {
+    setWindowTitle("FINALIZAR VENDA");
+    setObjectName("TfrmDescEspecial");
+
+    auto* topo = new QHBoxLayout(Panel1);
+    topo->setContentsMargins(8, 2, 8, 2);
+    topo->addWidget(legenda("DESCONTO GLOBAL", Panel1), 1);
+    btnCliente = new QPushButton("Informar Cliente [F1]", Panel1);
+    btnSair = new QPushButton("Sair [ESC]", Panel1);
+    btnSair->setToolTip("SAIR [ESC]");
+    for (QPushButton* b : {btnCliente, btnSair}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        topo->addWidget(b);
+    }
+
+    edtPecDesc = campoDinheiro("edtPecDesc", true);
+    edtVlDesc = campoDinheiro("edtVlDesc", true);
+    edtVlEntrega = campoDinheiro("edtVlEntrega", true);
+    edtVlLiq = campoDinheiro("edtVlLiq", true);
+    edtCodCredito = new QLineEdit(Panel2);
+    edtCodCredito->setObjectName("edtCodCredito");
+    edtCodCredito->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtCodCredito));
+    edtDinheiro = campoDinheiro("edtDinheiro", true);
+    EdtCartao = campoDinheiro("EdtCartao", true);
+    edtDebito = campoDinheiro("edtDebito", true);
+    edtPIX = campoDinheiro("edtPIX", true);
+    edtPromissoria = campoDinheiro("edtPromissoria", true);
+    edtCliente = new QLineEdit(Panel2);
+    edtCliente->setObjectName("edtCliente");
+    edtCliente->setMaxLength(60);
+    CaixaLetras::Aplica(edtCliente, CaixaLetras::Modo::Maiusculas);
+    spParcelas = new QSpinBox(Panel2);
+    spParcelas->setObjectName("spParcelas");
+    spParcelas->setRange(1, 6);
+    spParcelas->setValue(1);
+    edtTroco = campoDinheiro("edtTroco", false);
+    edtSaldo = campoDinheiro("edtSaldo", false);
+    btnFinalizar = new QPushButton("FINALIZAR [F9]", Panel2);
+    btnFinalizar->setAutoDefault(false);
+    edtVlPedido = campoDinheiro("edtVlPedido", false);
+    edtDocumento = new QLineEdit(Panel2);
+    edtAutorizacao = new QLineEdit(Panel2);
+    for (QLineEdit* e : {edtDocumento, edtAutorizacao}) {
+        e->setMaxLength(40);
+        CaixaLetras::Aplica(e, CaixaLetras::Modo::Maiusculas);
+    }
+    edtDocumento->setObjectName("edtDocumento");
+    edtAutorizacao->setObjectName("edtAutorizacao");
+    DBLookupComboBox1 = new QComboBox(Panel2);
+    DBLookupComboBox1->setObjectName("DBLookupComboBox1");
+    edtVlCredito = campoDinheiro("edtVlCredito", false);
+    DBText2 = legenda(QString(), Panel2);
+    DBText1 = legenda(QString(), Panel2);
+
+    auto* grade = new QGridLayout(Panel2);
+    grade->setHorizontalSpacing(14);
+    auto linha = [&](int l, int c, const QString& titulo, QWidget* campo) {
+        grade->addWidget(legenda(titulo, Panel2), l, c);
+        grade->addWidget(campo, l, c + 1);
+    };
+    linha(0, 0, "VALOR DO PEDIDO", edtVlPedido);
+    linha(1, 0, "% DESCONTO", edtPecDesc);
+    linha(2, 0, "DESCONTO", edtVlDesc);
+    linha(3, 0, "TX. ENTREGA", edtVlEntrega);
+    linha(4, 0, "VALOR LÍQUIDO", edtVlLiq);
+    linha(5, 0, "CRÉDITO TROCA", edtCodCredito);
+    linha(6, 0, "VALOR CRÉDITO", edtVlCredito);
+    linha(7, 0, "VENDEDOR", DBLookupComboBox1);
+    linha(0, 2, "DINHEIRO", edtDinheiro);
+    linha(1, 2, "CARTÃO DE CRÉDITO", EdtCartao);
+    linha(2, 2, "PARCELAS", spParcelas);
+    linha(3, 2, "CARTÃO DE DÉBITO", edtDebito);
+    linha(4, 2, "PIX", edtPIX);
+    auto* promissoria = new QWidget(Panel2);
+    auto* lp = new QHBoxLayout(promissoria);
+    lp->setContentsMargins(0, 0, 0, 0);
+    lp->addWidget(edtPromissoria, 1);
+    lp->addWidget(legenda("30 DIAS", promissoria));
+    linha(5, 2, "PROMISSÓRIA", promissoria);
+    linha(6, 2, "CPF/CLIENTE", edtCliente);
+    grade->addWidget(DBText2, 7, 2, 1, 2);
+    grade->addWidget(DBText1, 8, 2, 1, 2);
+    linha(9, 0, "TROCO", edtTroco);
+    linha(9, 2, "SALDO A PARCELAR", edtSaldo);
+    grade->addWidget(btnFinalizar, 10, 0, 1, 4);
+    // Below the visible area: reached only by moving the focus onto them.
+    edtDocumento->setGeometry(0, 2000, 10, 10);
+    edtAutorizacao->setGeometry(0, 2020, 10, 10);
+    resize(760, 520);
+
+    QWidget* ordem[] = {edtPecDesc,    edtVlDesc,      edtVlEntrega,      edtVlLiq,
+                        edtCodCredito, edtDinheiro,    EdtCartao,         edtDebito,
+                        edtPIX,        edtPromissoria, edtCliente,        spParcelas,
+                        edtTroco,      edtSaldo,       btnFinalizar,      edtVlPedido,
+                        edtDocumento,  edtAutorizacao, DBLookupComboBox1, edtVlCredito};
+    for (size_t i = 1; i < std::size(ordem); ++i) {
+        setTabOrder(ordem[i - 1], ordem[i]);
+    }
+
+    using C = Pagamento::Campo;
+    campos_ = {{edtPecDesc, &TelaPagamento::edtPecDesc, C::PecDesc},
+               {edtVlDesc, &TelaPagamento::edtVlDesc, C::VlDesc},
+               {edtVlEntrega, &TelaPagamento::edtVlEntrega, C::VlEntrega},
+               {edtVlLiq, &TelaPagamento::edtVlLiq, C::VlLiq},
+               {edtDinheiro, &TelaPagamento::edtDinheiro, C::Dinheiro},
+               {EdtCartao, &TelaPagamento::EdtCartao, C::Cartao},
+               {edtDebito, &TelaPagamento::edtDebito, C::Debito},
+               {edtPIX, &TelaPagamento::edtPIX, C::PIX},
+               {edtPromissoria, &TelaPagamento::edtPromissoria, C::Promissoria},
+               {edtTroco, &TelaPagamento::edtTroco, C::VlPedido},
+               {edtSaldo, &TelaPagamento::edtSaldo, C::VlPedido},
+               {edtVlPedido, &TelaPagamento::edtVlPedido, C::VlPedido},
+               {edtVlCredito, &TelaPagamento::edtVlCredito, C::VlCredito}};
+    for (const CampoValor& c : campos_) {
+        if (!c.campo->isReadOnly()) {
+            liga(c);
+        }
+    }
+    connect(edtCodCredito, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (edtCodCredito->hasFocus()) {
+            pagamento_.Tela.edtCodCredito = t;
+            pagamento_.Alterado(Pagamento::Campo::CodCredito);
+            espelha();
+        }
+    });
+    connect(btnFinalizar, &QPushButton::clicked, this, &TfrmDescEspecial::btnFinalizarClick);
+    connect(btnSair, &QPushButton::clicked, this, &TfrmDescEspecial::btnSairClick);
+    connect(btnCliente, &QPushButton::clicked, this, &TfrmDescEspecial::btnClienteClick);
+    connect(&Timer1, &QTimer::timeout, this,
+            [this] { pisca(edtTroco, pagamento_.Tela.edtTroco, trocoAceso_); });
+    connect(&Timer2, &QTimer::timeout, this,
+            [this] { pisca(edtSaldo, pagamento_.Tela.edtSaldo, saldoAceso_); });
+    Timer1.start(300);
+    Timer2.start(300);
+
+    // FormCreate
+    vendedores_ = ListaVendedores(caixa_.conexao());
+    for (const Vendedor& v : vendedores_) {
+        DBLookupComboBox1->addItem(v.nome, v.codfunc);
+    }
+    DBLookupComboBox1->setCurrentIndex(0);
+    pagamento_.DefineValorPedido(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
+    espelha();
+    mostraCliente();
+    edtPecDesc->setFocus();
+}
+
+void TfrmDescEspecial::liga(const CampoValor& c) {
+    connect(c.campo, &QLineEdit::textEdited, this, [this, c](const QString& t) {
+        if (!c.campo->hasFocus()) {
+            return;  // only what the cashier types into the focused field computes
+        }
+        pagamento_.Tela.*c.valor = Dinheiro::DeTexto(t);
+        pagamento_.Alterado(c.nome);
+        espelha();
+    });
+}
+
+void TfrmDescEspecial::espelha() {
+    const QWidget* focado = QApplication::focusWidget();
+    for (const CampoValor& c : campos_) {
+        const Dinheiro valor = pagamento_.Tela.*c.valor;
+        if (c.campo == focado && Dinheiro::DeTexto(c.campo->text()) == valor) {
+            continue;  // what the cashier is typing stays as typed
+        }
+        c.campo->setText(texto(valor));
+    }
+}
+
+void TfrmDescEspecial::pisca(QLineEdit* campo, Dinheiro valor, bool& aceso) {
+    aceso = valor > Dinheiro() ? !aceso : true;
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Text, aceso ? Qt::red : Qt::black);
+    campo->setPalette(p);
+}
+
+void TfrmDescEspecial::mostraCliente() {
+    const Query& cliente = caixa_.qryCliente;
+    const bool temLinha = cliente.Active() && !cliente.IsEmpty();
+    DBText2->setText(temLinha ? cliente.FieldByName("CLIENTE").AsString() : QString());
+    DBText1->setText(temLinha ? cliente.FieldByName("CIDADE").AsString() : QString());
+}
+
+bool TfrmDescEspecial::FormKeyDown(QKeyEvent* tecla) {
+    const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == edtCliente) {
+        edtClienteKeyDown();
+    }
+    switch (tecla->key()) {
+        case Qt::Key_Escape:
+            btnSairClick();
+            return true;
+        case Qt::Key_F9:
+            btnFinalizarClick();
+            return true;
+        case Qt::Key_F1:
+            btnClienteClick();
+            return true;
+        default:
+            return TfrmModelo::FormKeyDown(tecla);
+    }
+}
+
+void TfrmDescEspecial::edtClienteKeyDown() {
+    try {
+        if (BuscaClienteRapida(caixa_, edtCliente->text()) == 1) {
+            finalizacao_.Prestacoes(caixa_.qryCliente.FieldByName("codcli").AsString());
+        }
+    } catch (const std::exception& e) {
+        dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+    mostraCliente();
+}
+
+void TfrmDescEspecial::btnFinalizarClick() {
+    EntradaFinalizacao entrada;
+    entrada.edtCliente = edtCliente->text();
+    entrada.edtDocumento = edtDocumento->text();
+    entrada.edtAutorizacao = edtAutorizacao->text();
+    entrada.spParcelas = spParcelas->value();
+    const int atual = DBLookupComboBox1->currentIndex();
+    if (atual >= 0 && atual < static_cast<int>(vendedores_.size())) {
+        entrada.vendedor = vendedores_[atual];
+    }
+    bool fecha = false;
+    try {
+        fecha = finalizacao_.btnFinalizarClick(entrada);
+    } catch (const ErroBanco& e) {
+        dialogos().Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
+    } catch (const std::exception& e) {
+        dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+    espelha();
+    if (fecha) {
+        accept();
+    }
+}
+
+void TfrmDescEspecial::btnSairClick() {
+    caixa_.Estado.VendaFinalizada = false;
+    reject();
+}
+
+void TfrmDescEspecial::btnClienteClick() {
+    // The customer identification window comes with the customer registration.
+}

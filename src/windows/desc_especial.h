@@ -1,0 +1,63 @@
+#pragma once
+
+#include "modelo.h"
+#include "sale/finalizacao_venda.h"
+#include "sale/pagamento.h"
+#include "sale/vendedores.h"
+
+#include <QTimer>
+#include <vector>
+
+class Caixa;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// "FINALIZAR VENDA": discount, delivery fee, the tenders, change and balance, customer and
+// salesperson; "FINALIZAR [F9]" finishes the sale. The amounts live in Pagamento; this window
+// copies in what is typed and shows the result.
+class TfrmDescEspecial : public TfrmModelo {
+    Q_OBJECT
+public:
+    TfrmDescEspecial(Caixa& caixa, QWidget* pai = nullptr);
+
+    QLineEdit *edtPecDesc, *edtVlDesc, *edtVlEntrega, *edtVlLiq, *edtCodCredito, *edtDinheiro,
+        *EdtCartao, *edtDebito, *edtPIX, *edtPromissoria, *edtCliente, *edtTroco, *edtSaldo,
+        *edtVlPedido, *edtDocumento, *edtAutorizacao, *edtVlCredito;
+    QSpinBox* spParcelas;
+    QComboBox* DBLookupComboBox1;
+    QPushButton *btnFinalizar, *btnSair, *btnCliente;
+    QLabel *DBText2, *DBText1;
+
+    Pagamento& pagamento() { return pagamento_; }
+    FinalizacaoVenda& finalizacao() { return finalizacao_; }
+
+    void btnFinalizarClick();
+    void btnSairClick();
+    void btnClienteClick();
+    void edtClienteKeyDown();
+
+protected:
+    bool FormKeyDown(QKeyEvent* tecla) override;
+
+private:
+    struct CampoValor {
+        QLineEdit* campo;
+        Dinheiro TelaPagamento::*valor;
+        Pagamento::Campo nome;
+    };
+    QLineEdit* campoDinheiro(const QString& nome, bool digitavel);
+    void liga(const CampoValor& c);
+    void espelha();
+    void mostraCliente();
+    void pisca(QLineEdit* campo, Dinheiro valor, bool& aceso);
+
+    Caixa& caixa_;
+    Pagamento pagamento_;
+    FinalizacaoVenda finalizacao_;
+    std::vector<Vendedor> vendedores_;
+    std::vector<CampoValor> campos_;
+    QTimer Timer1, Timer2;
+    bool trocoAceso_ = false, saldoAceso_ = false;
+};
