@@ -17,6 +17,11 @@ double numero(Dinheiro valor) {
     return valor.ParaDouble();
 }
 
+// An empty field is written as an empty text, not as null.
+QString texto(const QString& campo) {
+    return campo.isNull() ? QStringLiteral("") : campo;
+}
+
 }  // namespace
 
 FinalizacaoVenda::FinalizacaoVenda(Caixa& caixa, Pagamento& pagamento)
@@ -201,9 +206,9 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         conta.ParamByName("vencimento", p.VENCIMENTO);
         conta.ParamByName("moeda", p.MOEDA);
         conta.ParamByName("codusur", SoNumeros(sessao.CodUsuario).toLongLong());
-        conta.ParamByName("nomeusur", entrada.vendedor.nome);
-        conta.ParamByName("documento", entrada.edtDocumento);
-        conta.ParamByName("autorizacao", entrada.edtAutorizacao);
+        conta.ParamByName("nomeusur", texto(entrada.vendedor.nome));
+        conta.ParamByName("documento", texto(entrada.edtDocumento));
+        conta.ParamByName("autorizacao", texto(entrada.edtAutorizacao));
         conta.ParamByName("codvendedor", SoNumeros(caixa_.Estado.CodVendedorVenda).toLongLong());
         conta.ParamByName("codfunc", SoNumeros(entrada.vendedor.codfunc).toLongLong());
         conta.ParamByName("codcaixa", SoNumeros(sessao.CodCaixa).toLongLong());
@@ -226,8 +231,8 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         forma.ParamByName("numped", numped);
         forma.ParamByName("valor", numero(p.VALOR));
         forma.ParamByName("moeda", p.MOEDA);
-        forma.ParamByName("documento", entrada.edtDocumento);
-        forma.ParamByName("autorizacao", entrada.edtAutorizacao);
+        forma.ParamByName("documento", texto(entrada.edtDocumento));
+        forma.ParamByName("autorizacao", texto(entrada.edtAutorizacao));
         forma.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
         forma.ExecSQL();
     }

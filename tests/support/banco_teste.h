@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/conexao.h"
+#include "impressao_qt.h"
 
 #include <QString>
 #include <memory>

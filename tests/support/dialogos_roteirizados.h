@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dialogos.h"
+#include "impressao_qt.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,9 @@
 #include "windows/pdv_lumira_p.h"
+#include "data/atualizacao_esquema.h"
 #include "data/conexao.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -255,6 +258,134 @@ TEST_F(VendaNoTeclado, EscInTheSearchAddsNothing) {
     EXPECT_EQ(itens(), "");
     EXPECT_FALSE(janela.Estado().CupomAberto);
     EXPECT_TRUE(dialogos.Exibidos().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The payment window at the keyboard, opened by F9 on a sale of 26,97.
+class PagamentoNoTeclado : public VendaNoTeclado {
+protected:
+    void SetUp() override {
+        VendaNoTeclado::SetUp();
+        AtualizaEsquema(banco.conexao());
+        banco.ExecutaScript(
+            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, "
+            "'CARTAO', 'CC');\n");
+        janela.caixa().Sessao = {"CAIXA", "1", "1", "1"};
+        digita("3*7891234567895");
+    }
+    // Runs `noPagamento` inside the payment window that F9 opens.
+    void f9(std::function<void(TfrmDescEspecial*)> noPagamento) {
+        QTimer::singleShot(0, [noPagamento] {
+            auto* janelaPagamento =
+                qobject_cast<TfrmDescEspecial*>(QApplication::activeModalWidget());
+            ASSERT_NE(janelaPagamento, nullptr);
+            ativa(janelaPagamento);
+            noPagamento(janelaPagamento);
+            if (janelaPagamento->isVisible()) {
+                janelaPagamento->reject();
+            }
+        });
+        tecla(Qt::Key_F9);
+    }
+    static void ativa(QWidget* janelaModal) {
+        QApplication::setActiveWindow(janelaModal);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(janelaModal));
+    }
+    // Keys go to the focused field of the window (the offscreen platform activates no window).
+    static void teclaNo(QWidget* janelaModal, int k) {
+        QWidget* focado = janelaModal->focusWidget();
+        QTest::keyClick(focado ? focado : janelaModal, Qt::Key(k));
+    }
+    static void digitaNo(QWidget* janelaModal, const QString& texto) {
+        QWidget* focado = janelaModal->focusWidget();
+        QTest::keyClicks(focado ? focado : janelaModal, texto);
+    }
+};
+
+TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
+    QString troco, saldoAntes, titulo;
+    f9([&](TfrmDescEspecial* p) {
+        titulo = p->windowTitle();
+        saldoAntes = p->edtSaldo->text();
+        for (int i = 0; i < 5; ++i) {  // % DESCONTO ... CRÉDITO TROCA -> DINHEIRO
+            teclaNo(p, Qt::Key_Return);
+        }
+        EXPECT_EQ(p->focusWidget(), p->edtDinheiro);
+        digitaNo(p, "10");
+        teclaNo(p, Qt::Key_Return);
+        digitaNo(p, "20");             // CARTÃO DE CRÉDITO
+        for (int i = 0; i < 5; ++i) {  // ... -> PARCELAS
+            teclaNo(p, Qt::Key_Return);
+        }
+        EXPECT_EQ(p->focusWidget(), p->spParcelas);
+        p->spParcelas->setValue(3);
+        troco = p->edtTroco->text();
+        dialogos.RespondeSim();
+        teclaNo(p, Qt::Key_F9);
+    });
+    EXPECT_EQ(titulo, "FINALIZAR VENDA");
+    EXPECT_EQ(saldoAntes, "26,97");
+    EXPECT_EQ(troco, "3,03");
+    EXPECT_EQ(dialogos.Exibidos().last().texto, "Encerrar recebimento?");
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+    EXPECT_EQ(janela.lblTotal->text(), "0,00");
+    EXPECT_EQ(banco.Valor("select group_concat(concat(moeda, ':', vlliq) order by codconta) from "
+                          "contasreceber"),
+              "1:6.97,2:6.67,2:6.67,2:6.66");
+    EXPECT_EQ(banco.Valor("select concat(Estatistica, VlTroco) from pedido"), "S3.03");
+}
+
+TEST_F(PagamentoNoTeclado, EscLeavesTheSaleOpen) {
+    f9([](TfrmDescEspecial* p) { teclaNo(p, Qt::Key_Escape); });
+    EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
+    EXPECT_TRUE(janela.caixa().Estado.CupomAberto);
+    EXPECT_EQ(banco.Valor("select ifnull(Estatistica, '-') from pedido"), "-");
+}
+
+TEST_F(PagamentoNoTeclado, OnlyTheFocusedFieldComputesAndCutsAreShown) {
+    f9([&](TfrmDescEspecial* p) {
+        digitaNo(p, "10");  // % DESCONTO
+        EXPECT_EQ(p->edtVlDesc->text(), "2,70");
+        EXPECT_EQ(p->edtVlLiq->text(), "24,27");
+        p->edtVlDesc->setText("5,00");  // not typed by the cashier: computes nothing
+        EXPECT_EQ(p->edtVlLiq->text(), "24,27");
+        for (int i = 0; i < 6; ++i) {
+            teclaNo(p, Qt::Key_Return);
+        }
+        EXPECT_EQ(p->focusWidget(), p->EdtCartao);
+        digitaNo(p, "99");
+        EXPECT_EQ(p->EdtCartao->text(), "24,27");
+        EXPECT_EQ(p->edtSaldo->text(), "0,00");
+        teclaNo(p, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Valor do Cartão de Crédito o valor da venda"});
+}
+
+TEST_F(PagamentoNoTeclado, F6FinishesThePaymentAndKeepsTheSaleOpen) {
+    QTimer::singleShot(0, [this] {
+        auto* p = qobject_cast<TfrmDescEspecial*>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        ativa(p);
+        for (int i = 0; i < 5; ++i) {
+            teclaNo(p, Qt::Key_Return);
+        }
+        digitaNo(p, "30");
+        dialogos.RespondeSim();
+        teclaNo(p, Qt::Key_F9);
+        if (p->isVisible()) {
+            ADD_FAILURE() << "the payment window did not close";
+            p->reject();
+        }
+    });
+    tecla(Qt::Key_F6);
+    EXPECT_TRUE(janela.caixa().Estado.CupomAberto);
+    EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
+    EXPECT_EQ(banco.Valor("select vlliq from contasreceber"), "26,97");
+    EXPECT_EQ(banco.Valor("select ifnull(Estatistica, '-') from pedido"), "-");
 }
 
 }  // namespace

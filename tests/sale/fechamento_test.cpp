@@ -1,0 +1,462 @@
+#include "data/atualizacao_esquema.h"
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+#include "data/query.h"
+#include "sale/caixa.h"
+#include "sale/fechamento_venda.h"
+#include "sale/finalizacao_venda.h"
+#include "sale/vendedores.h"
+#include "support/banco_teste.h"
+#include "support/dialogos_roteirizados.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+
+namespace {
+
+Dinheiro R(const char* texto) {
+    return Dinheiro::DeTexto(QString::fromUtf8(texto));
+}
+
+QString dia(int dias = 0, int meses = 0) {
+    return QDate::currentDate().addDays(dias).addMonths(meses).toString("yyyy-MM-dd");
+}
+
+// What the cashier does in the payment window, for the tests that drive the logic directly.
+struct Recebimento {
+    std::vector<std::pair<Pagamento::Campo, const char*>> digita;
+    EntradaFinalizacao entrada;
+    bool liberacao = false;  // what the release window answers
+};
+
+// A shop with every tender type, two salespeople and a customer; a register logged in at
+// branch 1 whose payment window follows a script.
+class FechamentoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AtualizaEsquema(banco.conexao());
+        banco.ExecutaScript(
+            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+            "insert into cadparametos (codfilial, CodCliConsumidor, MaxDescPed) values (1, 1, "
+            "10);\n"
+            "insert into cadcliente (codcli, cliente, cidade, cpf) values (1, 'CONSUMIDOR', '', "
+            "''), (2, 'MARIA', 'CAMPINAS', '529.982.247-25');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, "
+            "'CARTAO', 'CC'), (3, 'DEBITO', 'CD'), (4, 'PIX', 'PX'), (5, 'PROMISSORIA', 'PR'), "
+            "(9, 'OUTRO DINHEIRO', 'D');\n"
+            "insert into cadfunc (codfunc, nome, tipovendedor, recebecomissao, ativo) values (1, "
+            "'ANA', 'I', 'S', 'S'), (2, 'CARLOS', 'E', 'S', 'S'), (3, 'PEDRO', 'I', 'S', 'N');\n"
+            "insert into cadprod (codprod, descricao, und, punit, pcusto, qtestoque, percomis, "
+            "perComissExt) values (1, 'ARROZ', 'UN', 50, 30, 100, 2.5, 4), (2, 'FEIJAO', 'UN', "
+            "33.33, 20, 100, 0, 0), (3, 'CAFE', 'UN', 100, 60, 100, 2.5, 4);\n");
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        caixa.MostraDescEspecial = [this] { pagaNaJanela(); };
+        caixa.MostraSelecaoVendedor = [this] {
+            ++janelasVendedor;
+            GravaVendedorDaVenda(banco.conexao(), caixa.Estado.NumPedAtual, "2");
+        };
+        caixa.ImprimirCupomNoFiscal = [this] { impresso << caixa.Estado.NumPedAtual; };
+    }
+    void vende(const QString& codigo, const QString& quantidade = "1") {
+        caixa.Tela.EditNum15 = quantidade;
+        caixa.Tela.Edit1 = codigo;
+        caixa.AchaProd();
+    }
+    // The payment window: opens on the sale's total, the cashier types, then F9.
+    void pagaNaJanela() {
+        ++janelasPagamento;
+        Pagamento pagamento(dialogos);
+        FinalizacaoVenda finalizacao(caixa, pagamento);
+        finalizacao.MostraLiberacaoPreco = [this] { return recebimento.liberacao; };
+        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        for (const auto& [campo, texto] : recebimento.digita) {
+            digitaNo(pagamento, campo, texto);
+        }
+        if (!finalizacao.btnFinalizarClick(recebimento.entrada)) {
+            caixa.Estado.VendaFinalizada = false;  // the cashier leaves with Esc
+        }
+        percentualFinal = pagamento.Tela.edtPecDesc.ParaTexto();
+    }
+    static void digitaNo(Pagamento& p, Pagamento::Campo campo, const char* texto) {
+        using C = Pagamento::Campo;
+        TelaPagamento& t = p.Tela;
+        Dinheiro* alvo = campo == C::PecDesc       ? &t.edtPecDesc
+                         : campo == C::VlDesc      ? &t.edtVlDesc
+                         : campo == C::VlEntrega   ? &t.edtVlEntrega
+                         : campo == C::Dinheiro    ? &t.edtDinheiro
+                         : campo == C::Cartao      ? &t.EdtCartao
+                         : campo == C::Debito      ? &t.edtDebito
+                         : campo == C::PIX         ? &t.edtPIX
+                         : campo == C::Promissoria ? &t.edtPromissoria
+                         : campo == C::VlCredito   ? &t.edtVlCredito
+                                                   : &t.edtVlLiq;
+        *alvo = R(texto);
+        p.Alterado(campo);
+    }
+    void encerra() { FechamentoVenda(caixa).EncerrarVenda1Click(); }
+    QString v(const QString& sql) { return banco.Valor(sql); }
+    QString contas() {
+        return v(
+            "select group_concat(concat_ws('/', moeda, parcela, vlliq, dtvencimento, codcli) "
+            "order by codconta separator ' ') from contasreceber");
+    }
+    QString formas() {
+        return v(
+            "select group_concat(concat_ws('/', codmoeda, parcela, valor, dtvencimento) "
+            "order by id separator ' ') from cadformapag");
+    }
+
+    BancoTeste banco;
+    DialogosRoteirizados dialogos;
+    Caixa caixa{banco.conexao(), dialogos};
+    Recebimento recebimento;
+    int janelasPagamento = 0;
+    int janelasVendedor = 0;
+    QStringList impresso;
+    QString percentualFinal;
+};
+
+using C = Pagamento::Campo;
+
+TEST_F(FechamentoTest, F9WithoutAnOpenSaleChangesNothing) {
+    encerra();
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{"É Necessário Iniciar uma Venda para Cancelar o Cupom"});
+    EXPECT_EQ(dialogos.Exibidos().first().titulo, "Informação do Sistema");
+    EXPECT_EQ(janelasPagamento, 0);
+}
+
+TEST_F(FechamentoTest, CashSaleWithChangeWritesOneReceivableAndFreesTheRegister) {
+    vende("2", "2,5");  // 83,325 -> 83,33
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    const QString numped = caixa.Tela.lblCOO;
+    EXPECT_EQ(contas(), "1/1/83.33/" + dia() + "/1");
+    EXPECT_EQ(formas(), "1/1/83.33/" + dia());
+    EXPECT_EQ(v("select concat_ws('|', acertado, lote, codusur, nomeusur, moedaorig, CodVendedor, "
+                "codbanco, codfunc, codcaixa, NumPedOrig = numped, tipo, codfilial, vldesc, "
+                "vltotal, dtfaturamento = current_date, numerodocumento, autorizacao) from "
+                "contasreceber"),
+              "S|0|7|<< NENHUM >>|1|0|1|0|3|1|F|1|0|83.33|1||");
+    EXPECT_EQ(v("select concat_ws('|', codmoeda, VlTroco, vlliquido, VlDesconto, TaxEntrega, "
+                "Estatistica, dtfatura = current_date, codfunc) from pedido"),
+              "1|16.67|83.33|0|0|S|1|0");
+    EXPECT_EQ(impresso, QStringList{numped});
+    EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
+    EXPECT_FALSE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(caixa.Estado.NumPedAtual, "0");
+    EXPECT_EQ(caixa.Tela.lblTotal, "0,00");
+    EXPECT_EQ(caixa.Tela.lblDesconto, "DESCONTO: 0,00");
+    EXPECT_EQ(caixa.Tela.lblProd, " ");
+    EXPECT_EQ(caixa.Estado.PagoDinheiro, R("100"));
+    EXPECT_EQ(dialogos.Exibidos().last().texto, "Encerrar recebimento?");
+}
+
+TEST_F(FechamentoTest, EachTenderHasItsCurrencyAndDueDate) {
+    struct Caso {
+        std::vector<std::pair<C, const char*>> digita;
+        int parcelas;
+        QString contas;
+    } casos[] = {
+        {{{C::Cartao, "100"}},
+         3,
+         QString("2/1/33.33/%1/1 2/2/33.33/%1/1 2/3/33.34/%1/1").arg(dia(0, 1))},
+        {{{C::Cartao, "100"}},
+         6,
+         QString("2/1/16.67/%1/1 2/2/16.67/%1/1 2/3/16.67/%1/1 2/4/16.67/%1/1 2/5/16.67/%1/1 "
+                 "2/6/16.65/%1/1")
+             .arg(dia(0, 1))},
+        {{{C::PIX, "100"}}, 1, "4/1/100/" + dia() + "/1"},
+        {{{C::Debito, "100"}}, 1, "3/1/100/" + dia(2) + "/1"},
+        {{{C::Dinheiro, "10"}, {C::PIX, "20"}, {C::Debito, "30"}, {C::Cartao, "40"}},
+         2,
+         QString("1/1/10/%1/1 4/1/20/%1/1 3/1/30/%2/1 2/1/20/%3/1 2/2/20/%3/1")
+             .arg(dia(), dia(2), dia(0, 1))},
+    };
+    for (const auto& c : casos) {
+        banco.ExecutaScript("delete from contasreceber;\ndelete from cadformapag;\n");
+        vende("3");
+        recebimento.digita = c.digita;
+        recebimento.entrada.spParcelas = c.parcelas;
+        dialogos.RespondeSim();
+        encerra();
+        EXPECT_EQ(contas(), c.contas);
+        EXPECT_EQ(v("select count(*) from cadformapag"), v("select count(*) from contasreceber"));
+        EXPECT_EQ(v("select sum(vlliq) from contasreceber"), "100");
+        EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
+    }
+    // pedido.codmoeda is the currency of the last row.
+    EXPECT_EQ(v("select codmoeda from pedido order by numped desc limit 1"), "2");
+}
+
+TEST_F(FechamentoTest, RefusalsLeaveTheWindowOpenAndWriteNothing) {
+    struct Caso {
+        std::vector<std::pair<C, const char*>> digita;
+        bool confirma;
+        QString mensagem;
+    } casos[] = {
+        {{{C::Dinheiro, "50"}}, false, "Saldo a parcelar pendende"},
+        {{{C::VlCredito, "100,01"}}, false, "Crédito maior que o pedido do cliente"},
+        {{{C::Dinheiro, "100"}}, true, ""},  // the cashier answers No to the confirmation
+        {{{C::Promissoria, "100"}}, true, "Não foi identificado o cliente para a PROMISSÓRIA"},
+    };
+    vende("3");
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        recebimento.digita = c.digita;
+        if (c.confirma) {
+            c.mensagem.isEmpty() ? dialogos.RespondeNao() : dialogos.RespondeSim();
+        }
+        encerra();
+        EXPECT_EQ(dialogos.Mensagens().join("|"), c.mensagem);
+        EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+        EXPECT_EQ(v("select ifnull(Estatistica, '-') from pedido"), "-");
+        EXPECT_TRUE(caixa.Estado.CupomAberto);
+        EXPECT_EQ(caixa.Tela.lblMensagem, "VENDA");
+    }
+    EXPECT_TRUE(impresso.isEmpty());
+}
+
+TEST_F(FechamentoTest, PromissoryNoteNeedsAnIdentifiedCustomerAndAsksAboutOpenDebts) {
+    banco.ExecutaScript(
+        "insert into contasreceber (codcli, moeda, vlliq, dtvencimento) values (2, 5, 30, "
+        "'2020-01-01');\n");
+    vende("3");
+    recebimento.digita = {{C::Promissoria, "100"}};
+    recebimento.entrada.edtCliente = "MARIA";
+    caixa.qryCliente.Close();
+    caixa.qryCliente.SQL = QStringList{"select * from cadcliente where codcli=2"};
+    caixa.qryCliente.Open();
+    dialogos.RespondeSim();
+    dialogos.RespondeNao();  // open debts: do not go on
+    encerra();
+    EXPECT_EQ(dialogos.Exibidos().last().texto,
+              "Cliente tem débito(s) em aberto. Deseja continuar mesmo assim?");
+    EXPECT_EQ(v("select count(*) from contasreceber where numped is not null"), "0");
+
+    dialogos.RespondeSim();
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select concat_ws('/', moeda, vlliq, dtvencimento, codcli) from contasreceber "
+                "where numped is not null"),
+              "5/100/" + dia(0, 1) + "/2");
+    EXPECT_EQ(v("select concat(pedido.codcli, '/', pedidoitens.codcli) from pedido, pedidoitens "
+                "where pedido.numped=pedidoitens.numped"),
+              "2/2");
+}
+
+TEST_F(FechamentoTest, ExchangeCreditCoveringTheSaleWritesNoReceivable) {
+    vende("3");
+    recebimento.digita = {{C::VlCredito, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+    EXPECT_EQ(v("select count(*) from cadformapag"), "0");
+    EXPECT_EQ(v("select concat(codmoeda, Estatistica) from pedido"), "0S");
+}
+
+TEST_F(FechamentoTest, DiscountAtTheLimitPassesAndAboveItNeedsARelease) {
+    struct Caso {
+        const char* percentual;
+        bool libera;         // answer to "Deseja liberar mesmo assim?"
+        bool liberado;       // what the release window answers
+        QStringList textos;  // every box shown after the confirmation
+        bool encerrada;
+    } casos[] = {
+        {"10", false, false, {}, true},
+        {"10,01", false, false, {"Desconto não permitido. Deseja liberar mesmo assim?"}, false},
+        {"10,01",
+         true,
+         false,
+         {"Desconto não permitido. Deseja liberar mesmo assim?", "Desconto não permitido."},
+         false},
+        {"10,01", true, true, {"Desconto não permitido. Deseja liberar mesmo assim?"}, true},
+    };
+    for (const auto& c : casos) {
+        vende("3");
+        recebimento.digita = {{C::PecDesc, c.percentual}, {C::Dinheiro, "100"}};
+        recebimento.liberacao = c.liberado;
+        dialogos.Limpa();
+        dialogos.RespondeSim();
+        if (!c.textos.isEmpty()) {
+            c.libera ? dialogos.RespondeSim() : dialogos.RespondeNao();
+        }
+        encerra();
+        QStringList textos;
+        for (const auto& e : dialogos.Exibidos().mid(1)) {
+            textos << e.texto;
+        }
+        EXPECT_EQ(textos, c.textos) << c.percentual << dialogos.Mensagens().join("|").toStdString();
+        EXPECT_EQ(!caixa.Estado.CupomAberto, c.encerrada) << c.percentual;
+        if (!c.encerrada) {
+            EXPECT_EQ(percentualFinal, "0") << "the percentage goes back to 0";
+            dialogos.RespondeSim();
+            caixa.CancelarCupom1Click();
+        }
+    }
+    EXPECT_EQ(v("select group_concat(VlDesconto order by numped) from pedido where "
+                "Estatistica='S'"),
+              "10,10.01");
+}
+
+TEST_F(FechamentoTest, ClosingMarksTheWindowTotalLessTheDiscountAndSpreadsIt) {
+    vende("1");
+    vende("3");  // 150
+    recebimento.digita = {{C::VlDesc, "15"}, {C::VlEntrega, "5"}, {C::Dinheiro, "140"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select concat_ws('|', vlliquido, VlDesconto, TaxEntrega, vltotal) from pedido"),
+              "135|15|5|150");
+    // Without a salesperson the discount is spread over the items by the next closing only.
+    EXPECT_EQ(v("select group_concat(DescGlobal order by coditem) from pedidoitens"), "0,0");
+}
+
+TEST_F(FechamentoTest, CommissionsOfTheSalespersonAndTheProfit) {
+    vende("1", "2");  // 100 at 2,5 % (internal) or 4 % (external)
+    vende("2");       // 33,33 at 0 %
+    recebimento.digita = {{C::VlDesc, "13,33"}, {C::Dinheiro, "120"}};
+    recebimento.entrada.vendedor = {"1", "ANA", "I"};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select group_concat(concat_ws('/', codfunc, perComissao, DescGlobal, vlComissao) "
+                "order by coditem separator ' ') from pedidoitens"),
+              "1/2.5/10/2.25 1/0/3.33/0");
+    EXPECT_EQ(v("select concat_ws('|', codfunc, vlcomissao) from pedido"), "1|2.25");
+    EXPECT_EQ(v("select concat_ws('/', pcusto, vlcusto, vllucro, perlucro) from pedidoitens "
+                "where codprod=1"),
+              "30/60/40/40");
+    EXPECT_EQ(v("select nomeusur from contasreceber"), "ANA");
+
+    vende("1", "2");
+    recebimento.entrada.vendedor = {"2", "CARLOS", "E"};
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select concat_ws('/', perComissao, vlComissao) from pedidoitens order by coditem "
+                "desc limit 1"),
+              "4/4");
+}
+
+TEST_F(FechamentoTest, WithoutSalespersonCommissionsAndProfitAreLeftAlone) {
+    vende("1");
+    banco.ExecutaScript("update pedidoitens set perComissao=7, vlComissao=9, codfunc=5;\n");
+    recebimento.digita = {{C::Dinheiro, "50"}};
+    dialogos.RespondeSim();
+    encerra();
+    // The closing's own recompute runs (7 % of 50), the finishing's does not.
+    EXPECT_EQ(v("select concat_ws('/', codfunc, perComissao, vlComissao, vllucro) from "
+                "pedidoitens"),
+              "0/7/3.5/0");
+    EXPECT_EQ(v("select concat(codfunc, '/', vlcomissao) from pedido"), "0/0");
+}
+
+TEST_F(FechamentoTest, RegisterThatDoesNotTakePaymentsAsksForTheSalesperson) {
+    for (const char* recebe : {"N", ""}) {
+        banco.ExecutaScript(QString("update cadparametros set RecebeCaixa='%1';\n").arg(recebe));
+        vende("1");
+        encerra();
+        EXPECT_EQ(janelasPagamento, 0);
+        EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
+    }
+    EXPECT_EQ(janelasVendedor, 2);
+    EXPECT_EQ(v("select group_concat(concat(codfunc, Estatistica)) from pedido"), "2S,2S");
+    EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+    EXPECT_EQ(impresso.size(), 2);
+}
+
+TEST_F(FechamentoTest, SalespersonListOffersActiveCommissionEarnersAfterNone) {
+    QStringList nomes;
+    for (const Vendedor& v : ListaVendedores(banco.conexao())) {
+        nomes << v.codfunc + ":" + v.nome + ":" + v.tipovendedor;
+    }
+    EXPECT_EQ(nomes, (QStringList{"0:<< NENHUM >>:I", "1:ANA:I", "2:CARLOS:E"}));
+}
+
+TEST_F(FechamentoTest, FinishingTwiceBeforeTheClosingReplacesTheFirstPayment) {
+    vende("3");
+    // F6: the payment is written, the sale stays open.
+    recebimento.digita = {{C::Cartao, "100"}};
+    recebimento.entrada.spParcelas = 2;
+    dialogos.RespondeSim();
+    pagaNaJanela();
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(v("select count(*) from contasreceber"), "2");
+    EXPECT_EQ(v("select ifnull(Estatistica, '-') from pedido"), "-");
+    // F9: paid in cash this time.
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(contas(), "1/1/100/" + dia() + "/1");
+    EXPECT_EQ(formas(), "1/1/100/" + dia());
+}
+
+TEST_F(FechamentoTest, AFinalSaleIsNeverFinishedAgain) {
+    vende("3");
+    const QString numped = caixa.Estado.NumPedAtual;
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    // A second window on the same sale (or a retry after a lost reply).
+    caixa.Estado.NumPedAtual = numped;
+    dialogos.RespondeSim();
+    pagaNaJanela();
+    EXPECT_EQ(dialogos.Mensagens().last(), "Esta venda já foi encerrada.");
+    EXPECT_EQ(v("select count(*) from contasreceber"), "1");
+}
+
+TEST_F(FechamentoTest, AClosingWhoseReplyWasLostOnlyPrintsAndFrees) {
+    vende("3");
+    banco.ExecutaScript("update pedido set Estatistica='S';\n");
+    encerra();
+    EXPECT_EQ(janelasPagamento, 0);
+    EXPECT_EQ(impresso.size(), 1);
+    EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
+    EXPECT_FALSE(caixa.Estado.CupomAberto);
+}
+
+TEST_F(FechamentoTest, APrinterFailureIsShownAndTheRegisterIsFreeAnyway) {
+    caixa.ImprimirCupomNoFiscal = [] { throw std::runtime_error("Impressora sem papel"); };
+    vende("3");
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(dialogos.Mensagens().last(), "Impressora sem papel");
+    EXPECT_EQ(v("select Estatistica from pedido"), "S");
+    EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
+}
+
+TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesOnce) {
+    vende("3");
+    const QString id = v("select connection_id()");
+    Conexao outra;
+    ServidorTeste::Atual().Configura(outra, banco.Nome());
+    outra.Connect();
+    bool feito = false;
+    banco.conexao().AoExecutar = [&](const QString& texto) {
+        if (!feito && texto.startsWith("update pedido set codmoeda")) {
+            feito = true;  // after the receivables, before the sale summary
+            Query mata(outra);
+            mata.SQL << "kill " + id;
+            mata.ExecSQL();
+        }
+    };
+    recebimento.digita = {{C::Cartao, "100"}};
+    recebimento.entrada.spParcelas = 3;
+    dialogos.RespondeSim();
+    EXPECT_THROW(pagaNaJanela(), ErroBanco);
+    EXPECT_TRUE(feito);
+    EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+    EXPECT_EQ(v("select count(*) from cadformapag"), "0");
+    EXPECT_EQ(v("select concat(ifnull(Estatistica, '-'), codmoeda) from pedido"), "-0");
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(v("select count(*) from contasreceber"), "3");
+    EXPECT_EQ(v("select count(*) from cadformapag"), "3");
+    EXPECT_EQ(v("select Estatistica from pedido"), "S");
+}
+
+}  // namespace
