@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
 
     // The operator login.
     {
+        caixa.ChaveAES = credenciais.ChaveAES;
         TLogin login(caixa, credenciais.ChaveAES);
         RelogioLinux relogio;
         LoginOperador::AlteraDataHoraSistema(caixa, relogio);

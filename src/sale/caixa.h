@@ -21,6 +21,8 @@ public:
     Dialogos& dialogos() { return dialogos_; }
     EstadoCaixa Estado;
     SessaoOperador Sessao;
+    // The key under which the users' passwords may be stored encrypted.
+    QString ChaveAES;
     TelaVenda Tela;
 
     // "select * from cadparametos[ where codfilial=N]": its first row is the parameter row.

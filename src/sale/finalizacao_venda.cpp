@@ -25,7 +25,7 @@ QString texto(const QString& campo) {
 }  // namespace
 
 FinalizacaoVenda::FinalizacaoVenda(Caixa& caixa, Pagamento& pagamento)
-    : caixa_(caixa), pagamento_(pagamento) {}
+    : caixa_(caixa), pagamento_(pagamento), credito_(caixa, pagamento) {}
 
 void FinalizacaoVenda::zeraPercentual() {
     pagamento_.Tela.edtPecDesc = Dinheiro();
@@ -101,6 +101,13 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         }
         gravaContas(entrada);
         gravaResumoDaVenda(entrada);
+        const Query& cliente = caixa_.qryCliente;
+        const qint64 codcli =
+            cliente.IsEmpty() ? 0
+                              : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
+        if (!credito_.Baixa(SoNumeros(estado.NumPedAtual).toLongLong(), codcli)) {
+            return fechaJanela;  // another sale took the credit: nothing of this one is kept
+        }
         gravaClienteDaVenda();
         transacao.Confirma();
     }

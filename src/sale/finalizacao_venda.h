@@ -1,5 +1,6 @@
 #pragma once
 
+#include "credito_troca.h"
 #include "pagamento.h"
 #include "parcelas.h"
 #include "vendedores.h"
@@ -38,6 +39,7 @@ public:
     bool Prestacoes(const QString& codigoCliente);
 
     bool DescontoLiberado = false;
+    CreditoTroca& credito() { return credito_; }
     // The tender list of the last finishing (CalculaParcelas).
     const std::vector<Parcela>& Parcelas() const { return parcelas_; }
 
@@ -51,5 +53,6 @@ private:
 
     Caixa& caixa_;
     Pagamento& pagamento_;
+    CreditoTroca credito_;
     std::vector<Parcela> parcelas_;
 };

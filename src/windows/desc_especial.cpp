@@ -4,6 +4,8 @@
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
+#include "data/texto.h"
+#include "liberacao_preco2.h"
 #include "sale/busca_cliente.h"
 #include "sale/caixa.h"
 
@@ -191,6 +193,12 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     Timer1.start(300);
     Timer2.start(300);
 
+    finalizacao_.MostraLiberacaoPreco = [this] {
+        TfrmLiberacaoPreco2 liberacao(caixa_, pagamento_, this);
+        liberacao.exec();
+        return liberacao.DescontoLiberado;
+    };
+
     // FormCreate
     vendedores_ = ListaVendedores(caixa_.conexao());
     for (const Vendedor& v : vendedores_) {
@@ -244,6 +252,10 @@ bool TfrmDescEspecial::FormKeyDown(QKeyEvent* tecla) {
     if (enter && QApplication::focusWidget() == edtCliente) {
         edtClienteKeyDown();
     }
+    if (enter && QApplication::focusWidget() == edtCodCredito &&
+        SoNumeros(edtCodCredito->text()).toLongLong() > 0) {
+        edtCodCreditoKeyDown();
+    }
     switch (tecla->key()) {
         case Qt::Key_Escape:
             btnSairClick();
@@ -268,6 +280,16 @@ void TfrmDescEspecial::edtClienteKeyDown() {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
     }
     mostraCliente();
+}
+
+void TfrmDescEspecial::edtCodCreditoKeyDown() {
+    pagamento_.Tela.edtCodCredito = edtCodCredito->text();
+    try {
+        finalizacao_.credito().AproveitamentoDeCredito();
+    } catch (const std::exception& e) {
+        dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+    espelha();
 }
 
 void TfrmDescEspecial::btnFinalizarClick() {

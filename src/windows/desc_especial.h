@@ -37,6 +37,7 @@ public:
     void btnSairClick();
     void btnClienteClick();
     void edtClienteKeyDown();
+    void edtCodCreditoKeyDown();
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;

@@ -5,6 +5,7 @@
 #include "sale/caixa.h"
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
+#include "sale/liberacao_preco.h"
 #include "sale/vendedores.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
@@ -27,6 +28,7 @@ struct Recebimento {
     std::vector<std::pair<Pagamento::Campo, const char*>> digita;
     EntradaFinalizacao entrada;
     bool liberacao = false;  // what the release window answers
+    QString credito;         // a code typed in "CRÉDITO TROCA" and Enter
 };
 
 // A shop with every tender type, two salespeople and a customer; a register logged in at
@@ -70,6 +72,10 @@ protected:
         FinalizacaoVenda finalizacao(caixa, pagamento);
         finalizacao.MostraLiberacaoPreco = [this] { return recebimento.liberacao; };
         pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        if (!recebimento.credito.isEmpty()) {
+            pagamento.Tela.edtCodCredito = recebimento.credito;
+            finalizacao.credito().AproveitamentoDeCredito();
+        }
         for (const auto& [campo, texto] : recebimento.digita) {
             digitaNo(pagamento, campo, texto);
         }
@@ -457,6 +463,163 @@ TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesO
     EXPECT_EQ(v("select count(*) from contasreceber"), "3");
     EXPECT_EQ(v("select count(*) from cadformapag"), "3");
     EXPECT_EQ(v("select Estatistica from pedido"), "S");
+}
+
+// Exchange credits: 1 unused (stored negative), 2 used by sale 7, 3 tied to a customer, 4 not
+// marked as without customer.
+class CreditoTest : public FechamentoTest {
+protected:
+    void SetUp() override {
+        FechamentoTest::SetUp();
+        banco.ExecutaScript(
+            "insert into credcli (CodCred, valor, CodCli, SemCliente, NumPedDest, DtBaixaCredito, "
+            "dtlancamento) values (1, -50, NULL, 'S', NULL, NULL, '2026-11-01'), (2, 40, 0, 'S', "
+            "7, '2026-12-01', '2026-11-01'), (3, 15, 2, 'N', NULL, NULL, '2026-11-01'), (4, 15, "
+            "0, 'N', NULL, NULL, '2026-11-01'), (5, 120, 0, 'S', NULL, NULL, '2026-11-01');\n");
+    }
+    // Looks a code up in a fresh payment window of the open sale; returns "VALOR CRÉDITO".
+    QString procura(const QString& codigo) {
+        Pagamento pagamento(dialogos);
+        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        CreditoTroca credito(caixa, pagamento);
+        pagamento.Tela.edtCodCredito = codigo;
+        credito.AproveitamentoDeCredito();
+        return pagamento.Tela.edtVlCredito.ParaTexto();
+    }
+};
+
+TEST_F(CreditoTest, LookupAcceptsOnlyUnusedCreditsWithoutCustomer) {
+    vende("3");
+    struct Caso {
+        const char* codigo;
+        const char* valor;
+        QString mensagem;
+    } casos[] = {
+        {"1", "50", ""},
+        {"2", "0",
+         "Crédito já utilizado\r\rPEDIDO: 7\rAPROVEITADO EM: 01/12/2026\rCLIENTE: NÃO "
+         "IDENTIFICADO\r"},
+        {"3", "0", "Crédito não encontrado"},
+        {"4", "0", "Crédito não encontrado"},
+        {"99", "0", "Crédito não encontrado"},
+        {"5", "120", "Crédito maior que o pedido do cliente"},
+    };
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        EXPECT_EQ(procura(c.codigo), c.valor) << c.codigo;
+        EXPECT_EQ(dialogos.Mensagens().join("|"), c.mensagem) << c.codigo;
+    }
+}
+
+TEST_F(CreditoTest, ACreditPaysPartOfTheSaleAndIsSettledOnce) {
+    vende("3");
+    const QString numped = caixa.Estado.NumPedAtual;
+    recebimento.credito = "1";
+    recebimento.digita = {{C::Dinheiro, "50"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(contas(), "1/1/50/" + dia() + "/1");
+    EXPECT_EQ(v("select concat_ws('|', DtBaixaCredito = current_date, NumPedDest, "
+                "UsuarioBaixaCredito, CodUsuarioBaixaCredito, codcli) from credcli where "
+                "CodCred=1"),
+              "1|" + numped + "|CAIXA|7|1");
+
+    vende("3");
+    dialogos.Limpa();
+    EXPECT_EQ(procura("1"), "0");
+    EXPECT_EQ(dialogos.Mensagens().join("|"),
+              "Crédito já utilizado\r\rPEDIDO: " + numped + "\rAPROVEITADO EM: " +
+                  QDate::currentDate().toString("dd/MM/yyyy") + "\rCLIENTE: CONSUMIDOR\r");
+}
+
+TEST_F(CreditoTest, ACreditAboveTheOrderIsRefusedAtTheFinishing) {
+    vende("3");
+    recebimento.credito = "5";
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(dialogos.Mensagens().join("|"),
+              "Crédito maior que o pedido do cliente|Crédito maior que o pedido do cliente");
+    EXPECT_EQ(v("select ifnull(DtBaixaCredito, '-') from credcli where CodCred=5"), "-");
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+}
+
+TEST_F(CreditoTest, TwoRegistersRacingForOneCreditOnlyOneSpendsIt) {
+    Conexao outraConexao;
+    ServidorTeste::Atual().Configura(outraConexao, banco.Nome());
+    outraConexao.Connect();
+    DialogosRoteirizados outrosDialogos;
+    Caixa outro(outraConexao, outrosDialogos);
+    outro.Sessao = {"MARIA", "8", "4", "1"};
+    outro.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+    outro.Tela.Edit1 = "3";
+    outro.AchaProd();
+    vende("3");
+
+    // Both registers accept the credit before either finishes.
+    Pagamento pagamentoA(dialogos), pagamentoB(outrosDialogos);
+    FinalizacaoVenda a(caixa, pagamentoA), b(outro, pagamentoB);
+    for (auto [p, f, c] : {std::tuple{&pagamentoA, &a, &caixa}, {&pagamentoB, &b, &outro}}) {
+        p->DefineValorPedido(Dinheiro::DeTexto(c->Tela.lblTotal));
+        p->Tela.edtCodCredito = "1";
+        f->credito().AproveitamentoDeCredito();
+        p->Tela.edtDinheiro = R("50");
+        p->Alterado(C::Dinheiro);
+    }
+    dialogos.RespondeSim();
+    EXPECT_TRUE(a.btnFinalizarClick({}));
+    outrosDialogos.RespondeSim();
+    EXPECT_FALSE(b.btnFinalizarClick({}));
+    EXPECT_TRUE(outrosDialogos.Mensagens().last().startsWith("Crédito já utilizado\r\rPEDIDO: " +
+                                                             caixa.Estado.NumPedAtual));
+    EXPECT_EQ(v("select count(*) from contasreceber"), "1");
+    EXPECT_EQ(v("select NumPedDest from credcli where CodCred=1"), caixa.Estado.NumPedAtual);
+    EXPECT_FALSE(outro.Estado.VendaFinalizada);
+}
+
+class LiberacaoTest : public FechamentoTest {
+protected:
+    void SetUp() override {
+        FechamentoTest::SetUp();
+        caixa.ChaveAES = "4321";
+        banco.ExecutaScript(
+            "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (4, "
+            "'GERENTE', 'ger123', 'S', 'S'), (5, 'SUPERVISOR', AES_ENCRYPT('SUP9', '4321'), "
+            "'S', 'S'), (6, 'MARIA', 'maria22', 'S', 'N'), (7, 'JOAO', 'joao33', 'N', 'S'), "
+            "(8, 'ANA', 'ana1', 'S', '');\n");
+    }
+};
+
+TEST_F(LiberacaoTest, OnlyAnAllowedUserReleasesAndTheReleaseIsRecorded) {
+    vende("3");
+    Pagamento pagamento(dialogos);
+    pagamento.DefineValorPedido(R("100"));
+    pagamento.Tela.edtPecDesc = R("15");
+    pagamento.Alterado(C::PecDesc);
+    LiberacaoPreco liberacao(caixa, pagamento);
+    struct Caso {
+        const char *login, *senha;
+        bool liberado;
+        QString mensagem;
+    } casos[] = {
+        {"GERENTE", "errada", false, "Login ou Senha incorreta!"},
+        {"GERENTE' OR '1'='1", "x' OR '1'='1", false, "Login ou Senha incorreta!"},
+        {"JOAO", "JOAO33", false,
+         "Este usuário está bloqueado. Procure o administrador do sistema."},
+        {"MARIA", "MARIA22", false, "Este usuário não tem permissão para liberação e preços."},
+        {"ANA", "ANA1", false, ""},
+        {" GERENTE ", "GER123", true, ""},  // typed in upper case; plain passwords ignore case
+        {"SUPERVISOR", "SUP9", true, ""},   // stored encrypted
+    };
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        EXPECT_EQ(liberacao.btnLiberarClick(c.login, c.senha), c.liberado) << c.login;
+        EXPECT_EQ(dialogos.Mensagens().join("|"), c.mensagem) << c.login;
+    }
+    EXPECT_EQ(v("select group_concat(concat_ws('|', codusuario, usuario, codprod, numped = " +
+                caixa.Estado.NumPedAtual +
+                ", vlPedido, vlDesconto, percDesconto, vlEntrega, vlLiquido, data = current_date) "
+                "separator ' ') from liberacaopreco"),
+              "7|CAIXA|0|1|100|15|15|0|85|1 7|CAIXA|0|1|100|15|15|0|85|1");
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "liberacao_preco2.h"
+
+#include "caixa_letras.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "sale/caixa.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai)
+    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), liberacao_(caixa, pagamento) {
+    setWindowTitle("LIBERAÇÃO DE PREÇO");
+    Panel1->setStyleSheet("background: #1b1b1b;");
+    auto* topo = new QHBoxLayout(Panel1);
+    auto* titulo = new QLabel("LIBERAÇÃO DE PREÇO", Panel1);
+    titulo->setStyleSheet("color: white; font-weight: bold;");
+    topo->addWidget(titulo);
+
+    auto* corpo = new QFormLayout(Panel2);
+    edtLogin = new QLineEdit(Panel2);
+    edtLogin->setObjectName("edtLogin");
+    edtSenha = new QLineEdit(Panel2);
+    edtSenha->setObjectName("edtSenha");
+    edtSenha->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {edtLogin, edtSenha}) {
+        e->setMaxLength(30);
+        CaixaLetras::Aplica(e, CaixaLetras::Modo::Maiusculas);
+    }
+    btnLiberar = new QPushButton("OK", Panel2);
+    btnCancelar = new QPushButton("Cancelar", Panel2);
+    for (QPushButton* b : {btnLiberar, btnCancelar}) {
+        b->setAutoDefault(false);
+    }
+    corpo->addRow("LOGIN", edtLogin);
+    corpo->addRow("SENHA", edtSenha);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnLiberar);
+    botoes->addWidget(btnCancelar);
+    corpo->addRow(botoes);
+    setTabOrder(edtLogin, edtSenha);
+    setTabOrder(edtSenha, btnLiberar);
+    setTabOrder(btnLiberar, btnCancelar);
+    resize(360, 170);
+
+    connect(btnLiberar, &QPushButton::clicked, this, &TfrmLiberacaoPreco2::btnLiberarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    edtSenha->installEventFilter(this);
+    edtLogin->setFocus();
+}
+
+// edtSenhaExit: leaving the password field attempts the release.
+bool TfrmLiberacaoPreco2::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == edtSenha && evento->type() == QEvent::FocusOut && isVisible()) {
+        QMetaObject::invokeMethod(this, &TfrmLiberacaoPreco2::btnLiberarClick,
+                                  Qt::QueuedConnection);
+    }
+    return TfrmModelo::eventFilter(alvo, evento);
+}
+
+bool TfrmLiberacaoPreco2::FormKeyDown(QKeyEvent* tecla) {
+    if (tecla->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return TfrmModelo::FormKeyDown(tecla);
+}
+
+void TfrmLiberacaoPreco2::btnLiberarClick() {
+    if (tentou_) {
+        return;
+    }
+    tentou_ = true;
+    DescontoLiberado = false;
+    try {
+        DescontoLiberado = liberacao_.btnLiberarClick(edtLogin->text(), edtSenha->text());
+    } catch (const ErroBanco& e) {
+        dialogos().Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
+    }
+    accept();
+}

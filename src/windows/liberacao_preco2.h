@@ -1,0 +1,30 @@
+#pragma once
+
+#include "modelo.h"
+#include "sale/liberacao_preco.h"
+
+class Caixa;
+class Pagamento;
+class QPushButton;
+
+// "LIBERAÇÃO DE PREÇO": a supervisor's login and password release a discount above the maximum.
+// Each opening allows one attempt.
+class TfrmLiberacaoPreco2 : public TfrmModelo {
+    Q_OBJECT
+public:
+    TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai = nullptr);
+
+    QLineEdit *edtLogin, *edtSenha;
+    QPushButton *btnLiberar, *btnCancelar;
+    bool DescontoLiberado = false;
+
+    void btnLiberarClick();
+
+protected:
+    bool FormKeyDown(QKeyEvent* tecla) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    LiberacaoPreco liberacao_;
+    bool tentou_ = false;
+};
