@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
     // The operator login.
     {
         caixa.ChaveAES = credenciais.ChaveAES;
+        caixa.UrlCep = credenciais.UrlCep;
         TLogin login(caixa, credenciais.ChaveAES);
         RelogioLinux relogio;
         LoginOperador::AlteraDataHoraSistema(caixa, relogio);

@@ -22,6 +22,8 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         c.SenhaB = ini.value(QStringLiteral("SenhaB")).toString();
         c.ChaveAES = ini.value(QStringLiteral("ChaveAES")).toString();
         c.Socket = ini.value(QStringLiteral("Socket")).toString();
+        ini.endGroup();
+        c.UrlCep = ini.value(QStringLiteral("CEP/Url"), c.UrlCep).toString();
     }
     auto sobrepoe = [&ambiente](const char* variavel, QString& campo) {
         if (ambiente.contains(QLatin1String(variavel))) {
@@ -33,6 +35,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     sobrepoe("PDV_DB_PASSWORD_B", c.SenhaB);
     sobrepoe("PDV_DB_AES_KEY", c.ChaveAES);
     sobrepoe("PDV_DB_SOCKET", c.Socket);
+    sobrepoe("PDV_CEP_URL", c.UrlCep);
     if (ambiente.contains(QStringLiteral("PDV_DB_PORT"))) {
         c.Porta = ambiente.value(QStringLiteral("PDV_DB_PORT")).toInt();
     }

@@ -12,13 +12,17 @@
 //   SenhaB   PDV_DB_PASSWORD_B  second password
 //   ChaveAES PDV_DB_AES_KEY     the four-digit key of the stored user passwords
 //   Socket   PDV_DB_SOCKET      Unix socket used for the server "localhost"
+// The same file holds, in section [CEP], the base address of the postal-code service (Url,
+// PDV_CEP_URL): GET Url/<8 digits>/json/ answers the address as JSON.
 struct CredenciaisBanco {
+    static constexpr const char* UrlCepPadrao = "https://viacep.com.br/ws";
     QString Usuario = QStringLiteral("root");
     int Porta = 3306;
     QString SenhaA;
     QString SenhaB;
     QString ChaveAES;
     QString Socket;
+    QString UrlCep = QString::fromLatin1(UrlCepPadrao);
 
     // `arquivo` may be empty (no settings file). Throws std::runtime_error for an unreadable file.
     static CredenciaisBanco Ler(

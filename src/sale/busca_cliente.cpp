@@ -21,3 +21,29 @@ int BuscaClienteRapida(Caixa& caixa, const QString& texto) {
     q.Open();
     return q.RecordCount();
 }
+
+void ListaClientes(Query& qryCliente, const QString& filtro) {
+    qryCliente.Close();
+    qryCliente.SQL = QStringList{
+        "select codcli, cliente, fantasia,if(LENGTH(cnpj)=18, cnpj, cpf) cpfcnpj ,",
+        " concat(endereco,', ',numero) endereco , bairro, CONCAT( cidade,' - ', uf) cidade",
+        " FROM cadcliente", "where cliente <>''"};
+    if (!filtro.isEmpty()) {
+        qryCliente.SQL << "and( CLIENTE LIKE :padrao ESCAPE '!'"
+                       << "OR FANTASIA LIKE :padrao ESCAPE '!')";
+        qryCliente.ParamByName("padrao", PadraoContem(filtro));
+    }
+    qryCliente.SQL << "ORDER BY CLIENTE";
+    qryCliente.Open();
+}
+
+void EscolheCliente(Caixa& caixa, qint64 codcli, bool pagamentoAberto) {
+    if (pagamentoAberto) {
+        Query& q = caixa.qryCliente;
+        q.Close();
+        // A number of the list, not typed text: the query can be reopened as it stands.
+        q.SQL = QStringList{"SELECT * FROM CADCLIENTE", "WHERE codcli=" + QString::number(codcli)};
+        q.Open();
+    }
+    caixa.Estado.CodCliVenda = static_cast<int>(codcli);
+}

@@ -23,6 +23,8 @@ public:
     SessaoOperador Sessao;
     // The key under which the users' passwords may be stored encrypted.
     QString ChaveAES;
+    // The base address of the postal-code service.
+    QString UrlCep;
     TelaVenda Tela;
 
     // "select * from cadparametos[ where codfilial=N]": its first row is the parameter row.

@@ -1,10 +1,12 @@
 #include "desc_especial.h"
 
 #include "caixa_letras.h"
+#include "clientes.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
+#include "informa_cliente.h"
 #include "liberacao_preco2.h"
 #include "sale/busca_cliente.h"
 #include "sale/caixa.h"
@@ -275,6 +277,9 @@ void TfrmDescEspecial::edtClienteKeyDown() {
     try {
         if (BuscaClienteRapida(caixa_, edtCliente->text()) == 1) {
             finalizacao_.Prestacoes(caixa_.qryCliente.FieldByName("codcli").AsString());
+        } else {
+            TfrmClientes clientes(caixa_, edtCliente, this);
+            clientes.exec();
         }
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
@@ -322,5 +327,6 @@ void TfrmDescEspecial::btnSairClick() {
 }
 
 void TfrmDescEspecial::btnClienteClick() {
-    // The customer identification window comes with the customer registration.
+    TfrmInformaCliente cliente(caixa_, caixa_.UrlCep, this);
+    cliente.exec();
 }

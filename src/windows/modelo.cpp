@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -32,7 +33,18 @@ TfrmModelo::TfrmModelo(Conexao& conexao, Dialogos& dialogos, QWidget* pai)
     layout->addWidget(Panel2, 1);
 
     new PreviaTeclado(this, [this](QKeyEvent* tecla) { return FormKeyDown(tecla); });
-    conexaoFoco_ = connect(qApp, &QApplication::focusChanged, this, [this] { Pinta(); });
+    conexaoFoco_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antigo, QWidget* novo) {
+            const bool nossa = (antigo && isAncestorOf(antigo)) || (novo && isAncestorOf(novo));
+            if (!nossa) {
+                return;  // focus moving in another window (maybe one of ours closing)
+            }
+            Pinta();
+            // A field that gets the focus has its text selected: typing replaces it.
+            if (auto* campo = qobject_cast<QLineEdit*>(novo); campo && isAncestorOf(campo)) {
+                QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
+            }
+        });
     QPalette dica = QToolTip::palette();
     dica.setColor(QPalette::ToolTipBase, Qt::yellow);
     QToolTip::setPalette(dica);
@@ -69,9 +81,29 @@ void TfrmModelo::showEvent(QShowEvent* evento) {
     Pinta();
 }
 
+namespace {
+
+// The text fields of a window, not those of the windows it opened (one may be closing).
+void camposDaJanela(QWidget* widget, QList<QLineEdit*>& campos) {
+    for (QObject* filho : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(filho);
+        if (!w || w->isWindow()) {
+            continue;
+        }
+        if (auto* campo = qobject_cast<QLineEdit*>(w)) {
+            campos << campo;
+        }
+        camposDaJanela(w, campos);
+    }
+}
+
+}  // namespace
+
 void TfrmModelo::Pinta() {
     const QWidget* focado = QApplication::focusWidget();
-    for (QLineEdit* campo : findChildren<QLineEdit*>()) {
+    QList<QLineEdit*> campos;
+    camposDaJanela(this, campos);
+    for (QLineEdit* campo : campos) {
         QPalette paleta = campo->palette();
         paleta.setColor(QPalette::Base, campo == focado ? Qt::yellow : Qt::white);
         paleta.setColor(QPalette::Text, Qt::black);

@@ -2,6 +2,7 @@
 
 #include "caixa_letras.h"
 #include "calculadora.h"
+#include "clientes.h"
 #include "consulta_produtos.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
@@ -190,7 +191,7 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("Abrir Cupom", {}, [this] { caixa_.AbrirCupom1Click(); });
     comando("Calculadora", Qt::Key_F1, [this] { Calculadora1Click(); });
     comando("Cancelar Venda Atual", Qt::Key_F2, [this] { caixa_.CancelarCupom1Click(); });
-    comando("Informar Cliente", Qt::Key_F3, [] {});
+    comando("Informar Cliente", Qt::Key_F3, [this] { InformarCliente1Click(); });
     comando("Consulta de Produtos", Qt::Key_F5, [this] { ConsultadeProdutos1Click(); });
     comando("Desconto Global", Qt::Key_F6, [this] { DescontoGlobal1Click(); });
     comando("Cancelar Último Item", Qt::Key_F7, [this] { caixa_.CancelarltimoItem1Click(); });
@@ -286,6 +287,8 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
             executa([this] { EncerrarVenda1Click(); });
             return true;
         case Qt::Key_F3:
+            executa([this] { InformarCliente1Click(); });
+            return true;
         case Qt::Key_F4:
         case Qt::Key_F12:
             return true;  // commands of later steps; F4 and F12 have none
@@ -336,6 +339,11 @@ void TfrmPdvLumiraP::DescontoGlobal1Click() {
         return;
     }
     caixa_.MostraDescEspecial();
+}
+
+void TfrmPdvLumiraP::InformarCliente1Click() {
+    TfrmClientes clientes(caixa_, nullptr, this);
+    clientes.exec();
 }
 
 void TfrmPdvLumiraP::Calculadora1Click() {

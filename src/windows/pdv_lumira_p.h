@@ -40,6 +40,7 @@ public:
     void ConsultadeProdutos1Click();
     void EncerrarVenda1Click();
     void DescontoGlobal1Click();
+    void InformarCliente1Click();
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,

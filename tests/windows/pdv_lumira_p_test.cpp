@@ -3,8 +3,10 @@
 #include "data/conexao.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "windows/clientes.h"
 #include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
+#include "windows/liberacao_preco2.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -386,6 +389,80 @@ TEST_F(PagamentoNoTeclado, F6FinishesThePaymentAndKeepsTheSaleOpen) {
     EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
     EXPECT_EQ(banco.Valor("select vlliq from contasreceber"), "26,97");
     EXPECT_EQ(banco.Valor("select ifnull(Estatistica, '-') from pedido"), "-");
+}
+
+TEST_F(PagamentoNoTeclado, TheCustomerFoundByCpfInTheQuickSearch) {
+    banco.ExecutaScript(
+        "insert into cadcliente (codcli, cliente, cidade, cpf) values (2, 'MARIA', 'CAMPINAS', "
+        "'529.982.247-25'), (3, 'MARIANA', 'SUMARE', '');\n");
+    QString nome, cidade;
+    f9([&](TfrmDescEspecial* p) {
+        p->edtCliente->setFocus();
+        digitaNo(p, "52998224725");
+        teclaNo(p, Qt::Key_Return);
+        nome = p->DBText2->text();
+        cidade = p->DBText1->text();
+        teclaNo(p, Qt::Key_Escape);
+    });
+    EXPECT_EQ(nome, "MARIA");
+    EXPECT_EQ(cidade, "CAMPINAS");
+}
+
+TEST_F(PagamentoNoTeclado, F3ChoosesTheCustomerOfTheClosing) {
+    banco.ExecutaScript(
+        "insert into cadcliente (codcli, cliente, cidade, cpf) values (2, 'MARIA', 'CAMPINAS', "
+        "''), (3, 'MARIANA', 'SUMARE', ''), (4, '', 'SEM NOME', '');\n");
+    int linhas = 0;
+    QTimer::singleShot(0, [&linhas] {
+        auto* c = qobject_cast<TfrmClientes*>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        ativa(c);
+        digitaNo(c, "MARIAN");
+        linhas = c->DBGrid1->rowCount();
+        teclaNo(c, Qt::Key_Down);
+        teclaNo(c, Qt::Key_Return);
+        if (c->isVisible()) {
+            ADD_FAILURE() << "the customer window did not close";
+            c->reject();
+        }
+    });
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(linhas, 1);
+    EXPECT_EQ(janela.caixa().Estado.CodCliVenda, 3);
+}
+
+TEST_F(PagamentoNoTeclado, ASupervisorReleasesADiscountAboveTheMaximum) {
+    banco.ExecutaScript(
+        "update cadparametos set MaxDescPed=10;\n"
+        "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (4, "
+        "'GERENTE', 'ger123', 'S', 'S');\n");
+    f9([&](TfrmDescEspecial* p) {
+        digitaNo(p, "15");  // % DESCONTO
+        p->edtDinheiro->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "30");
+        dialogos.RespondeSim();  // Encerrar recebimento?
+        dialogos.RespondeSim();  // Deseja liberar mesmo assim?
+        QTimer::singleShot(0, [] {
+            auto* l = qobject_cast<TfrmLiberacaoPreco2*>(QApplication::activeModalWidget());
+            ASSERT_NE(l, nullptr);
+            ativa(l);
+            digitaNo(l, "gerente");
+            teclaNo(l, Qt::Key_Return);
+            digitaNo(l, "ger123");
+            teclaNo(l, Qt::Key_Return);  // leaving the password attempts the release
+            QTest::qWait(50);
+            if (l->isVisible()) {
+                ADD_FAILURE() << "the release window did not close";
+                l->reject();
+            }
+        });
+        teclaNo(p, Qt::Key_F9);
+    });
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+    EXPECT_EQ(banco.Valor("select concat(percDesconto, '/', vlLiquido) from liberacaopreco"),
+              "15/22.92");
+    EXPECT_EQ(banco.Valor("select concat(Estatistica, VlDesconto) from pedido"), "S4.05");
 }
 
 }  // namespace
