@@ -110,7 +110,9 @@ void Pagamento::CalculaDesconto3() {
     const Dinheiro pedido = Tela.edtVlPedido;
     Dinheiro desconto;
     try {
-        desconto = Tela.edtPecDesc.Vezes(pedido).Dividido(kCem).value_or(Dinheiro());
+        // Money is kept in cents: a discount of fractions of a cent would leave receivables
+        // that do not add up to the net value the sale is closed with.
+        desconto = Tela.edtPecDesc.Vezes(pedido).Dividido(kCem).value_or(Dinheiro()).Arredondado(2);
     } catch (const std::overflow_error&) {
     }
     Tela.edtVlLiq = pedido - desconto;

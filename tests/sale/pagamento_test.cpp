@@ -53,7 +53,7 @@ TEST_F(PagamentoTest, DiscountByPercentageOrAmountWithAndWithoutDeliveryFee) {
         {"15", C::PecDesc, &TP::edtPecDesc, "10", "10", "20", "180"},  // the fee stays out
         {"0", C::VlDesc, &TP::edtVlDesc, "20", "10", "20", "180"},
         {"15", C::VlDesc, &TP::edtVlDesc, "20", "10", "20", "195"},  // net plus the fee
-        {"0", C::PecDesc, &TP::edtPecDesc, "33,3333", "33,3333", "66,6666", "133,3334"},
+        {"0", C::PecDesc, &TP::edtPecDesc, "33,3333", "33,3333", "66,67", "133,33"},  // cents
         {"0", C::VlLiq, &TP::edtVlLiq, "150", "25", "50", "150"},
         {"15", C::VlLiq, &TP::edtVlLiq, "200", "0", "0", "200"},
     };
