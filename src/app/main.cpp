@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
     TPosDevice::AcharPortasUSB(portas);
     TPosDevice::AcharPortasRAW(portas);
     janela.PreencheListasImpressora(NomesModelos(), NomesPaginasCodigo(), portas);
+    janela.LerINI();
     janela.Espelha();
     if (!continuar) {
         return 1;

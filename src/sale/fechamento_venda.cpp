@@ -142,7 +142,10 @@ void FechamentoVenda::imprimeELibera() {
             caixa_.ImprimirCupomNoFiscal();
         }
     } catch (const std::exception& e) {
-        caixa_.dialogos().Mensagem("Atenção", QString::fromUtf8(e.what()), Icone::Aviso);
+        caixa_.dialogos().Mensagem(
+            "Atenção",
+            "Venda gravada, mas o cupom não foi impresso: " + QString::fromUtf8(e.what()),
+            Icone::Aviso);
     }
     estado.DescontoVenda = "0";
     tela.lblDesconto = "DESCONTO: " + FormatFloat("##,##0.00", 0);

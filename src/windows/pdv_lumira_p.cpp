@@ -3,11 +3,13 @@
 #include "caixa_letras.h"
 #include "calculadora.h"
 #include "clientes.h"
+#include "configuracao.h"
 #include "consulta_produtos.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "desc_especial.h"
 #include "grade_itens.h"
+#include "impressao.h"
 #include "previa_teclado.h"
 #include "sale/fechamento_venda.h"
 #include "selecao_vendedor.h"
@@ -51,8 +53,18 @@ TfrmPdvLumiraP > QWidget#barraTopo, TfrmPdvLumiraP > QWidget#barraBase { backgro
 
 }  // namespace
 
-TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai), caixa_(conexao, dialogos), dialogos_(dialogos) {
+TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai,
+                               const QString& arquivoIni)
+    : QWidget(pai),
+      Panel3(PosPrinter1, arquivoIni, true),
+      caixa_(conexao, dialogos),
+      dialogos_(dialogos),
+      impressao_(caixa_, Panel3) {
+    PosPrinter1.SetModelo(TPosPrinterModelo::ppEscPosEpson);
+    // A printer that answers its status stops a receipt it cannot print (no paper, cover open)
+    // with a message naming that state; ports that cannot answer print as before.
+    PosPrinter1.VerificarImpressora = true;
+    Panel3.Controles = ConfiguracaoImpressora::DoComponente(PosPrinter1);
     setObjectName("TfrmPdvLumiraP");
     setWindowTitle("PDV LUMIRA");
     setStyleSheet(kEstilo);
@@ -73,6 +85,12 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         TfrmDescEspecial pagamento(caixa_, this);
         pagamento.exec();
+    };
+    caixa_.ImprimirCupomNoFiscal = [this] { impressao_.ImprimirCupomNoFiscal(); };
+    impressao_.MostraImpressao = [this](const QStringList& linhas) {
+        TfrmImpressao copia(caixa_.conexao(), dialogos_, this);
+        copia.AdicionaLinhas(linhas);
+        copia.exec();
     };
     caixa_.MostraSelecaoVendedor = [this] {
         Espelha();
@@ -201,7 +219,7 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("Importar DAV", Qt::Key_F12, [] {});
     MenuComandos->addSeparator();
     comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R), [] {});
-    comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [] {});
+    comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [this] { CONFIGURAODAIMPRESSORA1Click(); });
 }
 
 void TfrmPdvLumiraP::contextMenuEvent(QContextMenuEvent* evento) {
@@ -344,6 +362,21 @@ void TfrmPdvLumiraP::DescontoGlobal1Click() {
 void TfrmPdvLumiraP::InformarCliente1Click() {
     TfrmClientes clientes(caixa_, nullptr, this);
     clientes.exec();
+}
+
+void TfrmPdvLumiraP::CONFIGURAODAIMPRESSORA1Click() {
+    QStringList filas;
+    TPosDevice::AcharPortasRAW(filas);
+    TfrmConfiguracao configuracao(caixa_.conexao(), dialogos_, Panel3, filas, this);
+    configuracao.exec();
+}
+
+void TfrmPdvLumiraP::LerINI() {
+    try {
+        Panel3.LerINI();
+    } catch (const std::exception& e) {
+        dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
 }
 
 void TfrmPdvLumiraP::Calculadora1Click() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "documents/impressao_venda.h"
+#include "documents/impressora_venda.h"
 #include "escala_proporcional.h"
+#include "posprinter/pos_printer.h"
 #include "sale/caixa.h"
 
 #include <QWidget>
@@ -18,7 +21,9 @@ class QMenu;
 class TfrmPdvLumiraP : public QWidget {
     Q_OBJECT
 public:
-    TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai = nullptr);
+    // `arquivoIni`: the printer settings file (beside the program unless a test says otherwise).
+    TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pai = nullptr,
+                   const QString& arquivoIni = PainelImpressora::CaminhoPadrao());
 
     Caixa& caixa() { return caixa_; }
     EstadoCaixa& Estado() { return caixa_.Estado; }
@@ -41,6 +46,15 @@ public:
     void EncerrarVenda1Click();
     void DescontoGlobal1Click();
     void InformarCliente1Click();
+    void CONFIGURAODAIMPRESSORA1Click();
+    // Reads the printer settings file into the hidden settings panel (start-up); a failure is
+    // shown and the register goes on.
+    void LerINI();
+
+    // The receipt printer, for the program's life, and the hidden settings panel (Panel3).
+    TPosPrinter PosPrinter1;
+    PainelImpressora Panel3;
+    ImpressaoVenda& impressao() { return impressao_; }
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,
@@ -67,6 +81,7 @@ private:
 
     Caixa caixa_;
     Dialogos& dialogos_;
+    ImpressaoVenda impressao_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;
     QStringList modelos_;

@@ -428,7 +428,8 @@ TEST_F(FechamentoTest, APrinterFailureIsShownAndTheRegisterIsFreeAnyway) {
     recebimento.digita = {{C::Dinheiro, "100"}};
     dialogos.RespondeSim();
     encerra();
-    EXPECT_EQ(dialogos.Mensagens().last(), "Impressora sem papel");
+    EXPECT_EQ(dialogos.Mensagens().last(),
+              "Venda gravada, mas o cupom não foi impresso: Impressora sem papel");
     EXPECT_EQ(v("select Estatistica from pedido"), "S");
     EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
 }

@@ -3,6 +3,7 @@
 #include "data/conexao.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "support/impressora_teste.h"
 #include "windows/clientes.h"
 #include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
@@ -11,11 +12,13 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +32,7 @@ protected:
             "insert into cadprod (codprod, descricao, und, punit) values (1, 'ARROZ', 'UN', "
             "27.9);\n");
         janela.caixa().Sessao.NomeLogin = "CAIXA";
+        janela.LerINI();  // as the start-up does
         janela.caixa().qryParametros.SQL =
             QStringList{"select * from cadparametos where codfilial=1"};
         janela.show();
@@ -47,9 +51,22 @@ protected:
         }
         return nullptr;
     }
+    // Printer settings of the test: the receipts go to a file of the test's own folder.
+    static QString configuracaoImpressora(const QTemporaryDir& pasta) {
+        const QString ini = pasta.filePath("pdv-lumira.ini");
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(("[PosPrinter]\r\nPorta=FILE:" + pasta.filePath("cupom.bin") + "\r\n").toUtf8());
+        return ini;
+    }
+    QByteArray impresso() {
+        QFile f(pasta.filePath("cupom.bin"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir pasta;
     BancoTeste banco;
     DialogosRoteirizados dialogos;
-    TfrmPdvLumiraP janela{banco.conexao(), dialogos};
+    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr, configuracaoImpressora(pasta)};
 };
 
 TEST_F(TfrmPdvLumiraPTest, FirstActivationClearsTheRegister) {
@@ -340,6 +357,10 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
                           "contasreceber"),
               "1:6.97,2:6.67,2:6.67,2:6.66");
     EXPECT_EQ(banco.Valor("select concat(Estatistica, VlTroco) from pedido"), "S3.03");
+    const QByteArray cupom = impresso();
+    EXPECT_TRUE(cupom.contains("COMANDA SIMPLES CONFERENCIA")) << cupom.toStdString();
+    EXPECT_TRUE(cupom.contains(H("1D 56 00"))) << "the cut";
+    EXPECT_TRUE(cupom.contains(H("1B 70"))) << "the drawer";
 }
 
 TEST_F(PagamentoNoTeclado, EscLeavesTheSaleOpen) {

@@ -1,0 +1,365 @@
+#include "cupom_nao_fiscal.h"
+
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "sale/caixa.h"
+
+#include <cmath>
+
+namespace {
+
+QString espacos(int n) {
+    return n > 0 ? QString(n, u' ') : QString();
+}
+QString repete(QChar c, int n) {
+    return n > 0 ? QString(n, c) : QString();
+}
+QString dinheiro(double valor) {
+    return FormatFloat("##,##0.00", valor);
+}
+// Whether the digits of a text form a number above zero.
+bool temDigitos(const QString& texto) {
+    return SoNumeros(texto).toLongLong() > 0;
+}
+QString codigo(const Query& q, const QString& formato) {
+    return FormatFloat(formato, q.FieldByName("codprod").AsFloat());
+}
+double numeroOuZero(const Query& q, const char* coluna) {
+    const auto v = LerNumeroTela(RetiraPonto(q.FieldByName(coluna).AsString()));
+    return v.value_or(0);
+}
+// "<N>LABEL.......VALUE</N>": the value ends at the last column while both fit.
+QString linhaTotal(const QString& rotulo, const QString& valor, int colunas) {
+    return "<N>" + rotulo + repete(u'.', colunas - rotulo.size() - valor.size()) + valor + "</N>";
+}
+
+// The packing rule of the picking list: whole or half purchase packages.
+struct Separacao {
+    QString quantidade;
+    QString unidade;
+    Dinheiro volumes;
+};
+
+Separacao separacao(const Query& q) {
+    const QString qtTexto = q.FieldByName("qt").AsString();
+    const Dinheiro qt = Dinheiro::DeDouble(LerNumeroTela(qtTexto).value_or(0));
+    const Separacao avulso{qtTexto, q.FieldByName("und").AsString(), qt};
+    const auto embalagem = LerNumeroTela(q.FieldByName("QtEmbCompra").AsString());
+    const auto quantidade = LerNumeroTela(qtTexto);
+    if (!embalagem || *embalagem <= 1 || !quantidade) {
+        return avulso;
+    }
+    const Dinheiro r = Dinheiro::DeDouble(*quantidade / *embalagem);
+    const int64_t fracao = r.Unidades() % Dinheiro::Escala;
+    if (fracao != 0 && fracao != Dinheiro::Escala / 2) {
+        return avulso;
+    }
+    return {FloatToStr(r.ParaDouble()), q.FieldByName("UnCompra").AsString(), r};
+}
+
+}  // namespace
+
+CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa) : qryPedido(caixa.conexao()), caixa_(caixa) {}
+
+void CupomNaoFiscal::Query_Pedido() {
+    EstadoCaixa& estado = caixa_.Estado;
+    if (estado.NumPedAtual == "0") {
+        estado.NumPedAtual = caixa_.Tela.lblCOO;
+    }
+    qryPedido.Close();
+    qryPedido.SQL = QStringList{
+        " SELECT pedido.TaxEntrega, pedido.obs2,IF( Veiculo='N'",
+        ",referencia, ZKchassi) referencia,cadprod.indbanho,cadprod.indouro,",
+        "cadprod.indmaodeobra, pedido.numped,pedido.dtpedido,cadcliente.codcli,pedido.codfunc,",
+        " cadcliente.cliente,pedido.vlliquido,pedido.numped,cadcliente.numero,cadcliente.tel1,",
+        " pedidoitens.codprod,pedidoitens.qt,pedidoitens.punit,pedidoitens.vlliq,",
+        " cadprod.descricao,cadcliente.endereco,cadcliente.bairro,cadcliente.cidade,",
+        " pedido.vldesconto, pedido.vltotal,pedido.vlTroco, Pedido.dtprevisao, "
+        "cadcliente.fantasia,cadprod.ean13,",
+        " pedido.indice,cadprod.indouro,cadprod.indmaodeobra,cadprod.indbanho,pedidoitens.codprod,",
+        " cadcliente.uf,pedido.tipopedido,pedido.dtfatura,pedido.faturado,cadprod.und,cadcliente."
+        "cep",
+        ",cadcliente.cnpj,cadcliente.cpf,cadcliente.contato,cadcliente.PontoReferencia",
+        ",cadcliente.ie,cadprod.UnCompra,cadprod.QtEmbCompra",
+        ",IFNULL(CONCAT(cadprod.descricao,' '",
+        ",pedidoitens.dimensao),cadprod.descricao) descricao",
+        ",pedido.ModFrete,pedido.qtvolume",
+        ",pedidoitens.dimensao,pedidoitens.CorImpressao,pedidoitens.DescCompl,",
+        " pedidoitens.altura, pedidoitens.largura,",
+        " cadcliente.tel2,cadcliente.tel3,cadcliente.complemento,",
+        " pedido.obs2,pedido.obs1,pedidoitens.promocao",
+        " FROM pedido,cadcliente,pedidoitens,cadprod",
+        " WHERE pedido.codcli=cadcliente.codcli",
+        " AND pedido.numped=:numped",
+        " AND pedidoitens.numped=pedido.numped",
+        " AND pedidoitens.codprod=cadprod.codprod"};
+    Query& parametros = caixa_.qryParametros;
+    if (!parametros.Active()) {
+        parametros.Open();
+    }
+    qryPedido.SQL << (parametros.FieldByName("OrdemDescricao").AsString() == "N"
+                          ? " ORDER BY pedidoitens.coditem"
+                          : " ORDER BY cadprod.descricao");
+    qryPedido.ParamByName("numped", SoNumeros(estado.NumPedAtual).toLongLong());
+    qryPedido.Open();
+}
+
+QString CupomNaoFiscal::cabecalhoData() const {
+    return Agora().toString("dd/MM/yyyy HH:mm:ss");
+}
+
+// Lines 11 to 19 of the receipt (and 9 to 16 of the picking list), from the first row.
+void CupomNaoFiscal::blocoCliente(QStringList& linhas, int colunas) {
+    const Query& q = qryPedido;
+    linhas << "</ae>PEDIDO: " + FormatFloat("0000", q.FieldByName("numped").AsFloat());
+    if (temDigitos(q.FieldByName("cpf").AsString())) {
+        linhas << "CPF: " + q.FieldByName("cpf").AsString();
+    }
+    if (temDigitos(q.FieldByName("cnpj").AsString())) {
+        linhas << "CNPJ: " + q.FieldByName("cnpj").AsString();
+    }
+    if (!q.FieldByName("cliente").IsNull()) {
+        linhas << q.FieldByName("cliente").AsString().trimmed().left(colunas);
+    }
+    if (!q.FieldByName("endereco").AsString().isEmpty()) {
+        linhas << q.FieldByName("endereco").AsString() + ", " + q.FieldByName("numero").AsString();
+    }
+    if (!q.FieldByName("bairro").AsString().isEmpty()) {
+        linhas << q.FieldByName("bairro").AsString();
+    }
+    if (!q.FieldByName("cidade").IsNull()) {
+        linhas << q.FieldByName("cidade").AsString() + " - " + q.FieldByName("uf").AsString();
+    }
+    if (!q.FieldByName("tel1").AsString().isEmpty()) {
+        linhas << espacos(colunas) << "TELEFONES:";
+        for (const char* tel : {"tel1", "tel2", "tel3"}) {
+            if (temDigitos(q.FieldByName(tel).AsString())) {
+                linhas << " * " + q.FieldByName(tel).AsString();
+            }
+        }
+    }
+}
+
+QString CupomNaoFiscal::nomeVendedor(const QString& codfunc) {
+    Query qryEu(caixa_.conexao());
+    qryEu.SQL = QStringList{"select * from cadfunc where codfunc=:codfunc"};
+    qryEu.ParamByName("codfunc", SoNumeros(codfunc).toLongLong());
+    qryEu.Open();
+    return qryEu.FieldByName("NOME").AsString();
+}
+
+void CupomNaoFiscal::observacao(QStringList& linhas, const QString& titulo, int colunas) {
+    const QString obs = qryPedido.FieldByName("obs1").AsString();
+    if (obs.isEmpty()) {
+        return;
+    }
+    linhas << titulo << obs.left(colunas);
+    if (obs.size() > 41) {
+        linhas << obs.mid(48, colunas);
+    }
+    linhas << espacos(colunas);
+}
+
+void CupomNaoFiscal::rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo) {
+    const Campo codfunc = qryPedido.FieldByName("codfunc");
+    if (!codfunc.IsNull() && codfunc.AsInteger() != 0) {
+        linhas << prefixo + nomeVendedor(codfunc.AsString()) << espacos(colunas);
+    } else {
+        linhas << espacos(static_cast<int>(std::trunc(colunas / 2.0 - 6))) + "VENDA DIRETA";
+    }
+}
+
+QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
+    Query& q = qryPedido;
+    const EstadoCaixa& estado = caixa_.Estado;
+    QStringList l{"</zera>",
+                  "</fn></ce>",
+                  "</linha_simples>",
+                  "</CE>COMANDA SIMPLES CONFERENCIA",
+                  "</linha_simples>",
+                  "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
+                  "IMPRESSO EM.: " + cabecalhoData(),
+                  "</linha_simples>",
+                  "* * * DOCUMENTO SEM VALOR FISCAL * * *",
+                  "</linha_simples>"};
+    q.First();
+    blocoCliente(l, C);
+    l << repete(u'-', C) << "</ae>CODIGO UND  DESCRICAO"
+      << "</ae>QTDE      P.UINT.                       SUBTOTAL"
+      << "</linha_simples>";
+    Dinheiro liquido;
+    for (q.First(); !q.Eof(); q.Next()) {
+        l << ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
+              RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
+                 .left(48);
+        const QString qt = q.FieldByName("qt").AsString();
+        const double punit = q.FieldByName("punit").AsFloat();
+        const QString unitario = dinheiro(punit);
+        const QString subtotal =
+            dinheiro(Dinheiro::DeDouble(q.FieldByName("qt").AsFloat() * punit).ParaDouble());
+        l << qt + " x " + espacos(9 - qt.size()) + espacos(9 - unitario.size()) + unitario +
+                 espacos(27 - subtotal.size()) + subtotal;
+        liquido += Dinheiro::DeDouble(q.FieldByName("vlliq").AsFloat());
+    }
+    q.Last();
+    observacao(l, "OBSERVACAO:", C);
+    l << "</linha_simples>"
+      << "<N>FORMAS DE PAGAMENTO</N>";
+    const std::pair<const char*, Dinheiro> formas[] = {
+        {"DINHEIRO", estado.PagoDinheiro},
+        {"PIX", estado.PagoPix},
+        {"CARTAO DE CREDITO", estado.PagoCartaoCredito},
+        {"CARTAO DE DEBITO", estado.PagoDebito}};
+    for (const auto& [rotulo, valor] : formas) {
+        if (valor > Dinheiro()) {
+            l << linhaTotal(rotulo, dinheiro(valor.ParaDouble()), C);
+        }
+    }
+    l << "</N></linha_simples>";
+    const double desconto = numeroOuZero(q, "vldesconto");
+    const double entrega = q.FieldByName("TaxEntrega").AsFloat();
+    l << linhaTotal("VALOR LIQUIDO", dinheiro(liquido.ParaDouble()), C)
+      << linhaTotal("VALOR DESCONTO", FormatFloat("-##,##0.00", desconto), C)
+      << linhaTotal("VALOR ENTREGA", dinheiro(entrega), C)
+      << linhaTotal("VALOR TROCO", dinheiro(q.FieldByName("vlTroco").AsFloat()), C)
+      << linhaTotal("VALOR A RECEBER", dinheiro(liquido.ParaDouble() + entrega - desconto), C)
+      << "</N></linha_simples>";
+    rodapeVendedor(l, C, "</ae>ATENDENTE: ");
+    l << espacos(static_cast<int>(std::trunc(C / 2.0 - 12.5))) + "OBRIGADO PELA PREFERENCIA";
+    for (int i = 0; i < 4; ++i) {
+        l << espacos(C);
+    }
+    l << "</corte_total>"
+      << "</abre_gaveta>";
+    return l;
+}
+
+QStringList CupomNaoFiscal::CopiaTexto() {
+    Query& q = qryPedido;
+    const QString tracos = repete(u'-', 48);
+    q.First();
+    const double entrega = q.IsEmpty() ? 0 : numeroOuZero(q, "TaxEntrega");
+    QStringList l{tracos,
+                  espacos(10) + "COMANDA SIMPLES CONFERENCIA",
+                  tracos,
+                  "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
+                  "IMPRESSO EM.: " + cabecalhoData(),
+                  tracos,
+                  "DOCUMENTO SEM VALOR FISCAL",
+                  tracos,
+                  "PEDIDO: " + FormatFloat("0000", q.FieldByName("numped").AsFloat())};
+    if (temDigitos(q.FieldByName("cpf").AsString())) {
+        l << "CPF: " + q.FieldByName("cpf").AsString();
+    }
+    if (temDigitos(q.FieldByName("cnpj").AsString())) {
+        l << "CNPJ: " + q.FieldByName("cnpj").AsString();
+    }
+    l << q.FieldByName("cliente").AsString().trimmed().left(48)
+      << q.FieldByName("endereco").AsString() + ", " + q.FieldByName("numero").AsString()
+      << q.FieldByName("bairro").AsString()
+      << q.FieldByName("cidade").AsString() + " - " + q.FieldByName("uf").AsString() << espacos(48)
+      << "TELEFONES:";
+    for (const char* tel : {"tel1", "tel2", "tel3"}) {
+        if (temDigitos(q.FieldByName(tel).AsString())) {
+            l << " * " + q.FieldByName(tel).AsString();
+        }
+    }
+    l << tracos << "CODIGO UND DESCRICAO"
+      << "QTDE      P.UINT.                SUBTOTAL" << tracos;
+    Dinheiro bruto;
+    for (q.First(); !q.Eof(); q.Next()) {
+        l << (codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
+              q.FieldByName("descricao").AsString().trimmed())
+                 .left(48);
+        const QString qt = q.FieldByName("qt").AsString();
+        const double punit = q.FieldByName("punit").AsFloat();
+        const QString unitario = dinheiro(punit);
+        const QString subtotal =
+            dinheiro(Dinheiro::DeDouble(q.FieldByName("qt").AsFloat() * punit).ParaDouble());
+        l << espacos(9 - qt.size()) + qt + " x " + espacos(10 - unitario.size()) + unitario +
+                 espacos(26 - subtotal.size()) + subtotal
+          << " ";
+        bruto += Dinheiro::DeDouble(q.FieldByName("vlliq").AsFloat());
+    }
+    q.Last();
+    observacao(l, "OBSERVAÇÃO:", 48);
+    const double desconto = numeroOuZero(q, "vldesconto");
+    auto total = [](const QString& rotulo, const QString& valor) {
+        return rotulo + repete(u'.', 48 - (rotulo + valor).size()) + valor;
+    };
+    l << tracos << total("VALOR BRUTO", dinheiro(bruto.ParaDouble()))
+      << total("VALOR DESCONTO", dinheiro(desconto)) << total("VALOR ENTREGA", dinheiro(entrega))
+      << total("VALOR A RECEBER", dinheiro(bruto.ParaDouble() - desconto)) << tracos
+      << espacos(18) + "PARCELAMENTO" << espacos(31);
+
+    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    Query qryEu(caixa_.conexao());
+    QString pagamento = "PAGAMENTO: ";
+    try {
+        qryEu.SQL = QStringList{
+            "select descricao from cadformapagamento where CodForma in ( "
+            "select CodForma from pedido where numped=:numped)"};
+        qryEu.ParamByName("numped", numped);
+        qryEu.Open();
+        pagamento += qryEu.FieldByName("DESCRICAO").AsString();
+    } catch (const std::exception&) {
+    }
+    l << pagamento;
+    qryEu.Close();
+    qryEu.SQL = QStringList{
+        "SELECT moeda FROM cadmoeda WHERE codmoeda IN ( SELECT codmoeda FROM "
+        "pedido WHERE numped=:numped)"};
+    qryEu.ParamByName("numped", numped);
+    qryEu.Open();
+    if (!qryEu.IsEmpty()) {
+        l << espacos(11) + qryEu.FieldByName("moeda").AsString();
+    }
+    l << " ";
+    const Campo codfunc = q.FieldByName("codfunc");
+    if (!codfunc.IsNull() && codfunc.AsInteger() != 0) {
+        l << "ATENDENTE: " + nomeVendedor(codfunc.AsString());
+    } else {
+        l << espacos(18) + "VENDA DIRETA";
+    }
+    l << espacos(48) << espacos(11) + "OBRIGADO PELA PREFERENCIA" << espacos(48) << tracos;
+    return l;
+}
+
+QStringList CupomNaoFiscal::MapaDeSeparacao(int C) {
+    Query& q = qryPedido;
+    QStringList l{"</zera>",
+                  "</fn></ce>",
+                  "</linha_simples>",
+                  "</CE>MAPA DE SEPARACAO",
+                  "</linha_simples>",
+                  "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
+                  "IMPRESSO EM.: " + cabecalhoData(),
+                  "</linha_simples>",
+                  "* * * DOCUMENTO SEM VALOR FISCAL * * *",
+                  "</linha_simples>"};
+    q.First();
+    blocoCliente(l, C);
+    l << repete(u'-', C) << "</ae>CODIGO UND  DESCRICAO"
+      << "</ae>QTDE   UND  SEPARACAO"
+      << "</linha_simples>";
+    Dinheiro volumes;
+    for (q.First(); !q.Eof(); q.Next()) {
+        l << ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
+              RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
+                 .left(48);
+        const Separacao s = separacao(q);
+        l << "</ae></E>" + s.quantidade + "  " + s.unidade;
+        volumes += s.volumes;
+    }
+    q.Last();
+    l << "</linha_simples>"
+      << "</E>VOLUMES: " + FloatToStr(volumes.ParaDouble()) << "</linha_simples>";
+    observacao(l, "OBSERVACAO:", C);
+    l << "</N></linha_simples>";
+    rodapeVendedor(l, C, "</ae>ATENDENTE: ");
+    for (int i = 0; i < 4; ++i) {
+        l << espacos(C);
+    }
+    l << "</corte_total>";
+    return l;
+}

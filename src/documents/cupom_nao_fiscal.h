@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/dinheiro.h"
+#include "data/query.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+class Caixa;
+
+// The documents of a finished sale, built from its rows (qryPedido): the receipt in the
+// printer's tag language, its 48-column plain-text copy and the picking list.
+class CupomNaoFiscal {
+public:
+    explicit CupomNaoFiscal(Caixa& caixa);
+
+    // The sale's rows, one per item with the sale and customer columns repeated. The sale is
+    // NumPedAtual ("0": the number shown in lblCOO).
+    Query qryPedido;
+    void Query_Pedido();
+
+    // The lines of the receipt for `colunas` columns (the printer document).
+    QStringList DocumentoImpressora(int colunas);
+    // The 48-column copy for the page printer, without tags.
+    QStringList CopiaTexto();
+    // The picking list for `colunas` columns.
+    QStringList MapaDeSeparacao(int colunas);
+
+    // The clock of "IMPRESSO EM.:" (replaced by tests).
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+
+private:
+    QString cabecalhoData() const;
+    void blocoCliente(QStringList& linhas, int colunas);
+    QString nomeVendedor(const QString& codfunc);
+    void observacao(QStringList& linhas, const QString& titulo, int colunas);
+    void rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo);
+
+    Caixa& caixa_;
+};

@@ -1,0 +1,73 @@
+#include "impressao_venda.h"
+
+#include "data/dialogos.h"
+#include "posprinter/pos_printer.h"
+#include "sale/caixa.h"
+
+ImpressaoVenda::ImpressaoVenda(Caixa& caixa, PainelImpressora& painel)
+    : Cupom(caixa), caixa_(caixa), painel_(painel) {}
+
+void ImpressaoVenda::ImprimirCupomNoFiscal() {
+    Cupom.Query_Pedido();
+    if (painel_.Controles.ImprimirAutomaticamente) {
+        if (!painel_.Ativou()) {
+            painel_.bAtivarClick();
+        }
+        PosPrint();
+        MapaDeSeparacao();
+        return;
+    }
+    QStringList copia;
+    try {
+        copia = Cupom.CopiaTexto();
+        if (MostraImpressao) {
+            MostraImpressao(copia);
+        }
+    } catch (...) {
+        // The picking list still follows a failed copy; the copy's failure is the one shown.
+        try {
+            MapaDeSeparacao();
+        } catch (...) {
+        }
+        throw;
+    }
+    MapaDeSeparacao();
+}
+
+int ImpressaoVenda::preparaImpressora() {
+    painel_.LerINI();
+    TPosPrinter& impressora = painel_.Impressora();
+    if (!impressora.Ativo()) {
+        impressora.Ativar();
+    }
+    return painel_.Controles.Colunas;
+}
+
+void ImpressaoVenda::imprime(const QStringList& linhas) {
+    TPosPrinter& impressora = painel_.Impressora();
+    impressora.Buffer.Clear();
+    for (const QString& linha : linhas) {
+        impressora.Buffer.Add(linha);
+    }
+    impressora.Imprimir(QString(), false, true, true, 1);
+}
+
+void ImpressaoVenda::PosPrint() {
+    if (painel_.Controles.PerguntarAntes &&
+        !caixa_.dialogos().Pergunta("Atenção", "Deseja imprimir a venda?", Icone::Pergunta)) {
+        return;
+    }
+    const int colunas = preparaImpressora();
+    imprime(Cupom.DocumentoImpressora(colunas));
+}
+
+void ImpressaoVenda::MapaDeSeparacao() {
+    if (!painel_.Controles.ImprimirMapaDeSeparacao) {
+        return;
+    }
+    if (!caixa_.dialogos().Pergunta("Atenção", "Imprimir Mapa de Separação?", Icone::Pergunta)) {
+        return;
+    }
+    const int colunas = preparaImpressora();
+    imprime(Cupom.MapaDeSeparacao(colunas));
+}

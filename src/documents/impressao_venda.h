@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cupom_nao_fiscal.h"
+#include "impressora_venda.h"
+
+#include <QStringList>
+#include <functional>
+
+class Caixa;
+
+// Printing a finished sale (ImprimirCupomNoFiscal): the receipt on the receipt printer, or its
+// plain-text copy in the page-printing window when automatic printing is off; then the picking
+// list.
+class ImpressaoVenda {
+public:
+    ImpressaoVenda(Caixa& caixa, PainelImpressora& painel);
+
+    CupomNaoFiscal Cupom;
+    // The page-printing window with the plain-text copy, shown modally.
+    std::function<void(const QStringList& linhas)> MostraImpressao;
+
+    void ImprimirCupomNoFiscal();
+    // The receipt of the sale in qryPedido, after the optional question.
+    void PosPrint();
+    // The picking list of the sale in qryPedido, when switched on and confirmed.
+    void MapaDeSeparacao();
+
+private:
+    // LerINI, activation on demand and the column count; the printer ready for a job.
+    int preparaImpressora();
+    void imprime(const QStringList& linhas);
+
+    Caixa& caixa_;
+    PainelImpressora& painel_;
+};
