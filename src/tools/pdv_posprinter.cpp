@@ -5,9 +5,11 @@
 #include "posprinter/pos_printer.h"
 #include "posprinter/pos_printer_exception.h"
 
+#include "posprinter/pos_previa.h"
+
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -111,8 +113,39 @@ void configura(TPosPrinter& impressora, const QCommandLineParser& p) {
 
 }  // namespace
 
+// render IN.bin OUT.png: the picture of the paper a job's bytes give.
+int desenha(const QCommandLineParser& p, const QStringList& argumentos) {
+    if (argumentos.size() != 3) {
+        falha("Uso: pdv-posprinter render ENTRADA.bin SAIDA.png [--model NOME --columns N]", 2);
+    }
+    const QString modelo = p.value("model");
+    static const QStringList escPos{"ppEscPosEpson", "ppEscDiebold", "ppCustomPos", "ppEscZJiang",
+                                    "ppEscGPrinter", "ppEscDatecs",  "ppEscSunmi"};
+    if (!escPos.contains(modelo)) {
+        indiceDe(NomesModelos(), modelo, "Modelo");
+        falha("A pré-visualização desenha os modelos ESC/POS: " + escPos.join(", "), 2);
+    }
+    QFile entrada(argumentos[1]);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        falha(QString("Arquivo: %1 não encontrado").arg(argumentos[1]));
+    }
+    OpcoesPrevia opcoes;
+    opcoes.LarguraPontos = OpcoesPrevia::LarguraDeColunas(inteiro(p, "columns"));
+    opcoes.Pagina = static_cast<TPosPaginaCodigo>(
+        indiceDe(NomesPaginasCodigo(), p.value("codepage"), "Página de código"));
+    const QImage imagem = DesenhaCupom(entrada.readAll(), opcoes);
+    if (!imagem.save(argumentos[2], "PNG")) {
+        falha(QString("Não foi possível gravar %1").arg(argumentos[2]));
+    }
+    return 0;
+}
+
 int main(int argc, char* argv[]) {
-    QCoreApplication aplicacao(argc, argv);
+    // The picture is drawn without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication aplicacao(argc, argv);
     QCoreApplication::setApplicationName("pdv-posprinter");
     QCommandLineParser p;
     p.setApplicationDescription(
@@ -123,9 +156,12 @@ int main(int argc, char* argv[]) {
         "  ports                                   lista as portas da máquina\n"
         "  status --port PORTA [--model NOME]      lê o status da impressora\n"
         "  info --port PORTA [--model NOME]        lê as informações da impressora\n"
-        "  tags                                    lista as tags com a ajuda");
+        "  tags                                    lista as tags com a ajuda\n"
+        "  render ENTRADA.bin SAIDA.png [--model NOME --columns N]\n"
+        "                                          desenha o papel que os bytes de um trabalho "
+        "dão");
     p.addHelpOption();
-    p.addPositionalArgument("comando", "print, ports, status, info ou tags");
+    p.addPositionalArgument("comando", "print, ports, status, info, tags ou render");
     p.addPositionalArgument("arquivo", "documento a imprimir", "[ARQUIVO]");
     p.addOptions({
         {"port", "Porta (COM1, /dev/ttyUSB0, TCP:ip:9100, RAW:fila, USB:nome, FILE:caminho).",
@@ -163,6 +199,9 @@ int main(int argc, char* argv[]) {
                 escreve(stdout, t);
             }
             return 0;
+        }
+        if (comando == "render") {
+            return desenha(p, argumentos);
         }
         if (comando == "ports") {
             QStringList portas;
