@@ -133,15 +133,15 @@ private:
     int larguraCelula(const Caractere& c) const { return (c.fonteB ? 9 : 12) * c.largura; }
     int alturaCelula(const Caractere& c) const { return (c.fonteB ? 17 : 24) * c.altura; }
 
+    // The printable width is the whole image (576 dots hold 48 columns of 12).
     int inicioAlinhado(int conteudo) const {
-        const int util = largura_ - 2 * kMargem;
         if (alinhamento_ == 1) {
-            return kMargem + std::max(0, (util - conteudo) / 2);
+            return std::max(0, (largura_ - conteudo) / 2);
         }
         if (alinhamento_ == 2) {
-            return kMargem + std::max(0, util - conteudo);
+            return std::max(0, largura_ - conteudo);
         }
-        return kMargem;
+        return 0;
     }
 
     void imprimeLinha() {
@@ -177,7 +177,7 @@ private:
     }
 
     void texto(int byte) {
-        const int colunas = (largura_ - 2 * kMargem) / ((fonteB_ ? 9 : 12) * largura_mult_);
+        const int colunas = largura_ / ((fonteB_ ? 9 : 12) * largura_mult_);
         if (static_cast<int>(linha_.size()) >= std::max(colunas, 1)) {
             imprimeLinha();  // the printer wraps a line wider than the paper
         }

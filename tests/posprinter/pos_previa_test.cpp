@@ -77,7 +77,7 @@ TEST(DesenhaCupom, BoldIsDarkerAndAlignmentMovesTheText) {
             ultimo = x;
         }
     }
-    EXPECT_GT(ultimo, 8 + 3 * 24);  // four cells of 24 dots
+    EXPECT_GT(ultimo, 3 * 24);  // four cells of 24 dots
 }
 
 TEST(DesenhaCupom, TheCutIsADashedLine) {

@@ -5,17 +5,20 @@
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"
 #include "windows/clientes.h"
+#include "windows/configuracao.h"
 #include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
 #include "windows/liberacao_preco2.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -484,6 +487,43 @@ TEST_F(PagamentoNoTeclado, ASupervisorReleasesADiscountAboveTheMaximum) {
     EXPECT_EQ(banco.Valor("select concat(percDesconto, '/', vlLiquido) from liberacaopreco"),
               "15/22.92");
     EXPECT_EQ(banco.Valor("select concat(Estatistica, VlDesconto) from pedido"), "S4.05");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TfrmPdvLumiraPTest, TheConfigurationWindowChangesAndSavesTheSettings) {
+    bool automatico = true;
+    QTimer::singleShot(0, [&automatico] {
+        auto* c = qobject_cast<TfrmConfiguracao*>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->windowTitle(), "CONFIGURAÇÃO DE IMPRESSÃO");
+        EXPECT_EQ(c->bAtivar->text(), "Ativar");
+        c->seColunas->setValue(40);
+        c->cbImprimirAutomaticamente->setChecked(false);
+        c->cbMapaSeparacao->setChecked(true);
+        c->bAtivar->click();
+        automatico = c->cbImprimirAutomaticamente->isChecked();
+        if (c->isVisible()) {
+            ADD_FAILURE() << "the window stays open after Ativar";
+            c->reject();
+        }
+    });
+    acao("CONFIGURAÇÃO DA IMPRESSORA")->trigger();
+    EXPECT_FALSE(automatico);
+    QFile ini(pasta.filePath("pdv-lumira.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(texto.contains("Colunas=40")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("ImprimirAutomaticamente=0"));
+    EXPECT_FALSE(texto.contains("PerguntarAntes"));
+    // Automatic printing follows at once; the picking list waits for the next reading.
+    EXPECT_FALSE(janela.Panel3.Controles.ImprimirAutomaticamente);
+    EXPECT_FALSE(janela.Panel3.Controles.ImprimirMapaDeSeparacao);
+    janela.LerINI();
+    EXPECT_TRUE(janela.Panel3.Controles.ImprimirMapaDeSeparacao);
+    EXPECT_TRUE(janela.PosPrinter1.Ativo());
 }
 
 }  // namespace
