@@ -144,6 +144,17 @@ int Query::indiceCampo(const QString& nome) const {
     return -1;
 }
 
+Campo Query::CampoDaLinha(int linha, const QString& nome) const {
+    const int i = indiceCampo(nome);
+    if (i < 0) {
+        throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+    }
+    if (linha < 0 || linha >= static_cast<int>(linhas_.size())) {
+        return Campo(QVariant(), tipos_.at(i));
+    }
+    return Campo(linhas_.at(linha).at(i), tipos_.at(i));
+}
+
 Campo Query::FieldByName(const QString& nome) const {
     const int i = indiceCampo(nome);
     if (i < 0) {

@@ -54,6 +54,8 @@ public:
     // column is not in the result; without rows every column reads as null.
     Campo FieldByName(const QString& nome) const;
     bool TemCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
+    // A column of any row (0-based) without moving the current row; null out of range.
+    Campo CampoDaLinha(int linha, const QString& nome) const;
     const QStringList& NomesCampos() const { return nomes_; }
 
 private:

@@ -71,3 +71,26 @@ void ImpressaoVenda::MapaDeSeparacao() {
     const int colunas = preparaImpressora();
     imprime(Cupom.MapaDeSeparacao(colunas));
 }
+
+QByteArray ImpressaoVenda::BytesDe(const QStringList& linhas) {
+    TPosPrinter previa;
+    ConfiguracaoImpressora configuracao = painel_.Controles;
+    configuracao.Porta = "NULL";
+    configuracao.DeviceParams.clear();
+    configuracao.ArqLog.clear();
+    configuracao.Aplica(previa);
+    QByteArray bytes;
+    previa.Aguardar = [](int) {};
+    previa.OnEnviarStringDevice = [&bytes](const QByteArray& enviados, bool& tratado) {
+        bytes += enviados;
+        tratado = true;
+    };
+    previa.VerificarImpressora = false;
+    previa.Ativar();
+    previa.Inicializada = painel_.Impressora().Inicializada;
+    for (const QString& linha : linhas) {
+        previa.Buffer.Add(linha);
+    }
+    previa.Imprimir(QString(), false, true, true, 1);
+    return bytes;
+}

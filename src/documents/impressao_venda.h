@@ -25,6 +25,12 @@ public:
     // The picking list of the sale in qryPedido, when switched on and confirmed.
     void MapaDeSeparacao();
 
+    // The bytes these lines give on the configured printer, produced without printing (the
+    // receipt preview draws them).
+    QByteArray BytesDe(const QStringList& linhas);
+    int Colunas() const { return painel_.Controles.Colunas; }
+    const ConfiguracaoImpressora& Configuracao() const { return painel_.Controles; }
+
 private:
     // LerINI, activation on demand and the column count; the printer ready for a job.
     int preparaImpressora();

@@ -11,6 +11,8 @@
 #include "grade_itens.h"
 #include "impressao.h"
 #include "previa_teclado.h"
+#include "reimpressao.h"
+#include "rel_vendas.h"
 #include "sale/fechamento_venda.h"
 #include "selecao_vendedor.h"
 
@@ -218,7 +220,8 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("Reimprime Cupom", Qt::Key_F10, [this] { ReimprimeCupom1Click(); });
     comando("Importar DAV", Qt::Key_F12, [] {});
     MenuComandos->addSeparator();
-    comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R), [] {});
+    comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R),
+            [this] { RelatriodeVendas1Click(); });
     comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [this] { CONFIGURAODAIMPRESSORA1Click(); });
 }
 
@@ -315,6 +318,7 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
             return true;
         case Qt::Key_R:
             if (tecla->modifiers() & Qt::ControlModifier) {
+                executa([this] { RelatriodeVendas1Click(); });
                 return true;
             }
             break;
@@ -393,7 +397,16 @@ void TfrmPdvLumiraP::ReimprimeCupom1Click() {
     if (!caixa_.PodeReimprimir()) {
         return;
     }
-    // The reprint window is not part of the register yet.
+    TfrmReimpressao reimpressao(caixa_, impressao_, this);
+    reimpressao.exec();
+}
+
+void TfrmPdvLumiraP::RelatriodeVendas1Click() {
+    if (!Panel3.Ativou()) {
+        Panel3.bAtivarClick();  // a failure is shown and the report does not open
+    }
+    TfrmRelVendas relatorio(caixa_, PosPrinter1, Panel3.Controles.Colunas, this);
+    relatorio.exec();
 }
 
 void TfrmPdvLumiraP::showEvent(QShowEvent* evento) {

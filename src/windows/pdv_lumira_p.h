@@ -47,6 +47,7 @@ public:
     void DescontoGlobal1Click();
     void InformarCliente1Click();
     void CONFIGURAODAIMPRESSORA1Click();
+    void RelatriodeVendas1Click();
     // Reads the printer settings file into the hidden settings panel (start-up); a failure is
     // shown and the register goes on.
     void LerINI();

@@ -1,0 +1,68 @@
+#include "reimpressao.h"
+
+#include "impressao_venda.h"
+#include "sale/caixa.h"
+
+Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)
+    : qryLista(caixa.conexao()), caixa_(caixa), impressao_(impressao) {}
+
+void Reimpressao::Pesquisa(const QDate& inicio, const QDate& fim) {
+    qryLista.Close();
+    qryLista.SQL = QStringList{"select pedido.numped,pedido.dtpedido,pedido.hrpedido, ",
+                               "pedido.vltotal,pedido.vldesconto,pedido.vlliquido from pedido ",
+                               "where pedido.dtpedido between ",
+                               ":inicio",
+                               " and ",
+                               ":fim",
+                               "and pedido.Estatistica='S'",
+                               "and pedido.dtcancel is null",
+                               "and pedido.vlliquido>0",
+                               "order by pedido.numped desc"};
+    qryLista.ParamByName("inicio", inicio);
+    qryLista.ParamByName("fim", fim);
+    qryLista.Open();
+}
+
+void Reimpressao::carrega(qint64 numped) {
+    caixa_.Tela.lblCOO = QString::number(numped);
+    caixa_.Estado.NumPedAtual = "0";
+    impressao_.Cupom.Query_Pedido();
+}
+
+void Reimpressao::DBGrid1DblClick(qint64 numped) {
+    carrega(numped);
+    impressao_.PosPrint();
+    impressao_.MapaDeSeparacao();
+    impressao_.Cupom.qryPedido.Close();
+}
+
+void Reimpressao::i1Click(qint64 numped) {
+    carrega(numped);
+    impressao_.PosPrint();
+    impressao_.Cupom.qryPedido.Close();
+}
+
+void Reimpressao::I2Click(qint64 numped) {
+    carrega(numped);
+    impressao_.MapaDeSeparacao();
+    impressao_.Cupom.qryPedido.Close();
+}
+
+QByteArray Reimpressao::BytesDoCupom(qint64 numped) {
+    const QString coo = caixa_.Tela.lblCOO, numPed = caixa_.Estado.NumPedAtual;
+    caixa_.Tela.lblCOO = QString::number(numped);
+    caixa_.Estado.NumPedAtual = "0";
+    QByteArray bytes;
+    try {
+        impressao_.Cupom.Query_Pedido();
+        bytes = impressao_.BytesDe(impressao_.Cupom.DocumentoImpressora(impressao_.Colunas()));
+    } catch (...) {
+        caixa_.Tela.lblCOO = coo;
+        caixa_.Estado.NumPedAtual = numPed;
+        throw;
+    }
+    impressao_.Cupom.qryPedido.Close();
+    caixa_.Tela.lblCOO = coo;
+    caixa_.Estado.NumPedAtual = numPed;
+    return bytes;
+}

@@ -1,0 +1,122 @@
+#include "relatorio_vendas.h"
+
+#include "data/formato_numero.h"
+
+namespace {
+
+QString dinheiro(Dinheiro v) {
+    return FormatFloat("##,##0.00", v.ParaDouble());
+}
+QString repete(QChar c, int n) {
+    return n > 0 ? QString(n, c) : QString();
+}
+QString linhaTotal(const QString& prefixo, const QString& rotulo, Dinheiro valor, int colunas) {
+    const QString v = dinheiro(valor);
+    return prefixo + rotulo + repete(u'.', colunas - rotulo.size() - v.size()) + v;
+}
+
+}  // namespace
+
+RelatorioVendas::RelatorioVendas(Conexao& conexao)
+    : qryFaturamento(conexao), qrySintetico(conexao), conexao_(conexao) {}
+
+void RelatorioVendas::Pesquisa(const QDate& inicio, const QDate& fim) {
+    inicio_ = inicio;
+    fim_ = fim;
+    qryFaturamento.Close();
+    qryFaturamento.SQL =
+        QStringList{"select  pedido.numped,  pedido.dtpedido, pedido.vlliquido, cadcliente.cliente",
+                    "FROM pedido",
+                    "left join cadcliente on pedido.codcli = cadcliente.codcli",
+                    "where pedido.Estatistica='S'",
+                    "and pedido.dtpedido between :inicio",
+                    "and :fim",
+                    "order by pedido.numped"};
+    qryFaturamento.ParamByName("inicio", inicio);
+    qryFaturamento.ParamByName("fim", fim);
+    qryFaturamento.Open();
+
+    qrySintetico.Close();
+    qrySintetico.SQL = QStringList{"select  pedido.dtpedido, sum(pedido.vlliquido) vlliquido",
+                                   "FROM pedido",
+                                   "left join cadcliente on pedido.codcli = cadcliente.codcli",
+                                   "where pedido.Estatistica='S'",
+                                   "and pedido.dtpedido between :inicio",
+                                   "and :fim",
+                                   "group by pedido.dtpedido",
+                                   "order by pedido.dtpedido"};
+    qrySintetico.ParamByName("inicio", inicio);
+    qrySintetico.ParamByName("fim", fim);
+    qrySintetico.Open();
+    totalPeriodo_ = Dinheiro();
+    for (qrySintetico.First(); !qrySintetico.Eof(); qrySintetico.Next()) {
+        totalPeriodo_ += Dinheiro::DeDouble(qrySintetico.FieldByName("vlliquido").AsFloat());
+    }
+}
+
+QStringList RelatorioVendas::Detalhado(int colunas, const Cabecalho& c) {
+    return documento(colunas, c, true);
+}
+
+QStringList RelatorioVendas::Sintetico(int colunas, const Cabecalho& c) {
+    return documento(colunas, c, false);
+}
+
+QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado) {
+    Pesquisa(inicio_, fim_);
+    // The currency of every sale of the range in one statement (the same rows the report would
+    // read sale by sale): gross value and type, for the types cash and card only.
+    Query moedas(conexao_);
+    moedas.SQL = QStringList{
+        "select pedido.numped, pedido.vltotal,cadmoeda.tipo from cadmoeda inner join pedido on "
+        "cadmoeda.codmoeda=pedido.codmoeda",
+        "where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
+        "and cadmoeda.tipo in ('D','CC')"};
+    moedas.ParamByName("inicio", inicio_);
+    moedas.ParamByName("fim", fim_);
+    moedas.Open();
+    QHash<qint64, std::pair<Dinheiro, bool>> porVenda;  // gross value, cash
+    for (moedas.First(); !moedas.Eof(); moedas.Next()) {
+        porVenda.insert(moedas.FieldByName("numped").AsInteger(),
+                        {Dinheiro::DeDouble(moedas.FieldByName("vltotal").AsFloat()),
+                         moedas.FieldByName("tipo").AsString() == "D"});
+    }
+
+    QStringList l{
+        "</zera>",
+        "</fn></ce>",
+        "</linha_simples>",
+        detalhado ? "<N>RELACAO DE VENDAS - DETALHADO</N>" : "<N>RELACAO DE VENDAS - SINTÉTICO</N>",
+        "</fn></ce>DATA IMPRESSAO: " + c.agora.toString("dd/MM/yyyy HH:mm:ss"),
+        "</fn></ce>IMPRESSO POR: " + c.operador,
+        "</fn></ce>PERIODO: " + c.periodoInicio + " A " + c.periodoFim};
+    if (detalhado) {
+        l << "</linha_dupla>"
+          << "</fn></ce><N>PEDIDOS</N>"
+          << "</linha_dupla>";
+    }
+    Dinheiro total, dinheiroVendas, cartao;
+    Query& q = qryFaturamento;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Dinheiro liquido = Dinheiro::DeDouble(q.FieldByName("vlliquido").AsFloat());
+        if (detalhado) {
+            const QString numero = q.FieldByName("numped").AsString();
+            const QString data = q.FieldByName("dtpedido").AsString();
+            const QString valor = dinheiro(liquido);
+            l << data + "  " + numero + repete(u' ', C - (numero + data + valor).size() - 2) +
+                     valor;
+        }
+        total += liquido;
+        const auto moeda = porVenda.constFind(q.FieldByName("numped").AsInteger());
+        if (moeda != porVenda.constEnd()) {
+            (moeda->second ? dinheiroVendas : cartao) += moeda->first;
+        }
+    }
+    l << "</linha_dupla>" << linhaTotal("<N>", "TOTAL GERAL", total, C) << "</linha_dupla>"
+      << linhaTotal("", "DINHEIRO", dinheiroVendas, C) << linhaTotal("", "CARTAO", cartao, C)
+      << "</N></linha_dupla>"
+      << "</fn></ce>"
+      << "</fn></ce>"
+      << "</corte_total>";
+    return l;
+}

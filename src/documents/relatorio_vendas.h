@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/dinheiro.h"
+#include "data/query.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+class Conexao;
+
+// The sales report of a date range: the finished sales one by one (qryFaturamento) and day by
+// day (qrySintetico), the period total, and the printed detailed and summary reports with the
+// cash and card split by the currency type of each sale.
+class RelatorioVendas {
+public:
+    explicit RelatorioVendas(Conexao& conexao);
+
+    Query qryFaturamento;
+    Query qrySintetico;
+
+    // btnPesquisarClick: both lists for the range (both ends included).
+    void Pesquisa(const QDate& inicio, const QDate& fim);
+    // The sum of the days, as lblTotal shows it ("##,##0.00").
+    Dinheiro TotalPeriodo() const { return totalPeriodo_; }
+
+    struct Cabecalho {
+        QString operador;
+        QDateTime agora;
+        QString periodoInicio, periodoFim;  // the date fields' texts
+    };
+    // The documents of the last search for `colunas` columns.
+    QStringList Detalhado(int colunas, const Cabecalho& c);
+    QStringList Sintetico(int colunas, const Cabecalho& c);
+
+private:
+    QStringList documento(int colunas, const Cabecalho& c, bool detalhado);
+
+    Conexao& conexao_;
+    QDate inicio_, fim_;
+    Dinheiro totalPeriodo_;
+};
