@@ -9,6 +9,8 @@
 #include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
 #include "windows/liberacao_preco2.h"
+#include "windows/reimpressao.h"
+#include "windows/rel_vendas.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -524,6 +527,63 @@ TEST_F(TfrmPdvLumiraPTest, TheConfigurationWindowChangesAndSavesTheSettings) {
     janela.LerINI();
     EXPECT_TRUE(janela.Panel3.Controles.ImprimirMapaDeSeparacao);
     EXPECT_TRUE(janela.PosPrinter1.Ativo());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagamentoNoTeclado, F10ReprintsAFinishedSaleAndShowsItsReceipt) {
+    f9([this](TfrmDescEspecial* p) {
+        p->edtDinheiro->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "30");
+        dialogos.RespondeSim();
+        teclaNo(p, Qt::Key_F9);
+    });
+    const QByteArray primeira = impresso();
+    ASSERT_TRUE(primeira.contains("COMANDA"));
+    int linhas = -1;
+    bool previa = false;
+    QTimer::singleShot(0, [&] {
+        auto* r = qobject_cast<TfrmReimpressao*>(QApplication::activeModalWidget());
+        ASSERT_NE(r, nullptr);
+        ativa(r);
+        EXPECT_EQ(r->windowTitle(), "Reimpressão");
+        linhas = r->DBGrid1->model()->rowCount();
+        previa = !r->Previa->pixmap().isNull();
+        r->DBGrid1->setFocus();
+        teclaNo(r, Qt::Key_Return);  // receipt and (switched off) picking list
+        if (r->isVisible()) {
+            ADD_FAILURE() << "the reprint window did not close";
+            r->reject();
+        }
+    });
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(linhas, 1);
+    EXPECT_TRUE(previa);
+    EXPECT_EQ(impresso().count("COMANDA SIMPLES CONFERENCIA"), 2);
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+}
+
+TEST_F(TfrmPdvLumiraPTest, CtrlRActivatesThePrinterAndOpensTheReport) {
+    QString total;
+    int vendas = -1;
+    QTimer::singleShot(0, [&] {
+        auto* r = qobject_cast<TfrmRelVendas*>(QApplication::activeModalWidget());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->windowTitle(), "RELATÓRIO DE VENDAS");
+        total = r->lblTotal->text();
+        vendas = r->DBGrid1->model()->rowCount();
+        r->btnSinteticoClick();
+        r->reject();
+    });
+    tecla(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(janela.Panel3.Ativou());
+    EXPECT_EQ(total, "0,00");
+    EXPECT_EQ(vendas, 0);
+    EXPECT_TRUE(impresso().contains("RELACAO DE VENDAS - SINT"));
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join("|").toStdString();
 }
 
 }  // namespace
