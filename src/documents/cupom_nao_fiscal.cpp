@@ -57,6 +57,13 @@ Separacao separacao(const Query& q) {
     return {FloatToStr(r.ParaDouble()), q.FieldByName("UnCompra").AsString(), r};
 }
 
+// The first line of an item on the printer: 48 characters, the tag included.
+QString linhaProduto(const Query& q) {
+    return ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
+            RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
+        .left(48);
+}
+
 }  // namespace
 
 CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa) : qryPedido(caixa.conexao()), caixa_(caixa) {}
@@ -106,6 +113,20 @@ void CupomNaoFiscal::Query_Pedido() {
 
 QString CupomNaoFiscal::cabecalhoData() const {
     return Agora().toString("dd/MM/yyyy HH:mm:ss");
+}
+
+// Lines 1 to 10 of the receipt and of the picking list.
+QStringList CupomNaoFiscal::cabecalho(const QString& titulo) const {
+    return {"</zera>",
+            "</fn></ce>",
+            "</linha_simples>",
+            "</CE>" + titulo,
+            "</linha_simples>",
+            "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
+            "IMPRESSO EM.: " + cabecalhoData(),
+            "</linha_simples>",
+            "* * * DOCUMENTO SEM VALOR FISCAL * * *",
+            "</linha_simples>"};
 }
 
 // Lines 11 to 19 of the receipt (and 9 to 16 of the picking list), from the first row.
@@ -172,16 +193,7 @@ void CupomNaoFiscal::rodapeVendedor(QStringList& linhas, int colunas, const QStr
 QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
     Query& q = qryPedido;
     const EstadoCaixa& estado = caixa_.Estado;
-    QStringList l{"</zera>",
-                  "</fn></ce>",
-                  "</linha_simples>",
-                  "</CE>COMANDA SIMPLES CONFERENCIA",
-                  "</linha_simples>",
-                  "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
-                  "IMPRESSO EM.: " + cabecalhoData(),
-                  "</linha_simples>",
-                  "* * * DOCUMENTO SEM VALOR FISCAL * * *",
-                  "</linha_simples>"};
+    QStringList l = cabecalho("COMANDA SIMPLES CONFERENCIA");
     q.First();
     blocoCliente(l, C);
     l << repete(u'-', C) << "</ae>CODIGO UND  DESCRICAO"
@@ -189,9 +201,7 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
       << "</linha_simples>";
     Dinheiro liquido;
     for (q.First(); !q.Eof(); q.Next()) {
-        l << ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
-              RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
-                 .left(48);
+        l << linhaProduto(q);
         const QString qt = q.FieldByName("qt").AsString();
         const double punit = q.FieldByName("punit").AsFloat();
         const QString unitario = dinheiro(punit);
@@ -327,16 +337,7 @@ QStringList CupomNaoFiscal::CopiaTexto() {
 
 QStringList CupomNaoFiscal::MapaDeSeparacao(int C) {
     Query& q = qryPedido;
-    QStringList l{"</zera>",
-                  "</fn></ce>",
-                  "</linha_simples>",
-                  "</CE>MAPA DE SEPARACAO",
-                  "</linha_simples>",
-                  "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
-                  "IMPRESSO EM.: " + cabecalhoData(),
-                  "</linha_simples>",
-                  "* * * DOCUMENTO SEM VALOR FISCAL * * *",
-                  "</linha_simples>"};
+    QStringList l = cabecalho("MAPA DE SEPARACAO");
     q.First();
     blocoCliente(l, C);
     l << repete(u'-', C) << "</ae>CODIGO UND  DESCRICAO"
@@ -344,9 +345,7 @@ QStringList CupomNaoFiscal::MapaDeSeparacao(int C) {
       << "</linha_simples>";
     Dinheiro volumes;
     for (q.First(); !q.Eof(); q.Next()) {
-        l << ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
-              RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
-                 .left(48);
+        l << linhaProduto(q);
         const Separacao s = separacao(q);
         l << "</ae></E>" + s.quantidade + "  " + s.unidade;
         volumes += s.volumes;

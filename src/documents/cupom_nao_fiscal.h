@@ -32,6 +32,7 @@ public:
 
 private:
     QString cabecalhoData() const;
+    QStringList cabecalho(const QString& titulo) const;
     void blocoCliente(QStringList& linhas, int colunas);
     QString nomeVendedor(const QString& codfunc);
     void observacao(QStringList& linhas, const QString& titulo, int colunas);

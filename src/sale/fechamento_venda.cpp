@@ -1,6 +1,7 @@
 #include "fechamento_venda.h"
 
 #include "caixa.h"
+#include "comissoes.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -33,16 +34,9 @@ bool FechamentoVenda::vendaJaEncerrada() {
 void FechamentoVenda::preparaItens() {
     const qint64 numped = numero(caixa_.Estado.NumPedAtual);
     Transacao transacao(caixa_.conexao());
-    Query qryInsere(caixa_.conexao());
-    qryInsere.SQL =
-        QStringList{"update pedido,pedidoitens",
-                    " set  pedidoitens.DescGlobal= "
-                    "round((pedidoitens.vlliq*(pedido.vldesconto*100)/pedido.vltotal)/100,2)",
-                    " where pedido.numped= pedidoitens.numped", " and pedido.numped=:numped"};
-    qryInsere.ParamByName("numped", numped);
-    qryInsere.ExecSQL();
+    EspalhaDesconto(caixa_.conexao(), numped);
     if (caixa_.Estado.CodCliVenda != 0) {
-        qryInsere.Close();
+        Query qryInsere(caixa_.conexao());
         qryInsere.SQL =
             QStringList{"update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
                         " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
@@ -51,12 +45,7 @@ void FechamentoVenda::preparaItens() {
         qryInsere.ParamByName("numped", numped);
         qryInsere.ExecSQL();
     }
-    qryInsere.Close();
-    qryInsere.SQL = QStringList{"update pedidoitens",
-                                " set   vlcomissao= round((vlliq-DescGlobal)*(perComissao/100),2)",
-                                " where numped=:numped", " and perComissao>0"};
-    qryInsere.ParamByName("numped", numped);
-    qryInsere.ExecSQL();
+    RecalculaComissoes(caixa_.conexao(), numped);
     transacao.Confirma();
 }
 

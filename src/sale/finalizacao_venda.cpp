@@ -1,6 +1,7 @@
 #include "finalizacao_venda.h"
 
 #include "caixa.h"
+#include "comissoes.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -310,20 +311,9 @@ void FinalizacaoVenda::calculaComissoes(const Vendedor& vendedor) {
         atualiza.ExecSQL();
     }
 
+    EspalhaDesconto(conexao, numped);
+    RecalculaComissoes(conexao, numped);
     Query q(conexao);
-    q.SQL = QStringList{"update pedido,pedidoitens",
-                        " set  pedidoitens.DescGlobal= "
-                        "round((pedidoitens.vlliq*(pedido.vldesconto*100)/pedido.vltotal)/100,2)",
-                        " where pedido.numped= pedidoitens.numped", " and pedido.numped=:numped"};
-    q.ParamByName("numped", numped);
-    q.ExecSQL();
-    q.Close();
-    q.SQL = QStringList{"update pedidoitens",
-                        " set   vlcomissao= round((vlliq-DescGlobal)*(perComissao/100),2)",
-                        " where numped=:numped", " and perComissao>0"};
-    q.ParamByName("numped", numped);
-    q.ExecSQL();
-    q.Close();
     q.SQL = QStringList{
         "select ifnull(round(sum(pedidoitens.vlComissao),2),0) vlcomissao from pedidoitens",
         "where pedidoitens.numped=:numped"};

@@ -42,10 +42,7 @@ TfrmConfiguracao::TfrmConfiguracao(Conexao& conexao, Dialogos& dialogos, PainelI
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
     topo->addStretch(1);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    btnSair->setAutoDefault(false);
-    btnSair->setFocusPolicy(Qt::NoFocus);
-    topo->addWidget(btnSair);
+    btnSair = BotaoSair(topo);
 
     cbxModelo = new QComboBox(this);
     cbxModelo->setObjectName("cbxModelo");

@@ -23,12 +23,8 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     QFont negrito = Label1->font();
     negrito.setBold(true);
     Label1->setFont(negrito);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    btnSair->setToolTip("SAIR [ESC]");
-    btnSair->setAutoDefault(false);
-    btnSair->setFocusPolicy(Qt::NoFocus);
     topo->addWidget(Label1, 1);
-    topo->addWidget(btnSair);
+    btnSair = BotaoSair(topo);
 
     auto* corpo = new QVBoxLayout(Panel2);
     Edit1 = new QLineEdit(Panel2);

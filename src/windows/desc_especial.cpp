@@ -66,13 +66,10 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     topo->setContentsMargins(8, 2, 8, 2);
     topo->addWidget(legenda("DESCONTO GLOBAL", Panel1), 1);
     btnCliente = new QPushButton("Informar Cliente [F1]", Panel1);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    btnSair->setToolTip("SAIR [ESC]");
-    for (QPushButton* b : {btnCliente, btnSair}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        topo->addWidget(b);
-    }
+    btnCliente->setAutoDefault(false);
+    btnCliente->setFocusPolicy(Qt::NoFocus);
+    topo->addWidget(btnCliente);
+    btnSair = BotaoSair(topo);
 
     edtPecDesc = campoDinheiro("edtPecDesc", true);
     edtVlDesc = campoDinheiro("edtVlDesc", true);

@@ -42,11 +42,7 @@ TfrmInformaCliente::TfrmInformaCliente(Caixa& caixa, const QString& urlCep, QWid
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
     topo->addStretch(1);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    btnSair->setToolTip("SAIR [ESC]");
-    btnSair->setAutoDefault(false);
-    btnSair->setFocusPolicy(Qt::NoFocus);
-    topo->addWidget(btnSair);
+    btnSair = BotaoSair(topo);
 
     edtCPF = campoCom(Panel2, "edtCPF", "999.999.999-99;_", 0);
     edtTelefone = campoCom(Panel2, "edtTelefone", "(99)99999-9999;_", 0);

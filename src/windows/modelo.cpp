@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -98,6 +99,16 @@ void camposDaJanela(QWidget* widget, QList<QLineEdit*>& campos) {
 }
 
 }  // namespace
+
+QPushButton* TfrmModelo::BotaoSair(QBoxLayout* barra) {
+    auto* botao = new QPushButton("Sair [ESC]", Panel1);
+    botao->setObjectName("btnSair");
+    botao->setToolTip("SAIR [ESC]");
+    botao->setAutoDefault(false);
+    botao->setFocusPolicy(Qt::NoFocus);
+    barra->addWidget(botao);
+    return botao;
+}
 
 void TfrmModelo::Pinta() {
     const QWidget* focado = QApplication::focusWidget();

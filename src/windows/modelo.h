@@ -8,7 +8,9 @@ class Conexao;
 class Dialogos;
 class QFrame;
 class QKeyEvent;
+class QBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 // The common window of the register's secondary windows: a fixed frame without caption buttons,
 // centred, with a title panel (Panel1) and a work panel (Panel2). Enter moves the focus on as Tab
@@ -23,6 +25,9 @@ public:
     QFrame* Panel2;
     Query qryEu;
 
+    // The title panel's "Sair [ESC]" button, added to `barra` (Esc reaches it by the window's
+    // keys; the button never takes the focus).
+    QPushButton* BotaoSair(QBoxLayout* barra);
     // Colours the text fields: the focused one yellow, all others white.
     void Pinta();
     // True when the operating system reports a network connection to the outside.

@@ -31,17 +31,14 @@ TfrmReimpressao::TfrmReimpressao(Caixa& caixa, ImpressaoVenda& impressao, QWidge
     btnPesquisar = new QPushButton("Pesquisar", Panel1);
     dt1 = CampoData(Panel1, "dt1");
     dt2 = CampoData(Panel1, "dt2");
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    for (QPushButton* b : {btnPesquisar, btnSair}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    btnPesquisar->setAutoDefault(false);
+    btnPesquisar->setFocusPolicy(Qt::NoFocus);
     topo->addWidget(btnPesquisar);
     topo->addWidget(new QLabel("PERÍODO", Panel1));
     topo->addWidget(dt1);
     topo->addWidget(dt2);
     topo->addStretch(1);
-    topo->addWidget(btnSair);
+    btnSair = BotaoSair(topo);
 
     auto numero = [](const Campo& c) { return FormataNumeroQuery(c.AsFloat()); };
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;

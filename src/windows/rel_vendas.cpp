@@ -50,15 +50,15 @@ TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas,
     btnPesquisar = new QPushButton("Pesquisar [F5]", Panel1);
     btnImprimir = new QPushButton("DETALHADO [F3]", Panel1);
     btnSintetico = new QPushButton("SINTÉTICO [F4]", Panel1);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
     topo->addWidget(new QLabel("PERÍODO", Panel1));
     topo->addWidget(dt1);
     topo->addWidget(dt2);
-    for (QPushButton* b : {btnPesquisar, btnImprimir, btnSintetico, btnSair}) {
+    for (QPushButton* b : {btnPesquisar, btnImprimir, btnSintetico}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         topo->addWidget(b);
     }
+    btnSair = BotaoSair(topo);
 
     auto dinheiro = [](const Campo& c) { return FormatFloat("##,##0.00", c.AsFloat()); };
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;

@@ -16,11 +16,7 @@ TfrmSelecaoVendedor::TfrmSelecaoVendedor(Caixa& caixa, QWidget* pai)
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
     topo->addStretch(1);
-    btnSair = new QPushButton("Sair [ESC]", Panel1);
-    btnSair->setToolTip("SAIR [ESC]");
-    btnSair->setAutoDefault(false);
-    btnSair->setFocusPolicy(Qt::NoFocus);
-    topo->addWidget(btnSair);
+    btnSair = BotaoSair(topo);
 
     auto* corpo = new QHBoxLayout(Panel2);
     auto* Label13 = new QLabel("VENDEDOR", Panel2);
