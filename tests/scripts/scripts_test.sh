@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The private server scripts, run as root: what they must never do.
+set -uo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+falhas=0
+verifica() {  # description, command...
+  local descricao=$1; shift
+  if "$@"; then echo "ok   $descricao"; else echo "FAIL $descricao"; falhas=$((falhas + 1)); fi
+}
+[ "$(id -u)" -eq 0 ] || { echo "skipped: these checks need root"; exit 0; }
+
+T=$(mktemp -d /tmp/pdv-scripts-test.XXXXXX)
+chmod 0755 "$T"  # the server's user can reach the folders below
+trap '"$ROOT/scripts/db" stop "$T/alheio" >/dev/null 2>&1; "$ROOT/scripts/db" stop "$T/db" >/dev/null 2>&1; "$ROOT/scripts/cups" stop "$T/cups" >/dev/null 2>&1; rm -rf "$T"' EXIT
+
+# A folder the server's user can write, holding someone else's "data": refused, kept.
+mkdir -m 0777 "$T/alheio"
+mkdir "$T/alheio/data"
+echo importante >"$T/alheio/data/arquivo"
+verifica "db refuses a data folder it did not make" \
+  bash -c "! '$ROOT/scripts/db' start '$T/alheio' >/dev/null 2>&1"
+verifica "db leaves that folder alone" test -f "$T/alheio/data/arquivo"
+
+# A server of ours: unprivileged, no name resolution, a file folder of its own, no accounts
+# without a password, no secret on a command line.
+"$ROOT/scripts/db" start "$T/db" >/dev/null
+sql() { mariadb --defaults-file="$T/db/cliente.cnf" -N -e "$1"; }
+dono=$(ps -o user= -p "$(pgrep -f "datadir=.*$(sed -n 1p "$T/db/dados" 2>/dev/null || echo "$T/db")/data" | head -1)")
+verifica "the server runs as mysql" test "$dono" = mysql
+verifica "no account without a password" \
+  test "$(sql "select count(*) from mysql.user where password = '' and authentication_string = '' and user <> 'mariadb.sys'")" = 0
+verifica "skip-name-resolve" test "$(sql 'select @@skip_name_resolve')" = 1
+verifica "secure_file_priv is a folder of its own" \
+  bash -c "sql() { mariadb --defaults-file='$T/db/cliente.cnf' -N -e \"\$1\"; }; [ -n \"\$(sql 'select @@secure_file_priv')\" ] && [ \"\$(sql 'select @@secure_file_priv')\" != NULL ]"
+verifica "the client settings are readable by their owner only" \
+  test "$(stat -c %a "$T/db/cliente.cnf")" = 600
+verifica "no password on a command line" \
+  bash -c "! ps -eo args | grep -F -- \"\$(cat '$T/db/senha')\" | grep -v grep >/dev/null"
+"$ROOT/scripts/db" stop "$T/db"
+
+# The print scheduler: a private folder, and a planted pid is never killed.
+"$ROOT/scripts/cups" start "$T/cups" >/dev/null
+pasta=$(cat "$T/cups/pasta-cups")
+verifica "the scheduler's folder is closed to others" test "$(stat -c %a:%G "$pasta")" = 750:lp
+sleep 300 &
+alheio=$!
+cupsd_pid=$(cat "$pasta/cupsd.pid")
+echo "$alheio" >"$pasta/cupsd.pid"
+"$ROOT/scripts/cups" stop "$T/cups"
+verifica "stop kills only the scheduler" kill -0 "$alheio"
+kill "$alheio" "$cupsd_pid" 2>/dev/null
+
+exit $falhas
