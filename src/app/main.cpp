@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <cstdio>
 
 namespace {
 
@@ -22,6 +23,13 @@ QString dataDoPrograma() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before anything starts: no display, database or lock is needed for it.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("pdv-lumira %s\n", PDV_VERSAO);
+            return 0;
+        }
+    }
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName("pdv-lumira");
     DialogosQt dialogos;

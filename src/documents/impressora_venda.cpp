@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 PainelImpressora::PainelImpressora(TPosPrinter& impressora, QString arquivoIni,
                                    bool comPerguntarAntes)
@@ -18,7 +20,14 @@ PainelImpressora::PainelImpressora(TPosPrinter& impressora, QString arquivoIni,
 
 QString PainelImpressora::CaminhoPadrao() {
     const QFileInfo programa(QCoreApplication::applicationFilePath());
-    return programa.absolutePath() + "/" + programa.completeBaseName() + ".ini";
+    // An installed register's folder (/usr/bin) is not the operator's to write: its settings
+    // go to the operator's configuration folder instead.
+    if (QFileInfo(programa.absolutePath()).isWritable()) {
+        return programa.absolutePath() + "/" + programa.completeBaseName() + ".ini";
+    }
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(pasta);
+    return pasta + "/" + programa.completeBaseName() + ".ini";
 }
 
 bool PainelImpressora::btSerialVisivel() const {

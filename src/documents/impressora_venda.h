@@ -38,7 +38,8 @@ public:
     const QString& ArquivoIni() const { return arquivo_; }
     TPosPrinter& Impressora() { return impressora_; }
 
-    // The settings file beside the program: its path with ".ini".
+    // The settings file beside the program: its path with ".ini" (in the operator's configuration
+    // folder when the program's folder cannot be written, as for an installed register).
     static QString CaminhoPadrao();
 
 private:
