@@ -3,10 +3,20 @@
 #include "data/dialogos.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
+// The lock lives in the user's own runtime folder (no other account can leave a file there);
+// a lock whose process has ended is recovered by QLockFile.
 QString InstanciaUnica::CaminhoPadrao() {
     const QString variavel = qEnvironmentVariable("PDV_LOCK_FILE");
-    return variavel.isEmpty() ? QDir::tempPath() + QStringLiteral("/pdv-lumira.lock") : variavel;
+    if (!variavel.isEmpty()) {
+        return variavel;
+    }
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (pasta.isEmpty()) {
+        pasta = QDir::homePath();
+    }
+    return pasta + QStringLiteral("/pdv-lumira.lock");
 }
 
 InstanciaUnica::InstanciaUnica(const QString& caminho) : trava_(caminho) {

@@ -38,7 +38,6 @@ int main(int argc, char* argv[]) {
     if (!InstanciaUnica::VerificaOuAvisa(instancia, dialogos)) {
         return 1;
     }
-    QApplication::setApplicationDisplayName("PDV LUMIRA");
 
     // FormCreate of the sale window.
     Conexao conexao;
@@ -54,6 +53,12 @@ int main(int argc, char* argv[]) {
     CredenciaisBanco credenciais;
     try {
         credenciais = CredenciaisBanco::Ler(arquivos.ArquivoCredenciais());
+        if (const QStringList problemas = credenciais.Problemas(); !problemas.isEmpty()) {
+            dialogos.Mensagem("Atenção!", problemas.join("\r"), Icone::Erro);
+            continuar = false;
+        } else if (const QString aviso = credenciais.AvisoPermissoes(); !aviso.isEmpty()) {
+            dialogos.Mensagem("Atenção!", aviso, Icone::Aviso);
+        }
     } catch (const std::exception& e) {
         dialogos.Mensagem("Atenção!", QString::fromStdString(e.what()), Icone::Erro);
         continuar = false;

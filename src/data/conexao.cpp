@@ -39,6 +39,9 @@ void Conexao::Connect() {
                          .arg(t)
                          .arg(6 * t);
     if (!Socket.isEmpty()) {
+        if (Socket.contains(u';')) {  // it would add options of its own to the connection
+            throw ErroBanco(QStringLiteral("Caminho de socket inválido: %1").arg(Socket));
+        }
         opcoes += QStringLiteral(";UNIX_SOCKET=") + Socket;
     }
     banco_.setConnectOptions(opcoes);

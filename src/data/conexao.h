@@ -35,6 +35,8 @@ public:
     // Sees every statement text before it is sent (diagnostics and tests). Values of bound
     // parameters are not part of the text.
     std::function<void(const QString&)> AoExecutar;
+    // Runs after each COMMIT the server confirmed (tests make it throw: a reply that was lost).
+    std::function<void()> AposConfirmar;
 
     QSqlDatabase& Banco() { return banco_; }
     void NotificaExecucao(const QString& texto) const;

@@ -1,29 +1,69 @@
 #include "credenciais_banco.h"
 
 #include <QFile>
-#include <QSettings>
+#include <QHash>
+#include <QRegularExpression>
 #include <stdexcept>
+
+namespace {
+
+// The settings file read literally: "[Secao]" headers and "Chave=valor" lines; a value is the
+// rest of the line, trimmed ("," and ";" are part of it), quotes around it removed. Lines that
+// begin with ";" or "#" are comments.
+QHash<QString, QString> leLiteral(QFile& arquivo) {
+    QHash<QString, QString> valores;
+    QString secao;
+    for (const QByteArray& bruta : arquivo.readAll().split('\n')) {
+        const QString linha = QString::fromUtf8(bruta).trimmed();
+        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) {
+            continue;
+        }
+        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
+            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype igual = linha.indexOf(u'=');
+        if (igual <= 0) {
+            continue;
+        }
+        QString valor = linha.mid(igual + 1).trimmed();
+        if (valor.size() >= 2 && valor.startsWith(u'"') && valor.endsWith(u'"')) {
+            valor = valor.mid(1, valor.size() - 2);
+        }
+        const QString chave = secao + u'/' + linha.left(igual).trimmed().toLower();
+        if (!valores.contains(chave)) {
+            valores.insert(chave, valor);
+        }
+    }
+    return valores;
+}
+
+}  // namespace
 
 CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
                                        const QProcessEnvironment& ambiente) {
     CredenciaisBanco c;
     if (!arquivo.isEmpty()) {
-        QFile teste(arquivo);
-        if (!teste.open(QIODevice::ReadOnly)) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                         .arg(arquivo, teste.errorString())
+                                         .arg(arquivo, f.errorString())
                                          .toStdString());
         }
-        QSettings ini(arquivo, QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Banco"));
-        c.Usuario = ini.value(QStringLiteral("Usuario"), c.Usuario).toString();
-        c.Porta = ini.value(QStringLiteral("Porta"), c.Porta).toInt();
-        c.SenhaA = ini.value(QStringLiteral("SenhaA")).toString();
-        c.SenhaB = ini.value(QStringLiteral("SenhaB")).toString();
-        c.ChaveAES = ini.value(QStringLiteral("ChaveAES")).toString();
-        c.Socket = ini.value(QStringLiteral("Socket")).toString();
-        ini.endGroup();
-        c.UrlCep = ini.value(QStringLiteral("CEP/Url"), c.UrlCep).toString();
+        const QHash<QString, QString> v = leLiteral(f);
+        c.Usuario = v.value("banco/usuario", c.Usuario);
+        bool ok = false;
+        const int porta = v.value("banco/porta").toInt(&ok);
+        if (ok) {
+            c.Porta = porta;
+        }
+        c.SenhaA = v.value("banco/senhaa");
+        c.SenhaB = v.value("banco/senhab");
+        c.ChaveAES = v.value("banco/chaveaes");
+        c.Socket = v.value("banco/socket");
+        c.UrlCep = v.value("cep/url", c.UrlCep);
+        c.legivelPorOutros_ = f.permissions() & QFileDevice::ReadOther;
+        c.arquivo_ = arquivo;
     }
     auto sobrepoe = [&ambiente](const char* variavel, QString& campo) {
         if (ambiente.contains(QLatin1String(variavel))) {
@@ -43,4 +83,30 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         c.Porta = 3306;
     }
     return c;
+}
+
+QStringList CredenciaisBanco::Problemas() const {
+    QStringList problemas;
+    static const QRegularExpression quatroDigitos(QStringLiteral("^[0-9]{4}$"));
+    if (!quatroDigitos.match(ChaveAES).hasMatch()) {
+        problemas << QStringLiteral(
+            "A chave AES (ChaveAES em pdv-lumira.conf) deve ter quatro "
+            "dígitos: sem ela nenhum usuário de senha cifrada entra.");
+    }
+    if (Socket.contains(u';')) {
+        problemas << QStringLiteral(
+            "O caminho do socket (Socket em pdv-lumira.conf) não pode "
+            "conter \";\".");
+    }
+    return problemas;
+}
+
+QString CredenciaisBanco::AvisoPermissoes() const {
+    if (!legivelPorOutros_) {
+        return {};
+    }
+    return QStringLiteral(
+               "O arquivo %1 guarda a senha do banco e pode ser lido por outros "
+               "usuários. Restrinja-o: chmod 600 %1")
+        .arg(arquivo_);
 }

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The secrets and server settings of the database login. They are never part of the program:
 // section [Banco] of pdv-lumira.conf (beside the program, else in the configuration folder),
@@ -24,8 +25,20 @@ struct CredenciaisBanco {
     QString Socket;
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
 
+    // What keeps the register from starting with these settings: a key that is not four digits
+    // (every user with an encrypted password would be refused), a socket path with ";" (it
+    // would add connection options). Empty when none.
+    QStringList Problemas() const;
+    // A warning when every account of the machine can read the file.
+    QString AvisoPermissoes() const;
+
     // `arquivo` may be empty (no settings file). Throws std::runtime_error for an unreadable file.
+    // The file is read literally: a value is the rest of its line.
     static CredenciaisBanco Ler(
         const QString& arquivo,
         const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+
+private:
+    bool legivelPorOutros_ = false;
+    QString arquivo_;
 };

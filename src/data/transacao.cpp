@@ -30,4 +30,7 @@ void Transacao::Confirma() {
         falha();
     }
     aberta_ = false;
+    if (conexao_.AposConfirmar) {
+        conexao_.AposConfirmar();
+    }
 }

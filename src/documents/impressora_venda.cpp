@@ -5,8 +5,8 @@
 #include "posprinter/pos_printer_exception.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 

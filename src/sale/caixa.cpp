@@ -8,6 +8,27 @@
 #include <QTime>
 #include <cmath>
 
+namespace {
+constexpr double kQuantidadeMaxima = 99999;
+constexpr double kPrecoMaximo = 9999999.99;
+}  // namespace
+
+bool QuantidadeValida(double quantidade) {
+    return quantidade > 0 && quantidade <= kQuantidadeMaxima;
+}
+
+bool PrecoValido(double preco) {
+    return preco >= 0 && preco <= kPrecoMaximo;
+}
+
+QString MensagemQuantidade() {
+    return QStringLiteral("Quantidade fora do limite (de 0,0001 a 99.999).");
+}
+
+QString MensagemPreco() {
+    return QStringLiteral("Preço fora do limite (até 9.999.999,99).");
+}
+
 Caixa::Caixa(Conexao& conexao, Dialogos& dialogos)
     : qryParametros(conexao),
       qryCliente(conexao),
@@ -91,7 +112,12 @@ void Caixa::Desabilita() {
 void Caixa::Edit1Asterisco() {
     const auto quantidade = LerNumeroTela(Tela.Edit1);
     if (quantidade && std::round(*quantidade * 10000) / 10000 > 0) {
-        Tela.EditNum15 = Tela.Edit1;
+        if (QuantidadeValida(*quantidade)) {
+            Tela.EditNum15 = Tela.Edit1;
+        } else {
+            dialogos_.Mensagem("Atenção", MensagemQuantidade(), Icone::Erro);
+            Tela.EditNum15 = "1";
+        }
     } else {
         Tela.EditNum15 = "1";
     }

@@ -11,6 +11,13 @@
 class Conexao;
 class Dialogos;
 
+// The limits of what a cashier may type: a quantity above 0 and up to 99.999, a unit price from
+// 0 up to 9.999.999,99, so that every item and every sale's total stay exact in the money type.
+bool QuantidadeValida(double quantidade);
+bool PrecoValido(double preco);
+QString MensagemQuantidade();
+QString MensagemPreco();
+
 // The register: its state, the operator, the texts of the sale window and the queries that the
 // commands share. One instance lives as long as the sale window.
 class Caixa {
@@ -94,6 +101,7 @@ private:
     void cadeiaDeBusca();
     void cancelaItem(const ListaItens::Item& item);
     void recalculaTotais();
+    bool itemGravado(int numitem);
 
     Conexao& conexao_;
     Dialogos& dialogos_;

@@ -200,9 +200,14 @@ void Caixa::precoDigitado() {
         Tela.Edit1 = codigo;
     }
     Tela.lblProd = qryProduto.FieldByName("descricao").AsString();
-    const auto preco = LerNumeroTela(RetiraPonto(textoPreco));
+    // Screen notation: "12,50"; "12.50" is no price (its point is not a decimal separator).
+    const auto preco = LerNumeroTela(textoPreco);
     if (!preco) {
         dialogos_.Mensagem("Atenção", "'" + textoPreco + "' não é um preço válido.", Icone::Erro);
+        return;
+    }
+    if (!PrecoValido(*preco)) {
+        dialogos_.Mensagem("Atenção", MensagemPreco(), Icone::Erro);
         return;
     }
     Tela.lblUnitario = FormatFloat("##,##0.00", *preco);

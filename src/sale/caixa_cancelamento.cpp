@@ -12,7 +12,12 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         Query q(conexao_);
         q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
         q.ParamByName("coditem", item.coditem);
-        q.ExecSQL();
+        if (q.ExecSQL() == 0) {
+            // Already gone (an earlier attempt whose reply was lost, another window): its stock
+            // was given back then.
+            Soma();
+            return;
+        }
         q.Close();
         q.SQL = QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod"};
         q.ParamByName("qt", TrocaVirgula(item.qt));
@@ -36,6 +41,7 @@ void Caixa::CancelaItem1Click() {
     }
     if (SoNumeros(*resposta).toDouble() == 0) {
         dialogos_.Mensagem("Atenção", "Número inválido", Icone::Erro);
+        Tela.FocoNoCodigo = false;
         return;
     }
     for (const ListaItens::LinhaIndice& linha : Itens.Indice()) {

@@ -47,6 +47,20 @@ void Caixa::recalculaTotais() {
     atualiza.ExecSQL();
 }
 
+bool Caixa::itemGravado(int numitem) {
+    try {
+        Query q(conexao_);
+        q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:numped",
+                            " and numitem=:numitem"};
+        q.ParamByName("numped", SoNumeros(Estado.NumPedAtual).toLongLong());
+        q.ParamByName("numitem", numitem);
+        q.Open();
+        return q.FieldByName("n").AsInteger() > 0;
+    } catch (const std::exception&) {
+        return false;  // still unreachable: the original failure stands
+    }
+}
+
 void Caixa::InserirItens() {
     if (Tela.Edit1 == "0" || Tela.Edit1.isEmpty()) {
         dialogos_.Mensagem("Atenção", "Não há item selecionado", Icone::Aviso);
@@ -71,6 +85,15 @@ void Caixa::InserirItens() {
         return;
     }
     const double preco = LerNumeroTela(RetiraPonto(Tela.lblUnitario)).value_or(0);
+    if (!QuantidadeValida(*quantidade)) {
+        dialogos_.Mensagem("Atenção", MensagemQuantidade(), Icone::Erro);
+        Tela.EditNum15 = "1";
+        return;
+    }
+    if (!PrecoValido(preco)) {
+        dialogos_.Mensagem("Atenção", MensagemPreco(), Icone::Erro);
+        return;
+    }
     Tela.lblSubTotal = FormatFloat("##,##0.00", preco * *quantidade);
     Estado.DescontoVenda = "0";
     Estado.CodVendedorVenda = "0";
@@ -80,6 +103,7 @@ void Caixa::InserirItens() {
 
     // Stock, item and totals together: a failure leaves none of them written.
     const int contadorAnterior = Estado.ContadorItens;
+    bool confirmando = false;
     try {
         Transacao transacao(conexao_);
         Estado.ContadorItens += 1;
@@ -121,11 +145,15 @@ void Caixa::InserirItens() {
 
         ReabreParametros();
         recalculaTotais();
+        confirmando = true;
         transacao.Confirma();
     } catch (...) {
-        Estado.ContadorItens = contadorAnterior;
-        qryCliente.Close();
-        throw;
+        // A COMMIT whose reply was lost may have happened: the item row tells.
+        if (!(confirmando && itemGravado(Estado.ContadorItens))) {
+            Estado.ContadorItens = contadorAnterior;
+            qryCliente.Close();
+            throw;
+        }
     }
     LimpaMenor();
     Soma();

@@ -1,5 +1,6 @@
 #include "consulta_produtos.h"
 
+#include "busca_cliente.h"
 #include "caixa.h"
 #include "data/dialogos.h"
 
@@ -7,16 +8,6 @@ ConsultaProdutos::ConsultaProdutos(Caixa& caixa)
     : caixa_(caixa), resultado_(caixa.conexao()), parametros_(caixa.conexao()) {
     parametros_.SQL = QStringList{"select * from cadparametos"};
 }
-
-namespace {
-
-// A LIKE pattern that finds the text anywhere, the text's own wildcards taken literally.
-QString contem(QString texto) {
-    texto.replace(u'\\', "\\\\").replace(u'%', "\\%").replace(u'_', "\\_");
-    return "%" + texto + "%";
-}
-
-}  // namespace
 
 void ConsultaProdutos::Edit1Change(const QString& texto) {
     resultado_.Close();
@@ -27,13 +18,13 @@ void ConsultaProdutos::Edit1Change(const QString& texto) {
         " from cadprod",
         " left join cadmarcas on cadprod.CodMarca = cadmarcas.codmarca",
         " where (cadprod.descricao like ",
-        ":texto",
+        ":texto ESCAPE '!'",
         " or cadprod.ean13 like ",
-        ":texto)",
+        ":texto ESCAPE '!')",
         " and Excluido='N'",
         " and foradelinha='N'",
         " order by cadprod.descricao"};
-    resultado_.ParamByName("texto", contem(texto));
+    resultado_.ParamByName("texto", PadraoContem(texto));
     resultado_.Open();
 }
 

@@ -22,4 +22,6 @@ struct TelaVenda {
     bool lblCaixaVisivel = false;
     QString lblAtualizacao;
     bool Image1Habilitada = true;  // the background picture
+    // After a command the focus goes to the code field, unless the command says it stays.
+    bool FocoNoCodigo = true;
 };

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <utility>
 
 namespace {
 
@@ -274,7 +275,9 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);
     }
     Espelha();
-    Edit1->setFocus();
+    if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
+        Edit1->setFocus();
+    }
 }
 
 bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {

@@ -2,6 +2,9 @@
 #include "support/dialogos_roteirizados.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -30,6 +33,24 @@ TEST(InstanciaUnica, SecondCopyIsRefusedWithTheMessage) {
 TEST(InstanciaUnica, LockThatCannotBeCreatedDoesNotStopTheRegister) {
     InstanciaUnica instancia("/nonexistent-folder/pdv-lumira.lock");
     EXPECT_TRUE(instancia.Adquirir());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstanciaUnica, ALockLeftByAnEndedProcessIsRecoveredAndTheDefaultIsPrivate) {
+    QTemporaryDir pasta;
+    const QString trava = pasta.filePath("pdv-lumira.lock");
+    {
+        QFile f(trava);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("999999\npdv-lumira\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    InstanciaUnica instancia(trava);
+    EXPECT_TRUE(instancia.Adquirir());
+    qunsetenv("PDV_LOCK_FILE");
+    EXPECT_NE(QFileInfo(InstanciaUnica::CaminhoPadrao()).absolutePath(), "/tmp");
 }
 
 }  // namespace

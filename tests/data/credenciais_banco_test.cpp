@@ -48,3 +48,56 @@ TEST(CredenciaisBanco, FileThenEnvironmentOverrides) {
 }
 
 }  // namespace
+
+namespace {
+
+QString escreve(const QTemporaryDir& pasta, const QByteArray& texto,
+                QFileDevice::Permissions permissoes = QFileDevice::ReadOwner |
+                                                      QFileDevice::WriteOwner) {
+    const QString arquivo = pasta.filePath("pdv-lumira.conf");
+    QFile f(arquivo);
+    f.open(QIODevice::WriteOnly);
+    f.write(texto);
+    f.close();
+    f.setPermissions(permissoes);
+    return arquivo;
+}
+
+TEST(CredenciaisBanco, ValuesAreReadLiterallyCommasAndSemicolonsIncluded) {
+    QTemporaryDir pasta;
+    const auto c = CredenciaisBanco::Ler(
+        escreve(pasta,
+                "; comment\r\n[banco]\r\nSenhaA=ab,cd12345\r\nsenhab = x;y;z \r\n"
+                "ChaveAES=1234\r\n[CEP]\r\nUrl=http://127.0.0.1:8080/ws\r\n"),
+        QProcessEnvironment());
+    EXPECT_EQ(c.SenhaA, "ab,cd12345");
+    EXPECT_EQ(c.SenhaB, "x;y;z");
+    EXPECT_EQ(c.UrlCep, "http://127.0.0.1:8080/ws");
+    EXPECT_TRUE(c.Problemas().isEmpty());
+    EXPECT_TRUE(c.AvisoPermissoes().isEmpty());
+}
+
+TEST(CredenciaisBanco, AKeyThatIsNotFourDigitsOrASocketWithOptionsStopsTheStart) {
+    QTemporaryDir pasta;
+    for (const char* chave : {"", "123", "12345", "abcd", "12 4"}) {
+        const auto c = CredenciaisBanco::Ler(
+            escreve(pasta, QByteArray("[Banco]\nChaveAES=") + chave + "\n"), QProcessEnvironment());
+        EXPECT_EQ(c.Problemas().size(), 1) << chave;
+    }
+    const auto c = CredenciaisBanco::Ler(
+        escreve(pasta, "[Banco]\nChaveAES=4321\nSocket=/tmp/a.sock;MYSQL_OPT_RECONNECT=1\n"),
+        QProcessEnvironment());
+    ASSERT_EQ(c.Problemas().size(), 1);
+    EXPECT_TRUE(c.Problemas().first().contains("Socket"));
+}
+
+TEST(CredenciaisBanco, AFileOthersCanReadIsWarnedAbout) {
+    QTemporaryDir pasta;
+    const auto c = CredenciaisBanco::Ler(
+        escreve(pasta, "[Banco]\nChaveAES=4321\n",
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther),
+        QProcessEnvironment());
+    EXPECT_TRUE(c.AvisoPermissoes().contains("chmod 600")) << c.AvisoPermissoes().toStdString();
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -351,6 +352,79 @@ TEST_F(VendaTest, TwoRegistersSellTheSameProduct) {
                 "group by numped) i where i.numped = pedido.numped and abs(pedido.vltotal - i.s) < "
                 "0.001"),
               "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VendaTest, TypedPricesAndQuantitiesOutsideTheLimitsAreRefused) {
+    struct Caso {
+        const char* quantidade;
+        const char* codigo;
+        QString mensagem;
+    } casos[] = {
+        {"1", "12.50=1", "'12.50' não é um preço válido."},
+        {"1", "1E14=1", "Preço fora do limite (até 9.999.999,99)."},
+        {"100000", "1", "Quantidade fora do limite (de 0,0001 a 99.999)."},
+    };
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        vende(c.codigo, c.quantidade);
+        EXPECT_EQ(dialogos.Mensagens().join("|"), c.mensagem) << c.codigo;
+    }
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "0");
+    vende("12,50=1");
+    EXPECT_EQ(v("select punit from pedidoitens"), "12,5");
+
+    dialogos.Limpa();
+    caixa.Tela.Edit1 = "1E308";
+    caixa.Edit1Asterisco();
+    EXPECT_EQ(caixa.Tela.EditNum15, "1");
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Quantidade fora do limite (de 0,0001 a 99.999)."});
+}
+
+TEST_F(VendaTest, ACommitWhoseReplyWasLostIsNotWrittenTwice) {
+    vende("1");
+    bool uma = true;
+    banco.conexao().AposConfirmar = [&uma] {
+        if (std::exchange(uma, false)) {
+            throw ErroBanco(QStringLiteral("Lost connection to server during query"));
+        }
+    };
+    vende("2");  // the item was committed; the register sees a failure and checks
+    banco.conexao().AposConfirmar = nullptr;
+    EXPECT_EQ(caixa.Estado.ContadorItens, 2);
+    vende("10");
+    EXPECT_EQ(v("select group_concat(numitem order by coditem) from pedidoitens"), "1,2,3");
+    EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "99/99");
+}
+
+TEST_F(VendaTest, CancellingAnItemAlreadyGoneGivesNoStockBack) {
+    vende("1");
+    vende("2");
+    banco.ExecutaScript("delete from pedidoitens where codprod=2;\n");  // another attempt's work
+    caixa.CancelarltimoItem1Click();
+    EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "99/99");
+    EXPECT_EQ(caixa.Itens.Itens().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VendaTest, SearchWildcardsAreLiteralWhateverTheServersMode) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit) values (60, 'SUCO 100% UVA', 'UN', "
+        "5), (61, 'SUCO 1000 UVA', 'UN', 5), (62, 'SUCO_LIGHT', 'UN', 5);\n");
+    for (const char* modo : {"", ",NO_BACKSLASH_ESCAPES"}) {
+        banco.ExecutaScript(QString("set session sql_mode=concat(@@sql_mode, '%1');\n").arg(modo));
+        ConsultaProdutos consulta(caixa);
+        consulta.Edit1Change("100%");
+        EXPECT_EQ(consulta.Resultado().RecordCount(), 1) << modo;
+        consulta.Edit1Change("SUCO_");
+        EXPECT_EQ(consulta.Resultado().RecordCount(), 1) << modo;
+    }
 }
 
 }  // namespace

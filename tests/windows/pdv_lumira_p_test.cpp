@@ -587,3 +587,23 @@ TEST_F(TfrmPdvLumiraPTest, CtrlRActivatesThePrinterAndOpensTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VendaNoTeclado, AnInvalidLineNumberLeavesTheFocusWhereItWas) {
+    digita("123");
+    janela.Edit1->clearFocus();  // the focus away from the code field
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), janela.Edit1);
+    dialogos.RespondeEntrada("abc");
+    tecla(Qt::Key_F8);
+    ASSERT_FALSE(dialogos.Mensagens().isEmpty());
+    EXPECT_EQ(dialogos.Mensagens().last(), "Número inválido");
+    EXPECT_NE(QApplication::focusWidget(), janela.Edit1);
+    dialogos.RespondeEntrada("9");
+    tecla(Qt::Key_F8);
+    EXPECT_EQ(dialogos.Mensagens().last(), "Item não localizado");
+    EXPECT_EQ(QApplication::focusWidget(), janela.Edit1);
+}
+
+}  // namespace
