@@ -179,7 +179,8 @@ QByteArray ComandoCodBarrasEscPos(const QByteArray& tag, const QByteArray& codig
     if (m == 0) {
         return codigo;
     }
-    const QByteArray dados = m == 0x49 ? DadosCode128EscPos(tag, codigo) : codigo;
+    // The length travels in one byte: the data (with its code set prefix) is cut to 255.
+    const QByteArray dados = (m == 0x49 ? DadosCode128EscPos(tag, codigo) : codigo).left(255);
     const int w = c.LarguraLinha == 0 ? 2 : std::clamp(c.LarguraLinha, 1, 4);
     const int h = c.Altura == 0 ? 50 : std::clamp(c.Altura, 1, 255);
     const int p = c.MostrarCodigo ? 2 : 0;
@@ -192,7 +193,9 @@ QByteArray TEscPosEpson::ComandoCodBarras(const QByteArray& tag, const QByteArra
     return ComandoCodBarrasEscPos(tag, codigo, PosPrinter.ConfigBarras);
 }
 
-QByteArray TEscPosEpson::ComandoQrCode(const QByteArray& codigo) {
+QByteArray TEscPosEpson::ComandoQrCode(const QByteArray& codigoInteiro) {
+    // A QR code holds at most 7089 characters; the length field must never wrap.
+    const QByteArray codigo = codigoInteiro.left(7089);
     const TPosConfigQRCode& q = PosPrinter.ConfigQRCode;
     return b({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, '0' + q.Tipo(), 0x00}) +
            b({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, q.LarguraModulo()}) +
@@ -271,13 +274,15 @@ QByteArray GravaLogoFsQ(const QByteArray& raster, int largura, int altura) {
     // FS q 1: one NV bit image, columns of 8 dots; width and height in bytes of 8 dots.
     const ImagemMono imagem{raster, largura, altura};
     const int alturaBytes = (altura + 7) / 8;
+    // The width travels in bytes of 8 dots: as many columns are sent, the last ones blank.
+    const int colunas = (largura + 7) / 8 * 8;
     QByteArray dados;
-    for (int x = 0; x < largura; ++x) {
+    for (int x = 0; x < colunas; ++x) {
         for (int yb = 0; yb < alturaBytes; ++yb) {
             int byte = 0;
             for (int k = 0; k < 8; ++k) {
                 const int y = yb * 8 + k;
-                if (y < altura &&
+                if (y < altura && x < largura &&
                     (raster.at(y * imagem.BytesPorLinha() + x / 8) & (0x80 >> (x % 8)))) {
                     byte |= 0x80 >> k;
                 }

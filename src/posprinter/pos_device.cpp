@@ -98,7 +98,8 @@ TPosDeviceType TPosDevice::DeduzirTipoPorta(const QString& porta) {
     if (!porta.isEmpty() && ImpressorasInstaladas().contains(porta)) {
         return TPosDeviceType::dtRawPrinter;
     }
-    if (porta.contains(u'\\')) {
+    // A backslash path, as on Windows, or any other absolute path: a file.
+    if (porta.contains(u'\\') || porta.startsWith(u'/')) {
         return TPosDeviceType::dtFile;
     }
     return TPosDeviceType::dtNenhum;
@@ -197,7 +198,11 @@ QByteArray TPosDevice::LeString(int timeOutMs, int numBytes, int terminador) {
 }
 
 uint8_t TPosDevice::LeByte(int timeOutMs) {
-    return static_cast<uint8_t>(LeString(timeOutMs, 1).at(0));
+    const QByteArray lido = LeString(timeOutMs, 1);
+    if (lido.isEmpty()) {
+        throw EPosPrinterException(QStringLiteral("Tempo esgotado lendo a porta: %1").arg(Porta()));
+    }
+    return static_cast<uint8_t>(lido.at(0));
 }
 
 void TPosDevice::Limpar() {

@@ -3,8 +3,14 @@
 #include "pos_device_io.h"
 #include "pos_printer_exception.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 
 QString TPosDeviceLPT::NomeDoArquivo(const QString& porta) {
     if (porta.startsWith("FILE:", Qt::CaseInsensitive)) {
@@ -25,36 +31,88 @@ bool TPosDeviceLPT::ehArquivo() const {
 void TPosDeviceLPT::Conectar(const QString& porta, int timeOutMs) {
     TPosDeviceClass::Conectar(porta, timeOutMs);
     arquivo_ = NomeDoArquivo(porta);
-    if (ehArquivo() && QFile::exists(arquivo_)) {
-        QFile::remove(arquivo_);
-    }
-    QFile teste(arquivo_);
-    // A parallel port is a device: it is opened, never created.
-    const QIODevice::OpenMode modo =
-        ehArquivo() ? QIODevice::WriteOnly
-                    : QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly;
-    if (!teste.open(modo)) {
-        if (!ehArquivo()) {
-            throw EPosPrinterException(QString("Porta %1 não acessível").arg(porta));
+    timeOutMs_ = timeOutMs;
+    if (ehArquivo()) {
+        // Only a regular file is emptied; a device, a folder or a link is never a file port.
+        const QFileInfo info(arquivo_);
+        if (info.isSymLink() || (info.exists() && !info.isFile())) {
+            throw EPosPrinterException(QString("Porta %1 não é um arquivo comum").arg(porta));
         }
-        throw EPosPrinterException(teste.errorString() + ": " + arquivo_);
+        QFile arquivo(arquivo_);
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw EPosPrinterException(arquivo.errorString() + ": " + arquivo_);
+        }
+        return;
     }
+    // A parallel port is a device: it is opened, never created.
+    const int fd = ::open(QFile::encodeName(arquivo_).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        throw EPosPrinterException(QString("Porta %1 não acessível").arg(porta));
+    }
+    ::close(fd);
 }
 
 void TPosDeviceLPT::EnviaString(const QByteArray& bytes) {
-    QFile f(arquivo_);
-    QIODevice::OpenMode modo = QIODevice::WriteOnly;
-    if (!ehArquivo()) {
-        modo |= QIODevice::Append | QIODevice::ExistingOnly;
-    } else if (f.exists()) {
-        modo |= QIODevice::Append;
+    if (ehArquivo()) {
+        enviaParaArquivo(bytes);
+    } else {
+        enviaParaPorta(bytes);
     }
-    if (!f.open(modo)) {
+}
+
+// Every write, the flush and the close are checked: a full disk is an error, not a lost job.
+void TPosDeviceLPT::enviaParaArquivo(const QByteArray& bytes) {
+    QFile f(arquivo_);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw EPosPrinterException(f.errorString() + ": " + arquivo_);
     }
-    EscreveEmPedacos(
-        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
-        [&f](const QByteArray& pedaco) { return f.write(pedaco); }, porta_);
-    f.flush();
+    auto falha = [this, &f] {
+        return EPosPrinterException(
+            QString("Erro gravando em: %1 (%2)").arg(arquivo_, f.errorString()));
+    };
+    EscritaPorta escrita;
+    escrita.escreve = [&](const QByteArray& pedaco) {
+        const qint64 n = f.write(pedaco);
+        if (n < 0) {
+            throw falha();
+        }
+        return n;
+    };
+    EscreveEmPedacos(bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval, escrita,
+                     porta_);
+    if (!f.flush()) {
+        throw falha();
+    }
     f.close();
+    if (f.error() != QFileDevice::NoError) {
+        throw falha();
+    }
+}
+
+// A parallel printer that takes nothing within the time-out (off, out of paper) is an error.
+void TPosDeviceLPT::enviaParaPorta(const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(arquivo_).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        throw EPosPrinterException(QString("Porta %1 não acessível").arg(porta_));
+    }
+    struct Fecha {
+        int fd;
+        ~Fecha() { ::close(fd); }
+    } fecha{fd};
+    EscritaPorta escrita;
+    escrita.escreve = [this, fd](const QByteArray& pedaco) -> qint64 {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, std::max(timeOutMs_, 1)) <= 0) {
+            throw EPosPrinterException(
+                QString("Erro gravando em: %1 (tempo esgotado)").arg(arquivo_));
+        }
+        const ssize_t n = ::write(fd, pedaco.constData(), static_cast<size_t>(pedaco.size()));
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            throw EPosPrinterException(QString("Erro gravando em: %1 (%2)")
+                                           .arg(arquivo_, QString::fromLocal8Bit(strerror(errno))));
+        }
+        return n < 0 ? 0 : n;
+    };
+    EscreveEmPedacos(bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval, escrita,
+                     porta_, timeOutMs_);
 }

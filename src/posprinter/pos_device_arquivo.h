@@ -2,7 +2,7 @@
 
 #include "pos_device.h"
 
-// A file ("FILE:path", "x.TXT", a path with a backslash) or a parallel port ("LPTn" is
+// A file ("FILE:path", "x.TXT", an absolute or backslash path) or a parallel port ("LPTn" is
 // /dev/lp(n-1), or /dev/lp* itself). A file port starts empty when opened and every write is
 // appended; a parallel port is written like a file. Nothing can be read.
 class TPosDeviceLPT : public TPosDeviceClass {
@@ -15,5 +15,8 @@ public:
 
 private:
     bool ehArquivo() const;
+    void enviaParaArquivo(const QByteArray& bytes);
+    void enviaParaPorta(const QByteArray& bytes);
     QString arquivo_;
+    int timeOutMs_ = 3000;
 };

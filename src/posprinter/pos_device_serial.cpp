@@ -122,16 +122,21 @@ int TPosDeviceSerial::BytesParaLer() {
 }
 
 void TPosDeviceSerial::EnviaString(const QByteArray& bytes) {
-    EscreveEmPedacos(
-        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
-        [this](const QByteArray& pedaco) -> qint64 {
-            const qint64 escritos = serial_.write(pedaco);
-            if (escritos > 0 && !serial_.waitForBytesWritten(timeOutMs_)) {
-                return serial_.bytesToWrite() > 0 ? 0 : escritos;
+    EscritaPorta escrita;
+    escrita.escreve = [this](const QByteArray& pedaco) { return serial_.write(pedaco); };
+    escrita.esvazia = [this](int ms) {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (serial_.bytesToWrite() > 0) {
+            const int resta = ms - static_cast<int>(relogio.elapsed());
+            if (resta <= 0 || !serial_.waitForBytesWritten(resta)) {
+                return serial_.bytesToWrite() == 0;
             }
-            return escritos;
-        },
-        porta_);
+        }
+        return true;
+    };
+    EscreveEmPedacos(bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval, escrita,
+                     porta_, timeOutMs_, Dispositivo.MaxBandwidth);
 }
 
 QByteArray TPosDeviceSerial::LeString(int timeOutMs, int numBytes, int terminador) {
@@ -145,8 +150,10 @@ QByteArray TPosDeviceSerial::LeString(int timeOutMs, int numBytes, int terminado
         timeOutMs, numBytes, terminador, porta_);
 }
 
+// Only what came in is thrown away: bytes still on their way to the printer (a receipt's tail
+// before a status read) are kept.
 void TPosDeviceSerial::Limpar() {
     serial_.waitForReadyRead(0);
     serial_.readAll();
-    serial_.clear();
+    serial_.clear(QSerialPort::Input);
 }

@@ -3,6 +3,8 @@
 #include "pos_device_io.h"
 #include "pos_printer_exception.h"
 
+#include <QElapsedTimer>
+
 std::pair<QString, quint16> TPosDeviceTCP::Endereco(const QString& porta) {
     const QString resto = porta.mid(4);  // after "TCP:"
     const qsizetype doisPontos = resto.indexOf(u':');
@@ -11,7 +13,9 @@ std::pair<QString, quint16> TPosDeviceTCP::Endereco(const QString& porta) {
     }
     bool ok = false;
     const int numero = resto.mid(doisPontos + 1, 5).toInt(&ok);
-    return {resto.left(doisPontos), static_cast<quint16>(ok && numero > 0 ? numero : 9100)};
+    // A port beyond 65535 is no port: the printer's default, not a number wrapped around.
+    return {resto.left(doisPontos),
+            static_cast<quint16>(ok && numero > 0 && numero <= 65535 ? numero : 9100)};
 }
 
 void TPosDeviceTCP::Conectar(const QString& porta, int timeOutMs) {
@@ -48,20 +52,21 @@ void TPosDeviceTCP::EnviaString(const QByteArray& bytes) {
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         throw EPosPrinterException(QString("Erro ao enviar dados para a porta: %1").arg(porta_));
     }
-    EscreveEmPedacos(
-        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
-        [this](const QByteArray& pedaco) -> qint64 {
-            const qint64 escritos = socket_.write(pedaco);
-            if (escritos > 0) {
-                while (socket_.bytesToWrite() > 0) {
-                    if (!socket_.waitForBytesWritten(timeOutMs_)) {
-                        return 0;
-                    }
-                }
+    EscritaPorta escrita;
+    escrita.escreve = [this](const QByteArray& pedaco) { return socket_.write(pedaco); };
+    escrita.esvazia = [this](int ms) {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (socket_.bytesToWrite() > 0) {
+            const int resta = ms - static_cast<int>(relogio.elapsed());
+            if (resta <= 0 || !socket_.waitForBytesWritten(resta)) {
+                return socket_.bytesToWrite() == 0;
             }
-            return escritos;
-        },
-        porta_);
+        }
+        return true;
+    };
+    EscreveEmPedacos(bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval, escrita,
+                     porta_, timeOutMs_, Dispositivo.MaxBandwidth);
 }
 
 QByteArray TPosDeviceTCP::LeString(int timeOutMs, int numBytes, int terminador) {

@@ -195,24 +195,23 @@ void TPosDeviceUSB::EnviaString(const QByteArray& bytes) {
     if (fd_ < 0) {
         throw EPosPrinterException("Dispositivo USB não está aberto");
     }
-    EscreveEmPedacos(
-        bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval,
-        [this](const QByteArray& pedaco) -> qint64 {
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, timeOutMs_) <= 0) {
-                throw EPosPrinterException(QString("Erro %1, ao enviar %2 bytes para USB")
-                                               .arg("TimeOut")
-                                               .arg(pedaco.size()));
-            }
-            const ssize_t escritos = ::write(fd_, pedaco.constData(), pedaco.size());
-            if (escritos < 0 && errno != EAGAIN && errno != EINTR) {
-                throw EPosPrinterException(QString("Erro %1, ao enviar %2 bytes para USB")
-                                               .arg(QString::fromLocal8Bit(std::strerror(errno)))
-                                               .arg(pedaco.size()));
-            }
-            return escritos;
-        },
-        porta_);
+    EscritaPorta escrita;
+    escrita.escreve = [this](const QByteArray& pedaco) -> qint64 {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, timeOutMs_) <= 0) {
+            throw EPosPrinterException(
+                QString("Erro %1, ao enviar %2 bytes para USB").arg("TimeOut").arg(pedaco.size()));
+        }
+        const ssize_t escritos = ::write(fd_, pedaco.constData(), pedaco.size());
+        if (escritos < 0 && errno != EAGAIN && errno != EINTR) {
+            throw EPosPrinterException(QString("Erro %1, ao enviar %2 bytes para USB")
+                                           .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                                           .arg(pedaco.size()));
+        }
+        return escritos;
+    };
+    EscreveEmPedacos(bytes, Dispositivo.SendBytesCount, Dispositivo.SendBytesInterval, escrita,
+                     porta_);
 }
 
 QByteArray TPosDeviceUSB::recebe(int ms) {

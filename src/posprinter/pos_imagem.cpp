@@ -28,11 +28,17 @@ ImagemMono ImagemDeArteAscii(const QByteArray& texto) {
         }
     }
     ImagemMono img;
-    img.Altura = static_cast<int>(linhas.size());
+    qsizetype largura = 0;
     for (const auto& l : linhas) {
-        img.Largura = std::max(img.Largura, static_cast<int>(l.size()));
+        largura = std::max(largura, l.size());
     }
-    img.Raster = QByteArray(img.BytesPorLinha() * img.Altura, '\0');
+    // Beyond what a receipt printer takes (the limits of a BMP too): no picture at all.
+    if (largura > kLarguraMaximaImagem || linhas.size() > kAlturaMaximaImagem) {
+        return img;
+    }
+    img.Altura = static_cast<int>(linhas.size());
+    img.Largura = static_cast<int>(largura);
+    img.Raster = QByteArray(qsizetype(img.BytesPorLinha()) * img.Altura, '\0');
     for (int y = 0; y < img.Altura; ++y) {
         for (int x = 0; x < linhas[y].size(); ++x) {
             if (linhas[y][x] == '1') {
@@ -49,17 +55,17 @@ std::optional<ImagemMono> ImagemDeBmp(const QByteArray& bmp) {
     }
     const quint32 inicioDados = le32(bmp, 10);
     const quint32 tamanhoCabecalho = le32(bmp, 14);
-    const int largura = static_cast<int>(le32(bmp, 18));
-    const int alturaBruta = static_cast<int>(le32(bmp, 22));
+    const qint64 largura = static_cast<qint32>(le32(bmp, 18));
+    const qint64 alturaBruta = static_cast<qint32>(le32(bmp, 22));
     const int bits = le16(bmp, 28);
     const quint32 compressao = le32(bmp, 30);
     if (largura <= 0 || alturaBruta == 0 || compressao != 0 ||
-        !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32) || largura > 4096 ||
-        std::abs(alturaBruta) > 8192) {
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32) ||
+        largura > kLarguraMaximaImagem || std::abs(alturaBruta) > kAlturaMaximaImagem) {
         return std::nullopt;
     }
     const bool deCimaParaBaixo = alturaBruta < 0;
-    const int altura = std::abs(alturaBruta);
+    const int altura = static_cast<int>(std::abs(alturaBruta));
     const qint64 bytesLinha = ((qint64(largura) * bits + 31) / 32) * 4;
     if (qint64(inicioDados) + bytesLinha * altura > bmp.size()) {
         return std::nullopt;

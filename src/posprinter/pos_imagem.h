@@ -5,6 +5,10 @@
 
 // A one-bit picture: rows of `Largura` pixels, most significant bit first, each row padded to
 // whole bytes; a set bit is a printed (dark) dot.
+// The largest picture the register prints, in dots.
+constexpr int kLarguraMaximaImagem = 4096;
+constexpr int kAlturaMaximaImagem = 8192;
+
 struct ImagemMono {
     QByteArray Raster;
     int Largura = 0;

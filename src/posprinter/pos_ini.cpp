@@ -13,7 +13,8 @@ ArquivoIni ArquivoIni::DeTexto(const QString& texto) {
         if (linha.startsWith(u'[') && linha.endsWith(u']')) {
             atual = linha.mid(1, linha.size() - 2).trimmed();
             if (!ini.secao(atual)) {
-                ini.secoes_.append({atual, {}});
+                ini.indice_.insert(atual.toLower(), ini.secoes_.size());
+                ini.secoes_.append({atual, {}, {}});
             }
             continue;
         }
@@ -33,35 +34,28 @@ ArquivoIni ArquivoIni::DeArquivo(const QString& caminho) {
     return DeTexto(QString::fromUtf8(f.readAll()));
 }
 
+// Sections and keys are found through their lower-case indexes: reading a file is one pass.
 const ArquivoIni::Secao* ArquivoIni::secao(const QString& nome) const {
-    for (const Secao& s : secoes_) {
-        if (s.nome.compare(nome, Qt::CaseInsensitive) == 0) {
-            return &s;
-        }
+    const auto i = indice_.constFind(nome.toLower());
+    return i == indice_.constEnd() ? nullptr : &secoes_.at(*i);
+}
+
+const QString* ArquivoIni::valor(const QString& secao, const QString& chave) const {
+    const Secao* s = this->secao(secao);
+    if (!s) {
+        return nullptr;
     }
-    return nullptr;
+    const auto i = s->indice.constFind(chave.toLower());
+    return i == s->indice.constEnd() ? nullptr : &s->valores.at(*i).second;
 }
 
 bool ArquivoIni::Tem(const QString& secao, const QString& chave) const {
-    if (const Secao* s = this->secao(secao)) {
-        for (const auto& [k, v] : s->valores) {
-            if (k.compare(chave, Qt::CaseInsensitive) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return valor(secao, chave) != nullptr;
 }
 
 QString ArquivoIni::Valor(const QString& secao, const QString& chave, const QString& padrao) const {
-    if (const Secao* s = this->secao(secao)) {
-        for (const auto& [k, v] : s->valores) {
-            if (k.compare(chave, Qt::CaseInsensitive) == 0) {
-                return v;
-            }
-        }
-    }
-    return padrao;
+    const QString* v = valor(secao, chave);
+    return v ? *v : padrao;
 }
 
 int ArquivoIni::Inteiro(const QString& secao, const QString& chave, int padrao) const {
@@ -77,18 +71,21 @@ bool ArquivoIni::Booleano(const QString& secao, const QString& chave, bool padra
 }
 
 void ArquivoIni::Define(const QString& secao, const QString& chave, const QString& valor) {
-    Secao* s = const_cast<Secao*>(this->secao(secao));
-    if (!s) {
-        secoes_.append({secao, {}});
-        s = &secoes_.last();
+    const QString nomeSecao = secao.toLower();
+    auto i = indice_.constFind(nomeSecao);
+    if (i == indice_.constEnd()) {
+        secoes_.append({secao, {}, {}});
+        i = indice_.insert(nomeSecao, secoes_.size() - 1);
     }
-    for (auto& [k, v] : s->valores) {
-        if (k.compare(chave, Qt::CaseInsensitive) == 0) {
-            v = valor;
-            return;
-        }
+    Secao& s = secoes_[*i];
+    const QString nomeChave = chave.toLower();
+    const auto k = s.indice.constFind(nomeChave);
+    if (k != s.indice.constEnd()) {
+        s.valores[*k].second = valor;
+        return;
     }
-    s->valores.append({chave, valor});
+    s.valores.append({chave, valor});
+    s.indice.insert(nomeChave, s.valores.size() - 1);
 }
 
 QString ArquivoIni::Texto() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,7 +30,10 @@ private:
     struct Secao {
         QString nome;
         QList<QPair<QString, QString>> valores;
+        QHash<QString, qsizetype> indice;  // lower-case key -> position in valores
     };
     const Secao* secao(const QString& nome) const;
+    const QString* valor(const QString& secao, const QString& chave) const;
     QList<Secao> secoes_;
+    QHash<QString, qsizetype> indice_;  // lower-case section name -> position in secoes_
 };

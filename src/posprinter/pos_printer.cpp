@@ -6,8 +6,12 @@
 #include "pos_imagem.h"
 #include "pos_printer_exception.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QThread>
@@ -16,6 +20,11 @@
 #include <optional>
 
 namespace {
+
+constexpr qint64 kTamanhoMaximoLog = 10 * 1024 * 1024;
+
+// A 4096 x 8192 picture of 32 bits per dot, with its headers.
+constexpr qint64 kTamanhoMaximoBmp = qint64(kLarguraMaximaImagem) * kAlturaMaximaImagem * 4 + 4096;
 
 const QByteArray kLinha80(80, '-');
 const QByteArray kCRLF("\r\n");
@@ -665,6 +674,31 @@ QByteArray TPosPrinter::LegivelParaLog(const QByteArray& texto) {
     return r;
 }
 
+// The command log: readable by its owner only, never written through a link, and kept below
+// kTamanhoMaximoLog by moving a full log aside (one older log, name + ".1").
+static void EscreveNoLog(const QString& caminho, const QByteArray& bytes) {
+    const QByteArray nome = QFile::encodeName(caminho);
+    struct stat info {};
+    if (::lstat(nome.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size + bytes.size() > kTamanhoMaximoLog) {
+        ::rename(nome.constData(), (nome + ".1").constData());
+    }
+    const int fd =
+        ::open(nome.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;  // a log that cannot be written never stops printing
+    }
+    qsizetype feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
+        if (n <= 0) {
+            break;
+        }
+        feito += n;
+    }
+    ::close(fd);
+}
+
 void TPosPrinter::GravarLog(const QByteArray& texto, bool traduz, bool adicionaTempo) {
     if (!OnGravarLog && ArqLOG.isEmpty()) {
         return;  // nobody reads the log
@@ -681,13 +715,10 @@ void TPosPrinter::GravarLog(const QByteArray& texto, bool traduz, bool adicionaT
         linha = "-- " + QDateTime::currentDateTime().toString("dd/MM HH:mm:ss:zzz").toLatin1() +
                 " - " + linha;
     }
-    QFile arquivo(ArqLOG);
-    if (linha.isEmpty() && arquivo.exists()) {
+    if (linha.isEmpty() && QFileInfo::exists(ArqLOG)) {
         return;
     }
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        arquivo.write(linha + kCRLF);
-    }
+    EscreveNoLog(ArqLOG, linha + kCRLF);
 }
 
 // --- tag translation ---------------------------------------------------------------------------
@@ -892,8 +923,11 @@ QByteArray TPosPrinter::efeitoTagBloco(const QByteArray& tag, const QByteArray& 
                 throw EPosPrinterException(
                     QString("Arquivo: %1 não encontrado").arg(QString::fromLocal8Bit(t)));
             }
-            if (arquivo.open(QIODevice::ReadOnly)) {
-                imagem = ImagemDeBmp(arquivo.readAll());
+            // Only a regular file of a picture's size is read (not /dev/zero, not a folder).
+            const QFileInfo info(arquivo);
+            if (info.isFile() && info.size() <= kTamanhoMaximoBmp &&
+                arquivo.open(QIODevice::ReadOnly)) {
+                imagem = ImagemDeBmp(arquivo.read(kTamanhoMaximoBmp));
             }
         }
         if (!imagem || imagem->Largura == 0 || imagem->Altura == 0) {

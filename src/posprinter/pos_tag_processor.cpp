@@ -1,5 +1,7 @@
 #include "pos_tag_processor.h"
 
+#include <QHash>
+
 QByteArray MinusculasAscii(QByteArray texto) {
     for (char& c : texto) {
         if (c >= 'A' && c <= 'Z') {
@@ -90,6 +92,9 @@ QByteArray TPosTagProcessor::DecodificarTagsFormatacao(const QByteArray& texto) 
 
     QByteArray resultado;
     qsizetype consumido = 0;
+    // For a closing tag not found after some position, no later search can find it: the text
+    // is scanned once however many block tags stay open.
+    QHash<QByteArray, qsizetype> semFechamentoDesde;
     TagEncontrada tag = ProximaTagNoTexto(texto, 0);
     while (tag.inicio >= 0) {
         adiciona(resultado, texto.mid(consumido, tag.inicio - consumido));
@@ -100,9 +105,16 @@ QByteArray TPosTagProcessor::DecodificarTagsFormatacao(const QByteArray& texto) 
             traducao = tag.texto;
         } else if (conhecida->EhBloco) {
             const QByteArray fechamento = "</" + conhecida->Nome.mid(1);
-            TagEncontrada procura = ProximaTagNoTexto(texto, tag.fim());
-            while (procura.inicio >= 0 && procura.texto != fechamento) {
-                procura = ProximaTagNoTexto(texto, procura.fim());
+            TagEncontrada procura;
+            const auto semFechamento = semFechamentoDesde.constFind(fechamento);
+            if (semFechamento == semFechamentoDesde.constEnd() || tag.fim() < *semFechamento) {
+                procura = ProximaTagNoTexto(texto, tag.fim());
+                while (procura.inicio >= 0 && procura.texto != fechamento) {
+                    procura = ProximaTagNoTexto(texto, procura.fim());
+                }
+                if (procura.inicio < 0) {
+                    semFechamentoDesde.insert(fechamento, tag.fim());
+                }
             }
             if (procura.inicio >= 0) {
                 const QByteArray conteudo = texto.mid(tag.fim(), procura.inicio - tag.fim());

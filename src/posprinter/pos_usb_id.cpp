@@ -131,11 +131,21 @@ const TabelaUSB::Produto* TabelaUSB::AcharProduto(quint16 vendor, quint16 produt
     return it == produtos_.constEnd() ? nullptr : &it.value();
 }
 
+QString TabelaUSB::ErroArquivo;
+
 const TabelaUSB& TabelaUSB::Atual() {
     static const TabelaUSB tabela = [] {
         QFile arquivo(QCoreApplication::applicationDirPath() + "/PosUSBID.ini");
         if (arquivo.open(QIODevice::ReadOnly)) {
-            return Ler(QString::fromUtf8(arquivo.readAll()));
+            try {
+                return Ler(QString::fromUtf8(arquivo.read(1 << 20)));
+            } catch (const EPosPrinterException& e) {
+                // A bad line of the installation's table must not stop the register: it is
+                // reported and the built-in table serves.
+                qWarning("PosUSBID.ini: %s; usando a tabela embutida",
+                         qUtf8Printable(e.Mensagem()));
+                ErroArquivo = arquivo.fileName() + ": " + e.Mensagem();
+            }
         }
         return Ler(QString::fromUtf8(TextoEmbutido()));
     }();

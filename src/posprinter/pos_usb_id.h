@@ -14,8 +14,10 @@ public:
         int Protocolo = 0;
     };
 
-    // The table of this installation (PosUSBID.ini in `pasta`, else the built-in text).
+    // The table of this installation (PosUSBID.ini beside the program, else the built-in text;
+    // also the built-in text when that file has a bad line, which ErroArquivo then names).
     static const TabelaUSB& Atual();
+    static QString ErroArquivo;
     // Parses the INI text; throws EPosPrinterException for an ID that is not hexadecimal.
     static TabelaUSB Ler(const QString& textoIni);
     static const char* TextoEmbutido();

@@ -88,7 +88,7 @@ QByteArray TEscBematech::ComandoInicializa() {
 
 void TEscBematech::LerStatus(TPosPrinterStatus& status) {
     try {
-        const QByteArray r = PosPrinter.TxRx(Hex("1D F8 31"), 0);
+        const QByteArray r = PosPrinter.TxRx(Hex("1D F8 31"), 5);  // the status is 5 bytes
         if (r.size() < 2) {
             throw EPosPrinterException("Leitura Status, retorno inválido");
         }

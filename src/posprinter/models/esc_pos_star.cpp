@@ -47,8 +47,8 @@ bool LerInfoGsI(TPosPrinter& impressora, QStringList& info) {
     for (const auto& [pedido, nome] : pedidos) {
         const qsizetype antes = info.size();
         GuardaInfo(info, nome, impressora.TxRx(Hex(pedido), 0, 0, true));
-        if (info.size() == antes) {  // an empty reply ends the read
-            info.clear();
+        if (info.size() == antes && qstrcmp(nome, "Firmware") == 0) {
+            info.clear();  // no firmware reply: the printer does not know GS I
             return false;
         }
     }
