@@ -133,21 +133,23 @@ const TabelaUSB::Produto* TabelaUSB::AcharProduto(quint16 vendor, quint16 produt
 
 QString TabelaUSB::ErroArquivo;
 
-const TabelaUSB& TabelaUSB::Atual() {
-    static const TabelaUSB tabela = [] {
-        QFile arquivo(QCoreApplication::applicationDirPath() + "/PosUSBID.ini");
-        if (arquivo.open(QIODevice::ReadOnly)) {
-            try {
-                return Ler(QString::fromUtf8(arquivo.read(1 << 20)));
-            } catch (const EPosPrinterException& e) {
-                // A bad line of the installation's table must not stop the register: it is
-                // reported and the built-in table serves.
-                qWarning("PosUSBID.ini: %s; usando a tabela embutida",
-                         qUtf8Printable(e.Mensagem()));
-                ErroArquivo = arquivo.fileName() + ": " + e.Mensagem();
-            }
+TabelaUSB TabelaUSB::DeArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (arquivo.open(QIODevice::ReadOnly)) {
+        try {
+            return Ler(QString::fromUtf8(arquivo.read(1 << 20)));
+        } catch (const EPosPrinterException& e) {
+            // A bad line of the installation's table must not stop the register: it is
+            // reported and the built-in table serves.
+            ErroArquivo = caminho + ": " + e.Mensagem();
+            qWarning("%s; usando a tabela embutida", qUtf8Printable(ErroArquivo));
         }
-        return Ler(QString::fromUtf8(TextoEmbutido()));
-    }();
+    }
+    return Ler(QString::fromUtf8(TextoEmbutido()));
+}
+
+const TabelaUSB& TabelaUSB::Atual() {
+    static const TabelaUSB tabela =
+        DeArquivo(QCoreApplication::applicationDirPath() + "/PosUSBID.ini");
     return tabela;
 }

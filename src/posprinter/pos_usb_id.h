@@ -18,6 +18,8 @@ public:
     // also the built-in text when that file has a bad line, which ErroArquivo then names).
     static const TabelaUSB& Atual();
     static QString ErroArquivo;
+    // The table of a file, or the built-in one when the file is missing or has a bad line.
+    static TabelaUSB DeArquivo(const QString& caminho);
     // Parses the INI text; throws EPosPrinterException for an ID that is not hexadecimal.
     static TabelaUSB Ler(const QString& textoIni);
     static const char* TextoEmbutido();
