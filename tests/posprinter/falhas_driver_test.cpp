@@ -3,6 +3,7 @@
 #include "posprinter/pos_device_io.h"
 #include "posprinter/pos_device_tcp.h"
 #include "posprinter/pos_imagem.h"
+#include "posprinter/pos_ini.h"
 #include "posprinter/pos_printer.h"
 #include "posprinter/pos_printer_exception.h"
 #include "posprinter/pos_usb_id.h"
@@ -190,6 +191,29 @@ TEST(FalhasDriver, SmallerFaults) {
     const TabelaUSB tabela = TabelaUSB::DeArquivo(ruim.fileName());
     EXPECT_TRUE(tabela.ConheceFabricante(0x04b8));  // the built-in table
     EXPECT_TRUE(TabelaUSB::ErroArquivo.contains("ZZZZ"));
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that scanned in quadratic time: each is now read in one pass.
+TEST(FalhasDriver, UnclosedBlockTagsAndLongProfilesAreReadInOnePass) {
+    ImpressoraTeste t;
+    QString aberto;
+    for (int i = 0; i < 8000; ++i) {
+        aberto += "<qrcode>x";
+    }
+    const QByteArray bytes = t.Imprime({aberto});
+    EXPECT_EQ(bytes.count("x"), 8000);  // unclosed blocks print as they stand
+
+    QString texto = "[PosPrinter]\n";
+    for (int i = 0; i < 40000; ++i) {
+        texto += QString("Chave%1=%1\n").arg(i);
+    }
+    const ArquivoIni ini = ArquivoIni::DeTexto(texto);
+    EXPECT_EQ(ini.Chaves("posprinter").size(), 40000);
+    EXPECT_EQ(ini.Inteiro("PosPrinter", "chave39999", -1), 39999);
 }
 
 }  // namespace
