@@ -10,6 +10,22 @@ ConsultaProdutos::ConsultaProdutos(Caixa& caixa)
 }
 
 void ConsultaProdutos::Edit1Change(const QString& texto) {
+    texto_ = texto;
+    linhas_.clear();
+    carregaPagina();
+}
+
+bool ConsultaProdutos::CarregaMais() {
+    if (!temMais_) {
+        return false;
+    }
+    carregaPagina();
+    return true;
+}
+
+// The rows after those already listed. The code after the description makes the order total,
+// so that pages neither repeat nor skip products of the same description.
+void ConsultaProdutos::carregaPagina() {
     resultado_.Close();
     resultado_.SQL = QStringList{
         "select cadprod.codprod,cadprod.descricao,cadprod.qtestoque,cadprod.und, "
@@ -23,34 +39,46 @@ void ConsultaProdutos::Edit1Change(const QString& texto) {
         ":texto ESCAPE '!')",
         " and Excluido='N'",
         " and foradelinha='N'",
-        " order by cadprod.descricao"};
-    resultado_.ParamByName("texto", PadraoContem(texto));
+        " order by cadprod.descricao, cadprod.codprod",
+        " limit :limite offset :inicio"};
+    resultado_.ParamByName("texto", PadraoContem(texto_));
+    resultado_.ParamByName("limite", TamanhoPagina + 1);
+    resultado_.ParamByName("inicio", static_cast<qlonglong>(linhas_.size()));
     resultado_.Open();
+    int lidas = 0;
+    for (resultado_.First(); !resultado_.Eof() && lidas < TamanhoPagina; resultado_.Next()) {
+        linhas_.push_back({resultado_.FieldByName("codprod").AsString(),
+                           resultado_.FieldByName("referencia").AsString(),
+                           resultado_.FieldByName("marca").AsString(),
+                           resultado_.FieldByName("ean13").AsString(),
+                           resultado_.FieldByName("descricao").AsString(),
+                           resultado_.FieldByName("qtestoque").AsString(),
+                           resultado_.FieldByName("punit").AsFloat()});
+        ++lidas;
+    }
+    temMais_ = resultado_.RecordCount() > TamanhoPagina;
+    resultado_.First();
 }
 
 bool ConsultaProdutos::Escolhe(int linha) {
-    if (linha < 0 || linha >= resultado_.RecordCount()) {
+    if (linha < 0 || linha >= static_cast<int>(linhas_.size())) {
         return false;
     }
-    resultado_.First();
-    for (int i = 0; i < linha; ++i) {
-        resultado_.Next();
-    }
+    const Linha& escolhida = linhas_.at(static_cast<size_t>(linha));
     parametros_.Close();
     parametros_.Open();
-    if (resultado_.FieldByName("punit").AsFloat() <= 0) {
+    if (escolhida.punit <= 0) {
         caixa_.dialogos().Mensagem("Atenção", "Produto sem preço de venda", Icone::Erro);
         return false;
     }
-    caixa_.Tela.Edit1 = resultado_.FieldByName("ean13").AsString();
-    const QString referencia = resultado_.FieldByName("referencia").AsString();
+    caixa_.Tela.Edit1 = escolhida.ean13;
     if (parametros_.FieldByName("CodProdNFe").AsString() == "R" &&
-        referencia.trimmed().size() > 3) {
-        caixa_.Tela.Edit1 = referencia;
+        escolhida.referencia.trimmed().size() > 3) {
+        caixa_.Tela.Edit1 = escolhida.referencia;
     }
     Query& devolucao = caixa_.qryProdutoEscolhido;
     devolucao.Close();
-    devolucao.ParamByName("codprod", resultado_.FieldByName("codprod").AsString());
+    devolucao.ParamByName("codprod", escolhida.codprod);
     devolucao.Open();
     return true;
 }

@@ -5,14 +5,91 @@
 #include "data/formato_numero.h"
 #include "sale/caixa.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+// The list's rows as the search holds them; scrolling to the end brings the next page.
+class ModeloConsultaProdutos : public QAbstractTableModel {
+public:
+    explicit ModeloConsultaProdutos(ConsultaProdutos& consulta, QObject* pai)
+        : QAbstractTableModel(pai), consulta_(consulta) {}
+
+    void Recarrega() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : static_cast<int>(consulta_.Linhas().size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 7; }
+    bool canFetchMore(const QModelIndex& pai) const override {
+        return !pai.isValid() && consulta_.TemMais();
+    }
+    void fetchMore(const QModelIndex& pai) override {
+        if (pai.isValid()) {
+            return;
+        }
+        const int antes = rowCount();
+        try {
+            consulta_.CarregaMais();
+        } catch (const std::exception&) {
+            return;  // the next scroll tries again
+        }
+        if (rowCount() > antes) {
+            beginInsertRows({}, antes, rowCount() - 1);
+            endInsertRows();
+        }
+    }
+    QVariant data(const QModelIndex& i, int papel) const override {
+        if (!i.isValid() || i.row() >= rowCount()) {
+            return {};
+        }
+        if (papel == Qt::TextAlignmentRole) {
+            return i.column() == 0 || i.column() >= 5
+                       ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        if (papel != Qt::DisplayRole) {
+            return {};
+        }
+        const ConsultaProdutos::Linha& l = consulta_.Linhas()[static_cast<size_t>(i.row())];
+        switch (i.column()) {
+            case 0:
+                return l.codprod;
+            case 1:
+                return l.referencia;
+            case 2:
+                return l.marca;
+            case 3:
+                return l.ean13;
+            case 4:
+                return l.descricao;
+            case 5:
+                return l.qtestoque;
+            default:
+                return FormatFloat("##,##0.00", l.punit);
+        }
+    }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        static const char* titulos[] = {"CÓDIGO",    "REFERENCIA", "MARCA", "BARRAS",
+                                        "DESCRIÇÃO", "ESTOQUE",    "PREÇO"};
+        if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 7) {
+            return QString::fromUtf8(titulos[secao]);
+        }
+        return QAbstractTableModel::headerData(secao, o, papel);
+    }
+
+private:
+    ConsultaProdutos& consulta_;
+};
 
 TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), consulta_(caixa) {
@@ -33,21 +110,26 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     QFont grande = Edit1->font();
     grande.setPointSize(14);
     Edit1->setFont(grande);
-    DBGrid1 = new QTableWidget(0, 7, Panel2);
+    modelo_ = new ModeloConsultaProdutos(consulta_, this);
+    DBGrid1 = new QTableView(Panel2);
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels(
-        {"CÓDIGO", "REFERENCIA", "MARCA", "BARRAS", "DESCRIÇÃO", "ESTOQUE", "PREÇO"});
+    DBGrid1->setModel(modelo_);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    // The search runs once the typing pauses, not at every key.
+    pausa_ = new QTimer(this);
+    pausa_->setSingleShot(true);
+    pausa_->setInterval(150);
     corpo->addWidget(Edit1);
     corpo->addWidget(DBGrid1, 1);
     resize(900, 520);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TfrmConsultaProdutos::Edit1Change);
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(Edit1, &QLineEdit::textChanged, pausa_, qOverload<>(&QTimer::start));
+    connect(pausa_, &QTimer::timeout, this, [this] { Edit1Change(Edit1->text()); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(btnSair, &QPushButton::clicked, this, &TfrmConsultaProdutos::btnSairClick);
     Edit1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
@@ -62,33 +144,23 @@ void TfrmConsultaProdutos::Edit1Change(const QString& texto) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
         return;
     }
-    Query& r = consulta_.Resultado();
-    DBGrid1->setRowCount(r.RecordCount());
-    int linha = 0;
-    for (r.First(); !r.Eof(); r.Next(), ++linha) {
-        const QStringList colunas{r.FieldByName("codprod").AsString(),
-                                  r.FieldByName("referencia").AsString(),
-                                  r.FieldByName("marca").AsString(),
-                                  r.FieldByName("ean13").AsString(),
-                                  r.FieldByName("descricao").AsString(),
-                                  r.FieldByName("qtestoque").AsString(),
-                                  FormatFloat("##,##0.00", r.FieldByName("punit").AsFloat())};
-        for (int c = 0; c < colunas.size(); ++c) {
-            auto* item = new QTableWidgetItem(colunas.at(c));
-            if (c == 0 || c >= 5) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-            DBGrid1->setItem(linha, c, item);
-        }
-    }
-    if (DBGrid1->rowCount() > 0) {
+    modelo_->Recarrega();
+    if (modelo_->rowCount() > 0) {
         DBGrid1->selectRow(0);
+    }
+}
+
+void TfrmConsultaProdutos::PesquisaPendente() {
+    if (pausa_->isActive()) {
+        pausa_->stop();
+        Edit1Change(Edit1->text());
     }
 }
 
 void TfrmConsultaProdutos::DBGrid1DblClick() {
     try {
-        if (consulta_.Escolhe(DBGrid1->currentRow())) {
+        const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
+        if (consulta_.Escolhe(linha)) {
             accept();
         }
     } catch (const std::exception& e) {
@@ -113,8 +185,12 @@ bool TfrmConsultaProdutos::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if (alvo == Edit1 && tecla == Qt::Key_Down) {
+            PesquisaPendente();
             DBGrid1->setFocus();
             return true;
+        }
+        if (alvo == Edit1 && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            PesquisaPendente();
         }
         if (alvo == DBGrid1 && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
             DBGrid1DblClick();

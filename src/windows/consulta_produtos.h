@@ -6,7 +6,9 @@
 class Caixa;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class QTimer;
+class ModeloConsultaProdutos;
 
 // "Consulta de Produtos": finds a product by part of its description or barcode and hands it
 // back to the sale window's code field.
@@ -18,7 +20,7 @@ public:
     QLabel* Label1;
     QLineEdit* Edit1;
     QPushButton* btnSair;
-    QTableWidget* DBGrid1;
+    QTableView* DBGrid1;
 
     void DBGrid1DblClick();
     void btnSairClick();
@@ -28,7 +30,12 @@ protected:
     // Down in the search field moves to the list; Enter in the list chooses.
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
+    // The search of what was typed, at once (Enter, Down) instead of when the typing pauses.
+    void PesquisaPendente();
+
 private:
     void Edit1Change(const QString& texto);
     ConsultaProdutos consulta_;
+    ModeloConsultaProdutos* modelo_;
+    QTimer* pausa_;
 };

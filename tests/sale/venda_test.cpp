@@ -9,6 +9,7 @@
 #include "support/dialogos_roteirizados.h"
 
 #include <gtest/gtest.h>
+#include <QSet>
 #include <thread>
 #include <utility>
 
@@ -425,6 +426,32 @@ TEST_F(VendaTest, SearchWildcardsAreLiteralWhateverTheServersMode) {
         consulta.Edit1Change("SUCO_");
         EXPECT_EQ(consulta.Resultado().RecordCount(), 1) << modo;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VendaTest, TheSearchComesAPageAtATimeInTheSameOrder) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit) select 5000 + seq, "
+        "concat('GERADO ', lpad(seq mod 150, 3, '0')), 'UN', 1 from seq_1_to_450;\n");
+    ConsultaProdutos consulta(caixa);
+    consulta.Edit1Change("GERADO");
+    EXPECT_EQ(consulta.Linhas().size(), size_t(ConsultaProdutos::TamanhoPagina));
+    EXPECT_TRUE(consulta.TemMais());
+    while (consulta.CarregaMais()) {
+    }
+    ASSERT_EQ(consulta.Linhas().size(), 450u);
+    QSet<QString> vistos;
+    for (size_t i = 0; i < consulta.Linhas().size(); ++i) {
+        vistos.insert(consulta.Linhas()[i].codprod);
+        if (i > 0) {
+            EXPECT_LE(consulta.Linhas()[i - 1].descricao, consulta.Linhas()[i].descricao);
+        }
+    }
+    EXPECT_EQ(vistos.size(), 450);  // no product twice, none left out
+    EXPECT_FALSE(consulta.TemMais());
 }
 
 }  // namespace
