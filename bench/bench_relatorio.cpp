@@ -1,34 +1,21 @@
 // The sales report on the generated catalogue of 200,000 products (1,000,000 past items in
 // 50,000 sales over a year): opening it (both lists and the total) for a month and for a year,
 // and building the printed detailed report with its cash/card split.
-#include "data/conexao.h"
+#include "bench_comum.h"
 #include "documents/relatorio_vendas.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QFile>
 
 namespace {
-
-QString le(const QString& arquivo) {
-    QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
 
 Conexao& conexao() {
     static Conexao c;
     if (!c.Connected()) {
-        const QString pasta = qEnvironmentVariable("PDV_BENCH_DB_DIR");
-        c.Server = "127.0.0.1";
-        c.Port = le(pasta + "/port").toInt();
-        c.Password = le(pasta + "/senha");
-        c.Database = "bench_200000";
-        c.Connect();
+        ConectaBench(c, "bench_200000");
     }
     return c;
 }
-
 void AbreRelatorio(benchmark::State& estado) {
     RelatorioVendas relatorio(conexao());
     const QDate fim = QDate::currentDate();

@@ -1,8 +1,7 @@
 // Scan to item: the lookup of what was scanned, the item's stock, row and totals, and the item
 // list's refresh, against the private MariaDB with generated catalogues (scripts/bench).
 // Reports p50 and p99 per case, for a catalogue of 2,000 and one of 200,000 products.
-#include "data/conexao.h"
-#include "data/dialogos.h"
+#include "bench_comum.h"
 #include "data/query.h"
 #include "sale/caixa.h"
 #include "sale/in_store.h"
@@ -16,20 +15,6 @@
 
 namespace {
 
-struct SemDialogos : Dialogos {
-    void Mensagem(const QString&, const QString&, Icone) override {}
-    bool Pergunta(const QString&, const QString&, Icone) override { return true; }
-    std::optional<QString> Entrada(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
-QString le(const QString& arquivo) {
-    QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
 QString ean13(const QString& doze) {
     return doze + QString::number(TInStore::DigitoEan13(doze));
 }
@@ -37,18 +22,7 @@ QString ean13(const QString& doze) {
 // One register on one catalogue, with a sale open.
 struct Registro {
     explicit Registro(const QString& banco) {
-        const QString pasta = qEnvironmentVariable("PDV_BENCH_DB_DIR");
-        // PDV_BENCH_SOCKET=1: through the server's Unix socket instead of loopback TCP.
-        if (qEnvironmentVariableIsSet("PDV_BENCH_SOCKET")) {
-            conexao.Server = "localhost";
-            conexao.Socket = pasta + "/mysqld.sock";
-        } else {
-            conexao.Server = "127.0.0.1";
-        }
-        conexao.Port = le(pasta + "/port").toInt();
-        conexao.Password = le(pasta + "/senha");
-        conexao.Database = banco;
-        conexao.Connect();
+        ConectaBench(conexao, banco);
         caixa = std::make_unique<Caixa>(conexao, dialogos);
         caixa->qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
         caixa->MostraConsultaProdutos = [] {};

@@ -22,11 +22,7 @@ TfrmClientes::TfrmClientes(Caixa& caixa, QLineEdit* edtClientePagamento, QWidget
     setWindowTitle("Clientes");
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
-    Label1 = new QLabel("DIGITE O NOME DO CLIENTE DESEJADO", Panel1);
-    QFont negrito = Label1->font();
-    negrito.setBold(true);
-    Label1->setFont(negrito);
-    topo->addWidget(Label1, 1);
+    Label1 = TituloDoPainel(topo, "DIGITE O NOME DO CLIENTE DESEJADO");
     btnSair = BotaoSair(topo);
 
     auto* corpo = new QVBoxLayout(Panel2);
@@ -97,15 +93,7 @@ void TfrmClientes::DBGrid1DblClick() {
 }
 
 bool TfrmClientes::FormKeyDown(QKeyEvent* tecla) {
-    if (tecla->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && DBGrid1->hasFocus()) {
-        DBGrid1DblClick();
-        return true;
-    }
-    return TfrmModelo::FormKeyDown(tecla);
+    return TeclasDeLista(tecla, DBGrid1, [this] { DBGrid1DblClick(); });
 }
 
 bool TfrmClientes::eventFilter(QObject* alvo, QEvent* evento) {

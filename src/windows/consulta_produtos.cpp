@@ -96,11 +96,7 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     setWindowTitle("Consulta de Produtos");
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
-    Label1 = new QLabel("DIGITE A DESCRIÇÃO DO PRODUTO", Panel1);
-    QFont negrito = Label1->font();
-    negrito.setBold(true);
-    Label1->setFont(negrito);
-    topo->addWidget(Label1, 1);
+    Label1 = TituloDoPainel(topo, "DIGITE A DESCRIÇÃO DO PRODUTO");
     btnSair = BotaoSair(topo);
 
     auto* corpo = new QVBoxLayout(Panel2);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
@@ -108,6 +109,28 @@ QPushButton* TfrmModelo::BotaoSair(QBoxLayout* barra) {
     botao->setFocusPolicy(Qt::NoFocus);
     barra->addWidget(botao);
     return botao;
+}
+
+QLabel* TfrmModelo::TituloDoPainel(QBoxLayout* barra, const QString& texto) {
+    auto* rotulo = new QLabel(texto, Panel1);
+    QFont negrito = rotulo->font();
+    negrito.setBold(true);
+    rotulo->setFont(negrito);
+    barra->addWidget(rotulo, 1);
+    return rotulo;
+}
+
+bool TfrmModelo::TeclasDeLista(QKeyEvent* tecla, QWidget* lista,
+                               const std::function<void()>& escolhe) {
+    if (tecla->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && lista->hasFocus()) {
+        escolhe();
+        return true;
+    }
+    return TfrmModelo::FormKeyDown(tecla);
 }
 
 void TfrmModelo::Pinta() {

@@ -2,6 +2,8 @@
 
 #include "data/query.h"
 
+#include <functional>
+
 #include <QDialog>
 
 class Conexao;
@@ -9,6 +11,7 @@ class Dialogos;
 class QFrame;
 class QKeyEvent;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -28,6 +31,8 @@ public:
     // The title panel's "Sair [ESC]" button, added to `barra` (Esc reaches it by the window's
     // keys; the button never takes the focus).
     QPushButton* BotaoSair(QBoxLayout* barra);
+    // A bold caption on the title panel, taking the free width of `barra`.
+    QLabel* TituloDoPainel(QBoxLayout* barra, const QString& texto);
     // Colours the text fields: the focused one yellow, all others white.
     void Pinta();
     // True when the operating system reports a network connection to the outside.
@@ -38,6 +43,8 @@ public:
 protected:
     // Sees every key before the focused control; return true to swallow it.
     virtual bool FormKeyDown(QKeyEvent* tecla);
+    // The keys of a window built around a list: Esc leaves, Enter in the list chooses.
+    bool TeclasDeLista(QKeyEvent* tecla, QWidget* lista, const std::function<void()>& escolhe);
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* tecla) override;
     Dialogos& dialogos() { return dialogos_; }

@@ -157,13 +157,5 @@ void TfrmReimpressao::I2Click() {
 }
 
 bool TfrmReimpressao::FormKeyDown(QKeyEvent* tecla) {
-    if (tecla->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && DBGrid1->hasFocus()) {
-        DBGrid1DblClick();
-        return true;
-    }
-    return TfrmModelo::FormKeyDown(tecla);
+    return TeclasDeLista(tecla, DBGrid1, [this] { DBGrid1DblClick(); });
 }
