@@ -142,6 +142,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     linha(9, 0, "TROCO", edtTroco);
     linha(9, 2, "SALDO A PARCELAR", edtSaldo);
     grade->addWidget(btnFinalizar, 10, 0, 1, 4);
+    grade->setRowStretch(8, 1);  // the free height below the customer, not between its lines
     // Below the visible area: reached only by moving the focus onto them.
     edtDocumento->setGeometry(0, 2000, 10, 10);
     edtAutorizacao->setGeometry(0, 2020, 10, 10);
