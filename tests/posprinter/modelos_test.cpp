@@ -312,4 +312,20 @@ TEST_F(StatusDosModelos, InformationReads) {
               "Fabricante=Datecs\nFirmware=1.2\nModelo=DPP-250\nSerial=SN77\nGuilhotina=0");
 }
 
+TEST_F(StatusDosModelos, AnEmptySerialReplyKeepsTheRestOfTheInformation) {
+    falsa.Responde(H("1D 49 41"), QByteArray("1.0\0", 4));
+    falsa.Responde(H("1D 49 42"), QByteArray("SUNMI\0", 6));
+    falsa.Responde(H("1D 49 43"), QByteArray("NT212\0", 6));
+    falsa.Responde(H("1D 49 44"), QByteArray("\0", 1));  // this printer has no serial number
+    TPosPrinter sunmi;
+    sunmi.SetModelo(M::ppEscSunmi);
+    sunmi.SetPorta(falsa.NomePorta());
+    sunmi.Device.SetTimeOutMilissegundos(300);
+    sunmi.Ativar();
+    const QString info = sunmi.LerInfoImpressora();
+    EXPECT_TRUE(info.startsWith("Firmware=1.0\nFabricante=SUNMI\nModelo=NT212"))
+        << info.toStdString();
+    sunmi.Desativar();
+}
+
 }  // namespace
