@@ -1,7 +1,10 @@
 #include "pagina_codigo.h"
 
 #include <iconv.h>
+#include <QHash>
+#include <array>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -61,10 +64,55 @@ const char* nomeIconv(TPosPaginaCodigo pagina) {
     return nullptr;
 }
 
+// Single-byte pages convert byte by byte: the 256 answers of iconv, asked once per page.
+using Tabela = std::array<char, 256>;
+
+Tabela tabelaDe(const char* de, const char* para) {
+    Tabela tabela{};
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray um = converte(QByteArray(1, static_cast<char>(b)), de, para);
+        tabela[static_cast<size_t>(b)] = um.size() == 1 ? um.at(0) : '?';
+    }
+    return tabela;
+}
+
+// The characters of Windows-1252 above ASCII, from Unicode: the reverse of iconv's table.
+const QHash<char16_t, char>& ansiDeUnicode() {
+    static const QHash<char16_t, char> tabela = [] {
+        QHash<char16_t, char> t;
+        for (int b = 0x80; b < 256; ++b) {
+            const QByteArray utf8 =
+                converte(QByteArray(1, static_cast<char>(b)), "CP1252", "UTF-8");
+            const QString c = QString::fromUtf8(utf8);
+            if (c.size() == 1 && utf8 != "?") {
+                t.insert(c.at(0).unicode(), static_cast<char>(b));
+            }
+        }
+        return t;
+    }();
+    return tabela;
+}
+
 }  // namespace
 
 QByteArray ParaAnsi(const QString& texto) {
-    return converte(texto.toUtf8(), "UTF-8", "CP1252");
+    const QHash<char16_t, char>& tabela = ansiDeUnicode();
+    QByteArray saida;
+    saida.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c < 0x80) {
+            saida.append(static_cast<char>(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() &&
+            QChar::isLowSurrogate(texto.at(i + 1).unicode())) {
+            ++i;  // a character beyond the page: one "?", as iconv gives
+        }
+        const auto achado = tabela.constFind(c);
+        saida.append(achado == tabela.constEnd() ? '?' : *achado);
+    }
+    return saida;
 }
 
 QByteArray SemAcentos(const QByteArray& ansi) {
@@ -90,5 +138,17 @@ QByteArray ConverterPaginaCodigo(const QByteArray& ansi, TPosPaginaCodigo pagina
     if (!destino) {
         return ansi;  // already Windows-1252
     }
-    return converte(ansi, "CP1252", destino);
+    if (pagina == TPosPaginaCodigo::pcUTF8) {
+        return converte(ansi, "CP1252", destino);
+    }
+    static std::array<std::optional<Tabela>, 8> tabelas;
+    std::optional<Tabela>& tabela = tabelas[static_cast<size_t>(pagina)];
+    if (!tabela) {
+        tabela = tabelaDe("CP1252", destino);
+    }
+    QByteArray saida = ansi;
+    for (char& c : saida) {
+        c = (*tabela)[static_cast<unsigned char>(c)];
+    }
+    return saida;
 }

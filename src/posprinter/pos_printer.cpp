@@ -332,10 +332,11 @@ void TPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool Decodifi
         texto = ConverterPaginaCodigo(texto, PaginaDeCodigo);
     }
     const QByteArray pulo = modeloAtual().Cmd.PuloDeLinha;
-    if (pulo != "\r\n") {
+    const bool temCR = texto.contains('\r');  // most jobs have none: no scan to replace them
+    if (temCR && pulo != "\r\n") {
         texto.replace("\r\n", pulo);
     }
-    if (pulo != "\r") {
+    if (temCR && pulo != "\r") {
         texto.replace("\r", pulo);
     }
     if (pulo != "\n") {
@@ -723,8 +724,17 @@ void TPosPrinter::GravarLog(const QByteArray& texto, bool traduz, bool adicionaT
 
 // --- tag translation ---------------------------------------------------------------------------
 
+bool TPosPrinter::naoSuportada(const QByteArray& tag) const {
+    const QStringList& nao = TagsNaoSuportadas();
+    return !nao.isEmpty() && nao.contains(QString::fromLatin1(tag));
+}
+
+bool TPosPrinter::registrando() const {
+    return OnGravarLog || !ArqLOG.isEmpty();
+}
+
 void TPosPrinter::ExecutarTagSimples(const QByteArray& tag, QByteArray& traduzida) {
-    if (TagsNaoSuportadas().contains(QString::fromLatin1(tag))) {
+    if (naoSuportada(tag)) {
         traduzida.clear();
         return;
     }
@@ -732,7 +742,9 @@ void TPosPrinter::ExecutarTagSimples(const QByteArray& tag, QByteArray& traduzid
         traduzida = efeitoTagSimples(tag);
     }
     AjustarFonteStatus(tag);
-    GravarLog("TraduzirTag(" + tag + ") -> " + traduzida, true, true);
+    if (registrando()) {  // the line is built only for a log that is kept
+        GravarLog("TraduzirTag(" + tag + ") -> " + traduzida, true, true);
+    }
 }
 
 QByteArray TPosPrinter::efeitoTagSimples(const QByteArray& tag) {
@@ -818,13 +830,15 @@ void TPosPrinter::AjustarFonteStatus(const QByteArray& tag) {
 void TPosPrinter::ExecutarTagBloco(const QByteArray& tag, const QByteArray& conteudo,
                                    QByteArray& traduzida) {
     traduzida = conteudo;
-    if (TagsNaoSuportadas().contains(QString::fromLatin1(tag))) {
+    if (naoSuportada(tag)) {
         return;
     }
     if (!modeloAtual().TraduzirTagBloco(tag, conteudo, traduzida)) {
         traduzida = efeitoTagBloco(tag, conteudo);
     }
-    GravarLog("TraduzirTagBloco(" + tag + ", " + conteudo + ") -> " + traduzida, true, true);
+    if (registrando()) {
+        GravarLog("TraduzirTagBloco(" + tag + ", " + conteudo + ") -> " + traduzida, true, true);
+    }
 }
 
 QByteArray TPosPrinter::efeitoTagBloco(const QByteArray& tag, const QByteArray& conteudo) {

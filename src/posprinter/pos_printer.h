@@ -126,6 +126,8 @@ private:
     void AbrirPortaSeFechada();
     void FecharPortaAposEnvio();
     void restauraAtivo(bool estava);
+    bool naoSuportada(const QByteArray& tag) const;
+    bool registrando() const;
 
     TPosPrinterModelo modelo_ = TPosPrinterModelo::ppTexto;
     std::unique_ptr<TPosPrinterClass> modeloProprio_;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -141,11 +142,14 @@ int desenha(const QCommandLineParser& p, const QStringList& argumentos) {
 }
 
 int main(int argc, char* argv[]) {
-    // The picture is drawn without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // Only the picture needs the GUI part of Qt, drawn without a display.
+    const bool figura = argc > 1 && qstrcmp(argv[1], "render") == 0;
+    if (figura && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication aplicacao(argc, argv);
+    std::unique_ptr<QCoreApplication> app(figura ? new QGuiApplication(argc, argv)
+                                                 : new QCoreApplication(argc, argv));
+    QCoreApplication& aplicacao = *app;
     QCoreApplication::setApplicationName("pdv-posprinter");
     QCommandLineParser p;
     p.setApplicationDescription(
