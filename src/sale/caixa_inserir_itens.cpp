@@ -156,5 +156,8 @@ void Caixa::InserirItens() {
         }
     }
     LimpaMenor();
-    Soma();
+    if (!Itens.Acrescenta(Estado.ContadorItens, Tela)) {
+        Soma();
+    }
+    Estado.TotalCupom = Itens.TotalCupom();
 }

@@ -59,5 +59,43 @@ void ListaItens::qryItensPedidoAfterOpen(TelaVenda& tela) {
     contagem_.Close();
     contagem_.SQL = QStringList{"Select count(*) qt from pedidoitens where numped = " + numPed_};
     contagem_.Open();
-    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", contagem_.FieldByName("qt").AsFloat());
+    quantidade_ = contagem_.FieldByName("qt").AsInteger();
+    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
+}
+
+bool ListaItens::Acrescenta(int numitem, TelaVenda& tela) {
+    if (!query_.Active()) {
+        return false;
+    }
+    Query novo(query_.conexao());
+    novo.SQL = QStringList{
+        "select pedidoitens.coditem, pedidoitens.numped, cadprod.descricao, cadprod.und, "
+        "pedidoitens.qt,",
+        "pedidoitens.punit, pedidoitens.vlliq, pedidoitens.codprod  FROM pedidoitens, cadprod",
+        "where pedidoitens.codprod = cadprod.codprod", "and pedidoitens.numped=:numped",
+        "and pedidoitens.numitem=:numitem", "order by pedidoitens.coditem"};
+    novo.ParamByName("numped", numPed_.toLongLong());
+    novo.ParamByName("numitem", numitem);
+    novo.Open();
+    if (novo.RecordCount() != 1 ||
+        (!itens_.empty() && novo.FieldByName("coditem").AsInteger() <= itens_.back().coditem)) {
+        return false;  // not the plain case of a new last row: the list is read again
+    }
+    const int linha = static_cast<int>(itens_.size()) + 1;
+    const Item item{linha,
+                    novo.FieldByName("coditem").AsInteger(),
+                    novo.FieldByName("descricao").AsString(),
+                    novo.FieldByName("und").AsString(),
+                    novo.FieldByName("qt").AsString(),
+                    novo.FieldByName("punit").AsFloat(),
+                    novo.FieldByName("vlliq").AsFloat(),
+                    novo.FieldByName("codprod").AsInteger()};
+    indice_.push_back(
+        {QString::number(item.codprod), QString::number(linha), QString::number(item.coditem)});
+    total_ += Dinheiro::DeDouble(item.vlliq);
+    itens_.push_back(item);
+    ++quantidade_;
+    tela.lblTotal = FormatFloat("##,##0.00", total_.ParaDouble());
+    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
+    return true;
 }

@@ -35,6 +35,9 @@ public:
     void Abrir(const QString& numPed, TelaVenda& tela);
     // Closes and opens the list again with the same sale.
     void Soma(TelaVenda& tela);
+    // The item just inserted (its numitem) added at the end, as a reload would show it, with one
+    // statement instead of the list and its count; false when that is not the case (then Soma).
+    bool Acrescenta(int numitem, TelaVenda& tela);
     void Fechar();
     bool Aberta() const { return query_.Active(); }
 
@@ -52,4 +55,5 @@ private:
     std::vector<Item> itens_;
     std::vector<LinhaIndice> indice_;
     Dinheiro total_;
+    qint64 quantidade_ = 0;  // rows of the sale in pedidoitens (the count the label shows)
 };
