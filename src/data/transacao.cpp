@@ -34,3 +34,23 @@ void Transacao::Confirma() {
         conexao_.AposConfirmar();
     }
 }
+
+void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
+                 const std::function<void()>& antesDeCadaTentativa, int tentativas) {
+    constexpr int kDeadlock = 1213;
+    for (int tentativa = 1;; ++tentativa) {
+        if (antesDeCadaTentativa) {
+            antesDeCadaTentativa();
+        }
+        try {
+            Transacao transacao(conexao);
+            corpo();
+            transacao.Confirma();
+            return;
+        } catch (const ErroBanco& e) {
+            if (e.Codigo() != kDeadlock || tentativa >= tentativas) {
+                throw;
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class Conexao;
 
 // A transaction on the connection for the life of the object: Confirma() commits; leaving the
@@ -18,3 +20,11 @@ private:
     Conexao& conexao_;
     bool aberta_ = false;
 };
+
+// Runs `corpo` in a transaction and commits it. A write conflict the server reports as a
+// deadlock (1213; a Galera cluster reports its certification failures so, at COMMIT) rolls the
+// whole transaction back and runs it again, up to `tentativas` times: nothing of a failed attempt
+// stays, and nothing that may have committed is run twice. `antesDeCadaTentativa` puts back what
+// the body changes outside the database.
+void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
+                 const std::function<void()>& antesDeCadaTentativa = {}, int tentativas = 5);

@@ -105,48 +105,53 @@ void Caixa::InserirItens() {
     const int contadorAnterior = Estado.ContadorItens;
     bool confirmando = false;
     try {
-        Transacao transacao(conexao_);
-        Estado.ContadorItens += 1;
-        Query q(conexao_);
-        q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
-                            " where codprod=:codprod"};
-        q.ParamByName("q", Q);
-        q.ParamByName("codprod", codprod);
-        q.ExecSQL();
+        EmTransacao(
+            conexao_,
+            [&] {
+                Estado.ContadorItens = contadorAnterior + 1;
+                Query q(conexao_);
+                q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
+                                    " where codprod=:codprod"};
+                q.ParamByName("q", Q);
+                q.ParamByName("codprod", codprod);
+                q.ExecSQL();
 
-        if (!qryCliente.Active()) {
-            qryCliente.Open();
-        }
-        if (qryCliente.IsEmpty()) {
-            Query venda(conexao_);
-            venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
-            venda.ParamByName("numped", Estado.NumPedAtual);
-            venda.Open();
-            qryCliente.Close();
-            qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
-                                         SoNumeros(venda.FieldByName("codcli").AsString())};
-            qryCliente.Open();
-        }
-        // Price and quantity as decimals, as the register writes them: vlliq is their exact
-        // product, computed by the server.
-        q.Close();
-        q.SQL = QStringList{
-            "insert into pedidoitens (estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
-            "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
-            "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as decimal(65,30)),"
-            "current_date,cast(:q as decimal(65,30)),:numitem,00000000000)"};
-        q.ParamByName("numped", Estado.NumPedAtual);
-        q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
-        q.ParamByName("codprod", codprod);
-        q.ParamByName("p", P);
-        q.ParamByName("q", Q);
-        q.ParamByName("numitem", Estado.ContadorItens);
-        q.ExecSQL();
+                if (!qryCliente.Active()) {
+                    qryCliente.Open();
+                }
+                if (qryCliente.IsEmpty()) {
+                    Query venda(conexao_);
+                    venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
+                    venda.ParamByName("numped", Estado.NumPedAtual);
+                    venda.Open();
+                    qryCliente.Close();
+                    qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
+                                                 SoNumeros(venda.FieldByName("codcli").AsString())};
+                    qryCliente.Open();
+                }
+                // Price and quantity as decimals, as the register writes them: vlliq is their exact
+                // product, computed by the server.
+                q.Close();
+                q.SQL = QStringList{
+                    "insert into pedidoitens "
+                    "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
+                    "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
+                    "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as "
+                    "decimal(65,30)),"
+                    "current_date,cast(:q as decimal(65,30)),:numitem,00000000000)"};
+                q.ParamByName("numped", Estado.NumPedAtual);
+                q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
+                q.ParamByName("codprod", codprod);
+                q.ParamByName("p", P);
+                q.ParamByName("q", Q);
+                q.ParamByName("numitem", Estado.ContadorItens);
+                q.ExecSQL();
 
-        ReabreParametros();
-        recalculaTotais();
-        confirmando = true;
-        transacao.Confirma();
+                ReabreParametros();
+                recalculaTotais();
+                confirmando = true;  // what fails from here on is the COMMIT
+            },
+            [&] { confirmando = false; });
     } catch (...) {
         // A COMMIT whose reply was lost may have happened: the item row tells.
         if (!(confirmando && itemGravado(Estado.ContadorItens))) {

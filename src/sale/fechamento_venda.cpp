@@ -33,20 +33,20 @@ bool FechamentoVenda::vendaJaEncerrada() {
 
 void FechamentoVenda::preparaItens() {
     const qint64 numped = numero(caixa_.Estado.NumPedAtual);
-    Transacao transacao(caixa_.conexao());
-    EspalhaDesconto(caixa_.conexao(), numped);
-    if (caixa_.Estado.CodCliVenda != 0) {
-        Query qryInsere(caixa_.conexao());
-        qryInsere.SQL =
-            QStringList{"update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
-                        " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
-                        " and pedido.numped=:numped"};
-        qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
-        qryInsere.ParamByName("numped", numped);
-        qryInsere.ExecSQL();
-    }
-    RecalculaComissoes(caixa_.conexao(), numped);
-    transacao.Confirma();
+    EmTransacao(caixa_.conexao(), [&] {
+        EspalhaDesconto(caixa_.conexao(), numped);
+        if (caixa_.Estado.CodCliVenda != 0) {
+            Query qryInsere(caixa_.conexao());
+            qryInsere.SQL =
+                QStringList{"update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
+                            " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
+                            " and pedido.numped=:numped"};
+            qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
+            qryInsere.ParamByName("numped", numped);
+            qryInsere.ExecSQL();
+        }
+        RecalculaComissoes(caixa_.conexao(), numped);
+    });
 }
 
 void FechamentoVenda::EncerrarVenda1Click() {

@@ -72,8 +72,10 @@ bool ListaItens::Acrescenta(int numitem, TelaVenda& tela) {
         "select pedidoitens.coditem, pedidoitens.numped, cadprod.descricao, cadprod.und, "
         "pedidoitens.qt,",
         "pedidoitens.punit, pedidoitens.vlliq, pedidoitens.codprod  FROM pedidoitens, cadprod",
-        "where pedidoitens.codprod = cadprod.codprod", "and pedidoitens.numped=:numped",
-        "and pedidoitens.numitem=:numitem", "order by pedidoitens.coditem"};
+        "where pedidoitens.codprod = cadprod.codprod",
+        "and pedidoitens.numped=:numped",
+        "and pedidoitens.numitem=:numitem",
+        "order by pedidoitens.coditem"};
     novo.ParamByName("numped", numPed_.toLongLong());
     novo.ParamByName("numitem", numitem);
     novo.Open();

@@ -455,3 +455,30 @@ TEST_F(VendaTest, TheSearchComesAPageAtATimeInTheSameOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write conflict reported as a deadlock (what a Galera cluster answers at COMMIT) runs the
+// whole transaction again: the item is written once, the stock lowered once.
+TEST_F(VendaTest, ADeadlockRunsTheWholeTransactionAgain) {
+    banco.ExecutaScript(
+        "create trigger conflito before insert on pedidoitens for each row begin if @conflitos > 0 "
+        "then set @conflitos = @conflitos - 1; signal sqlstate '40001' set mysql_errno = 1213, "
+        "message_text = 'Deadlock found'; end if; end;\n");
+    vende("1");
+    banco.ExecutaScript("set @conflitos = 2;\n");
+    vende("2");
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select group_concat(concat(codprod, ':', numitem) order by coditem) from "
+                "pedidoitens"),
+              "1:1,2:2");
+    EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "99/99");
+    EXPECT_EQ(v("select @conflitos"), "0");
+
+    banco.ExecutaScript("set @conflitos = 10;\n");  // more than the tries: the error is shown
+    EXPECT_THROW(vende("10"), ErroBanco);
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "2");
+    EXPECT_EQ(caixa.Estado.ContadorItens, 2);
+}
+
+}  // namespace
