@@ -48,8 +48,12 @@ void Caixa::repinta() {
 }
 
 void Caixa::ReabreParametros() {
+    if (emLeitura_ && parametrosLidos_) {
+        return;  // read already by this scan: the same row, one statement less
+    }
     qryParametros.Close();
     qryParametros.Open();
+    parametrosLidos_ = emLeitura_;
 }
 
 void Caixa::AbrirCupom1Click() {

@@ -56,7 +56,8 @@ public:
     // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.
     std::function<void()> ImprimirCupomNoFiscal;
 
-    // Closes and opens the parameter query again.
+    // Closes and opens the parameter query again (once per scan: the steps of one scan share
+    // one reading).
     void ReabreParametros();
 
     // Opens a new sale: a pedido row for the consumer customer, the item list of the new sale.
@@ -105,4 +106,17 @@ private:
 
     Conexao& conexao_;
     Dialogos& dialogos_;
+    bool emLeitura_ = false;        // a scan (AchaProd) is running
+    bool parametrosLidos_ = false;  // and has read the parameters
+    friend struct LeituraDeCodigo;
+};
+
+// The span of one scan, for what its steps may share.
+struct LeituraDeCodigo {
+    explicit LeituraDeCodigo(Caixa& c) : caixa(c) {
+        caixa.emLeitura_ = true;
+        caixa.parametrosLidos_ = false;
+    }
+    ~LeituraDeCodigo() { caixa.emLeitura_ = caixa.parametrosLidos_ = false; }
+    Caixa& caixa;
 };
