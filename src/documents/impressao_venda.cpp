@@ -43,13 +43,16 @@ int ImpressaoVenda::preparaImpressora() {
     return painel_.Controles.Colunas;
 }
 
-void ImpressaoVenda::imprime(const QStringList& linhas) {
-    TPosPrinter& impressora = painel_.Impressora();
+void ImprimeDocumento(TPosPrinter& impressora, const QStringList& linhas) {
     impressora.Buffer.Clear();
     for (const QString& linha : linhas) {
         impressora.Buffer.Add(linha);
     }
     impressora.Imprimir(QString(), false, true, true, 1);
+}
+
+void ImpressaoVenda::imprime(const QStringList& linhas) {
+    ImprimeDocumento(painel_.Impressora(), linhas);
 }
 
 void ImpressaoVenda::PosPrint() {
@@ -88,9 +91,6 @@ QByteArray ImpressaoVenda::BytesDe(const QStringList& linhas) {
     previa.VerificarImpressora = false;
     previa.Ativar();
     previa.Inicializada = painel_.Impressora().Inicializada;
-    for (const QString& linha : linhas) {
-        previa.Buffer.Add(linha);
-    }
-    previa.Imprimir(QString(), false, true, true, 1);
+    ImprimeDocumento(previa, linhas);
     return bytes;
 }

@@ -7,6 +7,10 @@
 #include <functional>
 
 class Caixa;
+class TPosPrinter;
+
+// Prints document lines of the tag language as one job (the buffer cleared first).
+void ImprimeDocumento(TPosPrinter& impressora, const QStringList& linhas);
 
 // Printing a finished sale (ImprimirCupomNoFiscal): the receipt on the receipt printer, or its
 // plain-text copy in the page-printing window when automatic printing is off; then the picking

@@ -37,9 +37,6 @@ bool PainelImpressora::btSerialVisivel() const {
 void PainelImpressora::LerINI() {
     const ::ArquivoIni ini = ::ArquivoIni::DeArquivo(arquivo_);
     ConfiguracaoImpressora lidos = ConfiguracaoImpressora::DoComponente(impressora_);
-    lidos.ImprimirAutomaticamente = true;
-    lidos.ImprimirMapaDeSeparacao = false;
-    lidos.PerguntarAntes = false;
     lidos.Ler(ini);
     if (!comPerguntarAntes_) {
         lidos.PerguntarAntes = Controles.PerguntarAntes;
@@ -96,6 +93,9 @@ void PainelImpressora::GravarINI() {
         throw EPosPrinterException(QStringLiteral("Não foi possível gravar as configurações em "
                                                   "%1: %2")
                                        .arg(arquivo_, arquivo.errorString()));
+    }
+    if (PainelDoCaixa) {
+        PainelDoCaixa->Controles.ImprimirAutomaticamente = Controles.ImprimirAutomaticamente;
     }
 }
 

@@ -35,6 +35,10 @@ public:
     void cbxModeloChange(int modelo);
     void cbxPortaChange(const QString& porta);
 
+    // The sale window's panel, when this is the configuration window's: its automatic printing
+    // follows this panel's at every save.
+    PainelImpressora* PainelDoCaixa = nullptr;
+
     const QString& ArquivoIni() const { return arquivo_; }
     TPosPrinter& Impressora() { return impressora_; }
 

@@ -1,6 +1,7 @@
 #include "reimpressao.h"
 
 #include "impressao_venda.h"
+#include "posprinter/pos_previa.h"
 #include "sale/caixa.h"
 
 Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)
@@ -65,4 +66,14 @@ QByteArray Reimpressao::BytesDoCupom(qint64 numped) {
     caixa_.Tela.lblCOO = coo;
     caixa_.Estado.NumPedAtual = numPed;
     return bytes;
+}
+
+QImage Reimpressao::PreviaDoCupom(qint64 numped) {
+    const ConfiguracaoImpressora& c = impressao_.Configuracao();
+    OpcoesPrevia opcoes;
+    opcoes.LarguraPontos = OpcoesPrevia::LarguraDeColunas(c.Colunas);
+    if (c.PaginaDeCodigo >= 0 && c.PaginaDeCodigo < 7) {
+        opcoes.Pagina = static_cast<TPosPaginaCodigo>(c.PaginaDeCodigo);
+    }
+    return DesenhaCupom(BytesDoCupom(numped), opcoes);
 }

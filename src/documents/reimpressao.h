@@ -3,6 +3,7 @@
 #include "data/query.h"
 
 #include <QDate>
+#include <QImage>
 
 class Caixa;
 class ImpressaoVenda;
@@ -23,6 +24,8 @@ public:
     void I2Click(qint64 numped);          // picking list
     // The receipt bytes a reprint would send, for the preview (no question, nothing printed).
     QByteArray BytesDoCupom(qint64 numped);
+    // Those bytes drawn as the paper of the configured printer.
+    QImage PreviaDoCupom(qint64 numped);
 
 private:
     void carrega(qint64 numped);

@@ -1,6 +1,7 @@
 #include "relatorio_vendas.h"
 
 #include "data/formato_numero.h"
+#include "impressao_venda.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ QStringList RelatorioVendas::Detalhado(int colunas, const Cabecalho& c) {
 
 QStringList RelatorioVendas::Sintetico(int colunas, const Cabecalho& c) {
     return documento(colunas, c, false);
+}
+
+void RelatorioVendas::Imprime(TPosPrinter& impressora, int colunas, const Cabecalho& c,
+                              bool detalhado) {
+    ImprimeDocumento(impressora, documento(colunas, c, detalhado));
 }
 
 QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado) {

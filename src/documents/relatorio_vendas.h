@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class Conexao;
+class TPosPrinter;
 
 // The sales report of a date range: the finished sales one by one (qryFaturamento) and day by
 // day (qrySintetico), the period total, and the printed detailed and summary reports with the
@@ -33,6 +34,8 @@ public:
     // The documents of the last search for `colunas` columns.
     QStringList Detalhado(int colunas, const Cabecalho& c);
     QStringList Sintetico(int colunas, const Cabecalho& c);
+    // The detailed or summary report printed on the receipt printer as one job.
+    void Imprime(TPosPrinter& impressora, int colunas, const Cabecalho& c, bool detalhado);
 
 private:
     QStringList documento(int colunas, const Cabecalho& c, bool detalhado);

@@ -20,9 +20,6 @@ public:
     // "Crédito já utilizado" message) when another sale took it meanwhile.
     bool Baixa(qint64 numped, qint64 codcli);
 
-    // The code the lookup accepted; 0 for none.
-    qint64 CodigoAceito() const { return aceito_; }
-
 private:
     // The "Crédito já utilizado" text of a used credit, or empty when the code is no usable
     // credit at all (not found).

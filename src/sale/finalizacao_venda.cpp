@@ -1,5 +1,6 @@
 #include "finalizacao_venda.h"
 
+#include "busca_cliente.h"
 #include "caixa.h"
 #include "comissoes.h"
 #include "data/dialogos.h"
@@ -137,6 +138,14 @@ bool FinalizacaoVenda::clienteDaPromissoriaIdentificado(const EntradaFinalizacao
         return false;
     }
     return Prestacoes(cliente.FieldByName("codcli").AsString());
+}
+
+bool FinalizacaoVenda::BuscaCliente(const QString& texto) {
+    if (BuscaClienteRapida(caixa_, texto) != 1) {
+        return true;
+    }
+    Prestacoes(caixa_.qryCliente.FieldByName("codcli").AsString());
+    return false;
 }
 
 bool FinalizacaoVenda::Prestacoes(const QString& codigoCliente) {

@@ -35,13 +35,16 @@ public:
     // release was granted: the release window marks the payment window to close).
     bool btnFinalizarClick(const EntradaFinalizacao& entrada);
 
+    // edtClienteKeyDown: the quick search of "CPF/CLIENTE"; a single customer found goes through
+    // the open-debts check and becomes the sale's. True when the customer list must open (no
+    // customer or several).
+    bool BuscaCliente(const QString& texto);
+
     // The open-debts check: true to go on (no open debt, or the cashier answered Yes).
     bool Prestacoes(const QString& codigoCliente);
 
     bool DescontoLiberado = false;
     CreditoTroca& credito() { return credito_; }
-    // The tender list of the last finishing (CalculaParcelas).
-    const std::vector<Parcela>& Parcelas() const { return parcelas_; }
 
 private:
     void zeraPercentual();

@@ -35,7 +35,6 @@ public:
 
     // A request still running is abandoned for the new one.
     void Busca(const QString& cep);
-    bool Buscando() const { return !resposta_.isNull(); }
 
 private:
     void termina();

@@ -2,6 +2,7 @@
 
 #include "caixa_letras.h"
 #include "data/dialogos.h"
+#include "modelo_query.h"
 #include "sale/busca_cliente.h"
 #include "sale/caixa.h"
 
@@ -11,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TfrmClientes::TfrmClientes(Caixa& caixa, QLineEdit* edtClientePagamento, QWidget* pai)
@@ -30,21 +31,23 @@ TfrmClientes::TfrmClientes(Caixa& caixa, QLineEdit* edtClientePagamento, QWidget
     Edit1->setObjectName("Edit1");
     Edit1->setMaxLength(60);
     CaixaLetras::Aplica(Edit1, CaixaLetras::Modo::Maiusculas);
-    DBGrid1 = new QTableWidget(0, 7, Panel2);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels(
-        {"CÓDIGO", "CLIENTE", "FANTASIA", "CPF / CNPJ", "ENDEREÇO", "BAIRRO", "CIDADE"});
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
+    modelo_ = new ModeloQuery(qryCliente,
+                              {{"CÓDIGO", "codcli", {}, Qt::AlignRight | Qt::AlignVCenter},
+                               {"CLIENTE", "cliente"},
+                               {"FANTASIA", "fantasia"},
+                               {"CPF / CNPJ", "cpfcnpj"},
+                               {"ENDEREÇO", "endereco"},
+                               {"BAIRRO", "bairro"},
+                               {"CIDADE", "cidade"}},
+                              this);
+    DBGrid1 = GradeDeLista(modelo_, Panel2);
     DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     corpo->addWidget(Edit1);
     corpo->addWidget(DBGrid1, 1);
     resize(900, 480);
 
     connect(Edit1, &QLineEdit::textChanged, this, &TfrmClientes::Edit1Change);
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
@@ -59,27 +62,18 @@ void TfrmClientes::Edit1Change(const QString& texto) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
         return;
     }
-    DBGrid1->setRowCount(qryCliente.RecordCount());
-    int linha = 0;
-    for (qryCliente.First(); !qryCliente.Eof(); qryCliente.Next(), ++linha) {
-        int coluna = 0;
-        for (const char* nome :
-             {"codcli", "cliente", "fantasia", "cpfcnpj", "endereco", "bairro", "cidade"}) {
-            DBGrid1->setItem(linha, coluna++,
-                             new QTableWidgetItem(qryCliente.FieldByName(nome).AsString()));
-        }
-    }
-    if (linha > 0) {
+    modelo_->Recarrega();
+    if (modelo_->rowCount() > 0) {
         DBGrid1->selectRow(0);
     }
 }
 
 void TfrmClientes::DBGrid1DblClick() {
-    const int linha = DBGrid1->currentRow();
-    if (linha < 0 || linha >= DBGrid1->rowCount()) {
+    const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
+    if (linha < 0 || linha >= modelo_->rowCount()) {
         return;  // an empty list: nothing to choose
     }
-    const qint64 codcli = DBGrid1->item(linha, 0)->text().toLongLong();
+    const qint64 codcli = modelo_->Valor(linha, "codcli").toLongLong();
     try {
         EscolheCliente(caixa_, codcli, edtClientePagamento_ != nullptr);
     } catch (const std::exception& e) {
@@ -87,7 +81,7 @@ void TfrmClientes::DBGrid1DblClick() {
         return;
     }
     if (edtClientePagamento_) {
-        edtClientePagamento_->setText(DBGrid1->item(linha, 1)->text());
+        edtClientePagamento_->setText(modelo_->Valor(linha, "cliente"));
     }
     accept();
 }

@@ -5,7 +5,8 @@
 class Caixa;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class ModeloQuery;
+class QTableView;
 
 // "Clientes": the customer list filtered by name; a chosen customer becomes the sale's.
 class TfrmClientes : public TfrmModelo {
@@ -16,7 +17,7 @@ public:
 
     QLabel* Label1;
     QLineEdit* Edit1;
-    QTableWidget* DBGrid1;
+    QTableView* DBGrid1;
     QPushButton* btnSair;
 
     void Edit1Change(const QString& texto);
@@ -30,4 +31,5 @@ private:
     Caixa& caixa_;
     QLineEdit* edtClientePagamento_;
     Query qryCliente;
+    ModeloQuery* modelo_;
 };

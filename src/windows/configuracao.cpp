@@ -37,6 +37,7 @@ TfrmConfiguracao::TfrmConfiguracao(Conexao& conexao, Dialogos& dialogos, PainelI
     : TfrmModelo(conexao, dialogos, pai),
       painel_(doCaixa.Impressora(), doCaixa.ArquivoIni(), false),
       doCaixa_(doCaixa) {
+    painel_.PainelDoCaixa = &doCaixa_;
     using C = ConfiguracaoImpressora;
     setWindowTitle("CONFIGURAÇÃO DE IMPRESSÃO");
     auto* topo = new QHBoxLayout(Panel1);
@@ -202,7 +203,6 @@ void TfrmConfiguracao::bAtivarClick() {
     copia();
     try {
         painel_.bAtivarClick();
-        doCaixa_.Controles.ImprimirAutomaticamente = painel_.Controles.ImprimirAutomaticamente;
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
     }

@@ -33,7 +33,6 @@ public:
     QLineEdit* edLog;
     QPushButton *bAtivar, *btnSair;
 
-    PainelImpressora& painel() { return painel_; }
     void LerINI();
     void bAtivarClick();
 

@@ -3,6 +3,7 @@
 #include "caixa_letras.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
+#include "modelo_query.h"
 #include "sale/caixa.h"
 
 #include <QAbstractTableModel>
@@ -107,13 +108,7 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     grande.setPointSize(14);
     Edit1->setFont(grande);
     modelo_ = new ModeloConsultaProdutos(consulta_, this);
-    DBGrid1 = new QTableView(Panel2);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setModel(modelo_);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1 = GradeDeLista(modelo_, Panel2);
     DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     // The search runs once the typing pauses, not at every key.
     pausa_ = new QTimer(this);

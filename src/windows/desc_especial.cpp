@@ -8,7 +8,6 @@
 #include "data/texto.h"
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
-#include "sale/busca_cliente.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -273,9 +272,7 @@ bool TfrmDescEspecial::FormKeyDown(QKeyEvent* tecla) {
 
 void TfrmDescEspecial::edtClienteKeyDown() {
     try {
-        if (BuscaClienteRapida(caixa_, edtCliente->text()) == 1) {
-            finalizacao_.Prestacoes(caixa_.qryCliente.FieldByName("codcli").AsString());
-        } else {
+        if (finalizacao_.BuscaCliente(edtCliente->text())) {
             TfrmClientes clientes(caixa_, edtCliente, this);
             clientes.exec();
         }

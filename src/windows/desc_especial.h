@@ -30,9 +30,6 @@ public:
     QPushButton *btnFinalizar, *btnSair, *btnCliente;
     QLabel *DBText2, *DBText1;
 
-    Pagamento& pagamento() { return pagamento_; }
-    FinalizacaoVenda& finalizacao() { return finalizacao_; }
-
     void btnFinalizarClick();
     void btnSairClick();
     void btnClienteClick();

@@ -18,8 +18,6 @@ public:
         *edtBairro, *edtCidade, *edtUF, *edtComplemento, *edtCodMunicipio;
     QPushButton *btnFinalizar, *btnSair;
 
-    InformaCliente& logica() { return cliente_; }
-    BuscaCep& cep() { return cep_; }
     // Whether the computer has a network connection (replaced by tests).
     std::function<bool()> TemInternet = &TfrmModelo::DetectarInternet;
 

@@ -2,6 +2,20 @@
 
 #include "data/query.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
+QTableView* GradeDeLista(QAbstractItemModel* modelo, QWidget* pai, const char* nome) {
+    auto* grade = new QTableView(pai);
+    grade->setObjectName(nome);
+    grade->setModel(modelo);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->verticalHeader()->setVisible(false);
+    return grade;
+}
+
 ModeloQuery::ModeloQuery(Query& query, std::vector<Coluna> colunas, QObject* pai)
     : QAbstractTableModel(pai), query_(query), colunas_(std::move(colunas)) {}
 

@@ -5,7 +5,13 @@
 #include <functional>
 #include <vector>
 
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
 class Query;
+
+// A read-only grid of whole-row single selection over a model, without row numbers.
+QTableView* GradeDeLista(QAbstractItemModel* modelo, QWidget* pai, const char* nome = "DBGrid1");
 class Campo;
 
 // A grid's view of a query's rows: the rows stay in the query, each cell is formatted when the

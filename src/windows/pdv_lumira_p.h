@@ -55,7 +55,6 @@ public:
     // The receipt printer, for the program's life, and the hidden settings panel (Panel3).
     TPosPrinter PosPrinter1;
     PainelImpressora Panel3;
-    ImpressaoVenda& impressao() { return impressao_; }
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,

@@ -6,7 +6,6 @@
 #include "data/formato_numero.h"
 #include "documents/impressao_venda.h"
 #include "modelo_query.h"
-#include "posprinter/pos_previa.h"
 #include "sale/caixa.h"
 
 #include <QDateEdit>
@@ -50,12 +49,7 @@ TfrmReimpressao::TfrmReimpressao(Caixa& caixa, ImpressaoVenda& impressao, QWidge
                                {"DESCONTO", "vldesconto", numero, direita},
                                {"VL.LÍQUIDO", "vlliquido", numero, direita}},
                               this);
-    DBGrid1 = new QTableView(Panel2);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setModel(modelo_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1 = GradeDeLista(modelo_, Panel2);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     MenuGrade = new QMenu(this);
     i1 = MenuGrade->addAction("IMPRIMIR CUPOM");
@@ -112,13 +106,7 @@ void TfrmReimpressao::mostraPrevia() {
         return;
     }
     try {
-        const ConfiguracaoImpressora& c = impressao_.Configuracao();
-        OpcoesPrevia opcoes;
-        opcoes.LarguraPontos = OpcoesPrevia::LarguraDeColunas(c.Colunas);
-        if (c.PaginaDeCodigo >= 0 && c.PaginaDeCodigo < 7) {
-            opcoes.Pagina = static_cast<TPosPaginaCodigo>(c.PaginaDeCodigo);
-        }
-        const QImage imagem = DesenhaCupom(logica_.BytesDoCupom(numped), opcoes);
+        const QImage imagem = logica_.PreviaDoCupom(numped);
         Previa->setPixmap(QPixmap::fromImage(imagem.scaledToWidth(300, Qt::SmoothTransformation)));
     } catch (const std::exception& e) {
         Previa->setText(QString::fromUtf8(e.what()));

@@ -23,19 +23,6 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-namespace {
-
-QTableView* grade(QAbstractItemModel* modelo, QWidget* pai) {
-    auto* g = new QTableView(pai);
-    g->setModel(modelo);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-}  // namespace
-
 TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas, QWidget* pai)
     : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai),
       caixa_(caixa),
@@ -72,8 +59,11 @@ TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas,
         new ModeloQuery(relatorio_.qrySintetico,
                         {{"DATA", "dtpedido"}, {"VALOR", "vlliquido", dinheiro, direita}}, this);
     Abas = new QTabWidget(Panel2);
-    DBGrid1 = grade(modelo1_, Abas);
-    DBGrid2 = grade(modelo2_, Abas);
+    DBGrid1 = GradeDeLista(modelo1_, Abas);
+    DBGrid2 = GradeDeLista(modelo2_, Abas, "DBGrid2");
+    for (QTableView* grade : {DBGrid1, DBGrid2}) {
+        grade->horizontalHeader()->setStretchLastSection(true);
+    }
     Grafico = new QChartView(Abas);
     Grafico->setRenderHint(QPainter::Antialiasing);
     Abas->addTab(DBGrid1, "DETALHADO");
@@ -151,13 +141,7 @@ void TfrmRelVendas::imprime(bool detalhado) {
         const RelatorioVendas::Cabecalho c{caixa_.Sessao.NomeLogin, QDateTime::currentDateTime(),
                                            dt1->date().toString("dd/MM/yyyy"),
                                            dt2->date().toString("dd/MM/yyyy")};
-        const QStringList linhas =
-            detalhado ? relatorio_.Detalhado(colunas_, c) : relatorio_.Sintetico(colunas_, c);
-        impressora_.Buffer.Clear();
-        for (const QString& l : linhas) {
-            impressora_.Buffer.Add(l);
-        }
-        impressora_.Imprimir(QString(), false, true, true, 1);
+        relatorio_.Imprime(impressora_, colunas_, c, detalhado);
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
     }

@@ -28,7 +28,6 @@ public:
     QChartView* Grafico;
     QLabel* lblTotal;
 
-    RelatorioVendas& relatorio() { return relatorio_; }
     void btnPesquisarClick();
     void btnImprimirClick();
     void btnSinteticoClick();

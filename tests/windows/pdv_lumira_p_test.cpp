@@ -445,7 +445,7 @@ TEST_F(PagamentoNoTeclado, F3ChoosesTheCustomerOfTheClosing) {
         ASSERT_NE(c, nullptr);
         ativa(c);
         digitaNo(c, "MARIAN");
-        linhas = c->DBGrid1->rowCount();
+        linhas = c->DBGrid1->model()->rowCount();
         teclaNo(c, Qt::Key_Down);
         teclaNo(c, Qt::Key_Return);
         if (c->isVisible()) {
