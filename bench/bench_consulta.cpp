@@ -1,8 +1,10 @@
 // The product search on the generated catalogue of 200,000 products: the first page ready for
 // a filter that matches every product, one product and none (scripts/bench).
 #include "bench_comum.h"
+#include "data/atualizacao_esquema.h"
 #include "sale/caixa.h"
 #include "sale/consulta_produtos.h"
+#include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -15,29 +17,26 @@ Caixa& caixa() {
     static Caixa c(conexao, dialogos);
     if (!conexao.Connected()) {
         ConectaBench(conexao, "bench_200000");
+        CriaIndiceDeBusca(conexao);  // as the register does when it connects
     }
     return c;
 }
 void Consulta(benchmark::State& estado, const char* filtro) {
     ConsultaProdutos consulta(caixa());
+    TemposPorChamada tempos;
     for (auto _ : estado) {
-        consulta.Edit1Change(QString::fromLatin1(filtro));
-        benchmark::DoNotOptimize(consulta.Linhas().size());
+        tempos.Mede(estado, [&] { consulta.Edit1Change(QString::fromLatin1(filtro)); });
     }
+    tempos.Publica(estado);
     estado.counters["linhas"] = static_cast<double>(consulta.Linhas().size());
 }
-BENCHMARK_CAPTURE(Consulta, abrir_todos, "")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(20)
-    ->ComputeStatistics("p99", [](const std::vector<double>& v) {
-        std::vector<double> o(v);
-        std::sort(o.begin(), o.end());
-        return o[static_cast<size_t>(0.99 * (o.size() - 1))];
-    });
-BENCHMARK_CAPTURE(Consulta, gerado_todos, "GERADO")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Consulta, um, "7895001234560")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Consulta, nenhum, "XYZXYZ")->Unit(benchmark::kMillisecond)->UseRealTime();
+void Casos(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+}
+BENCHMARK_CAPTURE(Consulta, abrir_todos, "")->Apply(Casos);
+BENCHMARK_CAPTURE(Consulta, gerado_todos, "GERADO")->Apply(Casos);
+BENCHMARK_CAPTURE(Consulta, um, "7895001234560")->Apply(Casos);
+BENCHMARK_CAPTURE(Consulta, nenhum, "XYZXYZ")->Apply(Casos);
 
 }  // namespace
 

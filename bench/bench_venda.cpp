@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "sale/caixa.h"
 #include "sale/in_store.h"
+#include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -84,27 +85,16 @@ void BM_ScanToItem(benchmark::State& estado) {
         r.vende(codigoDoCaso(CodigoDeBarras, produtos,
                              100000 + static_cast<int>(caixa.Itens.Itens().size())));
     }
-    std::vector<double> tempos;
+    TemposPorChamada tempos;
     int i = 0;
     for (auto _ : estado) {
         const QString codigo = codigoDoCaso(caso, produtos, i++);
-        const auto inicio = std::chrono::steady_clock::now();
-        r.vende(codigo);
-        const double segundos =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        estado.SetIterationTime(segundos);
-        tempos.push_back(segundos * 1000);
+        tempos.Mede(estado, [&] { r.vende(codigo); });
         if (static_cast<int>(caixa.Itens.Itens().size()) > antes) {
             caixa.CancelarltimoItem1Click();  // back to the same sale size, not measured
         }
     }
-    std::sort(tempos.begin(), tempos.end());
-    auto percentil = [&tempos](double p) {
-        return tempos.empty() ? 0.0
-                              : tempos[std::min(tempos.size() - 1, size_t(p * tempos.size()))];
-    };
-    estado.counters["p50_ms"] = percentil(0.50);
-    estado.counters["p99_ms"] = percentil(0.99);
+    tempos.Publica(estado);
 }
 
 // One trivial statement there and back: the floor under every statement above.
@@ -112,19 +102,14 @@ void BM_IdaEVolta(benchmark::State& estado) {
     Registro& r = registro(2000);
     Query q(r.conexao);
     q.SQL << "select codfilial from cadparametos where codfilial = :f";
-    std::vector<double> tempos;
+    TemposPorChamada tempos;
     for (auto _ : estado) {
-        const auto inicio = std::chrono::steady_clock::now();
-        q.ParamByName("f", 1);
-        q.Open();
-        const double segundos =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        estado.SetIterationTime(segundos);
-        tempos.push_back(segundos * 1000);
+        tempos.Mede(estado, [&] {
+            q.ParamByName("f", 1);
+            q.Open();
+        });
     }
-    std::sort(tempos.begin(), tempos.end());
-    estado.counters["p50_ms"] = tempos[tempos.size() / 2];
-    estado.counters["p99_ms"] = tempos[tempos.size() * 99 / 100];
+    tempos.Publica(estado);
 }
 BENCHMARK(BM_IdaEVolta)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

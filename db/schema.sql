@@ -105,7 +105,8 @@ CREATE TABLE cadprod (
   indmaodeobra DOUBLE NULL,
   KEY cadprod_ean13 (ean13),
   KEY cadprod_referencia (referencia),
-  KEY cadprod_descricao (descricao)
+  KEY cadprod_descricao (descricao),
+  KEY cadprod_busca (descricao, codprod, ean13, Excluido, foradelinha)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE codbarras (

@@ -79,4 +79,5 @@ void Inicializacao::ConexaoAfterConnect() {
     } catch (const ErroBanco& e) {
         dialogos_.Mensagem(QStringLiteral("Atenção"), e.Mensagem(), Icone::Aviso);
     }
+    CriaIndiceDeBusca(conexao_);
 }

@@ -3,6 +3,8 @@
 #include "erro_banco.h"
 #include "query.h"
 
+#include <QtGlobal>
+
 namespace {
 
 struct Alteracao {
@@ -45,4 +47,25 @@ void AtualizaEsquema(Conexao& conexao) {
         query.ExecSQL();
     }
     query.Close();
+}
+
+void CriaIndiceDeBusca(Conexao& conexao) {
+    constexpr int NomeDeIndiceRepetido = 1061;  // another register made it meanwhile
+    Query query(conexao);
+    try {
+        query.SQL = QStringList{"show index from cadprod where Key_name = 'cadprod_busca'"};
+        query.Open();
+        if (!query.Eof()) {
+            return;
+        }
+        query.Close();
+        query.SQL = QStringList{
+            "create index cadprod_busca on cadprod (descricao, codprod, ean13, Excluido, "
+            "foradelinha)"};
+        query.ExecSQL();
+    } catch (const ErroBanco& e) {
+        if (e.Codigo() != NomeDeIndiceRepetido) {
+            qWarning("Índice de busca de produtos não criado: %s", qUtf8Printable(e.Mensagem()));
+        }
+    }
 }

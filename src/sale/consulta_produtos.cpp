@@ -24,23 +24,24 @@ bool ConsultaProdutos::CarregaMais() {
 }
 
 // The rows after those already listed. The code after the description makes the order total,
-// so that pages neither repeat nor skip products of the same description.
+// so that pages neither repeat nor skip products of the same description. The page's codes are
+// chosen first from the search index alone (description, code and the filtered columns, in the
+// list's order), so a filter matching few products reads the index instead of the table, and
+// only the page's rows are read whole.
 void ConsultaProdutos::carregaPagina() {
     resultado_.Close();
     resultado_.SQL = QStringList{
         "select cadprod.codprod,cadprod.descricao,cadprod.qtestoque,cadprod.und, "
         "qtestoque,cadprod.punit,",
         " cadprod.ean13,cadprod.prvarejo,cadprod.referencia,cadmarcas.marca",
-        " from cadprod",
+        " from (select codprod from cadprod",
+        "  where (descricao like :texto ESCAPE '!' or ean13 like :texto ESCAPE '!')",
+        "  and Excluido='N' and foradelinha='N'",
+        "  order by descricao, codprod",
+        "  limit :limite offset :inicio) pagina",
+        " join cadprod on cadprod.codprod = pagina.codprod",
         " left join cadmarcas on cadprod.CodMarca = cadmarcas.codmarca",
-        " where (cadprod.descricao like ",
-        ":texto ESCAPE '!'",
-        " or cadprod.ean13 like ",
-        ":texto ESCAPE '!')",
-        " and Excluido='N'",
-        " and foradelinha='N'",
-        " order by cadprod.descricao, cadprod.codprod",
-        " limit :limite offset :inicio"};
+        " order by cadprod.descricao, cadprod.codprod"};
     resultado_.ParamByName("texto", PadraoContem(texto_));
     resultado_.ParamByName("limite", TamanhoPagina + 1);
     resultado_.ParamByName("inicio", static_cast<qlonglong>(linhas_.size()));

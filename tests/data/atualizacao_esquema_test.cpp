@@ -58,3 +58,26 @@ TEST(AtualizaEsquema, FailingChangeStopsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CriaIndiceDeBusca, MakesTheMissingIndexOnceAndKeepsAnExistingOne) {
+    BancoTeste banco;
+    const QString existe =
+        "select count(*) from information_schema.statistics where table_schema = database() "
+        "and table_name = 'cadprod' and index_name = 'cadprod_busca'";
+    banco.ExecutaScript("drop index cadprod_busca on cadprod;\n");
+    ASSERT_EQ(banco.Valor(existe), "0");
+    QStringList criacoes;
+    banco.conexao().AoExecutar = [&](const QString& t) {
+        if (t.startsWith("create")) {
+            criacoes << t;
+        }
+    };
+    CriaIndiceDeBusca(banco.conexao());
+    EXPECT_NE(banco.Valor(existe), "0");
+    CriaIndiceDeBusca(banco.conexao());
+    EXPECT_EQ(criacoes.size(), 1);
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ protected:
             QStringList{"select * from cadparametos where codfilial=1"};
         janela.show();
         QApplication::setActiveWindow(&janela);
-        QTest::qWaitForWindowActive(&janela);
+        (void)QTest::qWaitForWindowActive(&janela);  // offscreen windows may never become active
     }
     void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QWidget* alvo = QApplication::focusWidget();
