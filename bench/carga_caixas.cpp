@@ -10,6 +10,7 @@
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
 #include "sale/pagamento.h"
+#include "verificacao_carga.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -26,8 +27,7 @@ namespace {
 constexpr double kEstoqueInicial = 1000000;
 
 struct Resultado {
-    QMap<qint64, QMap<qint64, double>> vendas;  // closed sale -> product -> quantity
-    QList<qint64> canceladas;
+    VendasDeUmCaixa vendas;
     std::vector<double> tempos;  // ms per scan
     int itens = 0;
     QStringList erros;
@@ -140,7 +140,7 @@ void registro(int n, const QString& pasta, int vendas, int produtos, Resultado& 
         const qint64 numped = caixa.Estado.NumPedAtual.toLongLong();
         if (sorte() % 100 < 5) {
             if (tenta([&] { caixa.CancelarCupom1Click(); })) {
-                r.canceladas << numped;
+                r.vendas.canceladas << numped;
             }
             continue;
         }
@@ -158,86 +158,9 @@ void registro(int n, const QString& pasta, int vendas, int produtos, Resultado& 
             }
         }
         if (!caixa.Estado.CupomAberto) {
-            r.vendas.insert(numped, vendido);
+            r.vendas.encerradas.insert(numped, vendido);
         }
     }
-}
-
-int verifica(Conexao& c, const std::vector<Resultado>& resultados, int produtos) {
-    int falhas = 0;
-    auto falha = [&falhas](const QString& texto) {
-        std::printf("FALHA %s\n", qUtf8Printable(texto));
-        ++falhas;
-    };
-    QSet<qint64> numeros;
-    int vendas = 0;
-    for (const Resultado& r : resultados) {
-        for (auto v = r.vendas.cbegin(); v != r.vendas.cend(); ++v) {
-            ++vendas;
-            if (numeros.contains(v.key())) {
-                falha(QString("venda %1 em dois caixas").arg(v.key()));
-            }
-            numeros.insert(v.key());
-            Query q(c);
-            q.SQL = QStringList{"select codprod, sum(qt) qt from pedidoitens where numped=:n",
-                                "group by codprod"};
-            q.ParamByName("n", v.key());
-            q.Open();
-            QMap<qint64, double> banco;
-            for (q.First(); !q.Eof(); q.Next()) {
-                banco[q.FieldByName("codprod").AsInteger()] = q.FieldByName("qt").AsFloat();
-            }
-            if (banco != v.value()) {
-                falha(QString("venda %1: itens diferem do que o caixa vendeu").arg(v.key()));
-            }
-            Query contas(c);
-            contas.SQL = QStringList{
-                "select p.vlliquido, ifnull((select sum(vlliq) from contasreceber where "
-                "numped=p.numped),0) recebido, p.Estatistica from pedido p where p.numped=:n"};
-            contas.ParamByName("n", v.key());
-            contas.Open();
-            if (contas.FieldByName("Estatistica").AsString() != "S" ||
-                std::abs(contas.FieldByName("vlliquido").AsFloat() -
-                         contas.FieldByName("recebido").AsFloat()) > 0.004) {
-                falha(QString("venda %1: recebíveis diferentes do valor líquido").arg(v.key()));
-            }
-        }
-        for (qint64 n : r.canceladas) {
-            Query q(c);
-            q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:n"};
-            q.ParamByName("n", n);
-            q.Open();
-            if (q.FieldByName("n").AsInteger() != 0) {
-                falha(QString("venda cancelada %1 ainda tem itens").arg(n));
-            }
-        }
-    }
-    Query estoque(c);
-    // qtestoque: the quota is given back by a cancelled sale but not by a cancelled item (as
-    // the register has always done), so only the stock itself must close.
-    estoque.SQL = QStringList{
-        "select count(*) n from cadprod p where p.qtestoque + ifnull((select sum(qt) from "
-        "pedidoitens i where i.codprod=p.codprod),0) <> :inicial"};
-    estoque.ParamByName("inicial", kEstoqueInicial);
-    estoque.Open();
-    const qint64 deriva = estoque.FieldByName("n").AsInteger();
-    if (deriva != 0) {
-        falha(QString("%1 produtos com estoque que não fecha").arg(deriva));
-    }
-    Query finais(c);
-    finais.SQL = QStringList{"select count(*) n from pedido where Estatistica='S'"};
-    finais.Open();
-    if (finais.FieldByName("n").AsInteger() != vendas) {
-        falha(QString("%1 vendas encerradas no banco, %2 nos caixas")
-                  .arg(finais.FieldByName("n").AsInteger())
-                  .arg(vendas));
-    }
-    std::printf(
-        "invariantes: %d vendas encerradas, %lld números distintos, deriva de estoque em "
-        "%lld de %d produtos, %d falhas\n",
-        vendas, static_cast<long long>(numeros.size()), static_cast<long long>(deriva), produtos,
-        falhas);
-    return falhas;
 }
 
 }  // namespace
@@ -289,5 +212,18 @@ int main(int argc, char** argv) {
         tempos.empty() ? 0 : tempos[tempos.size() * 99 / 100]);
     Conexao c;
     conecta(c, pastas.first(), "carga");
-    return verifica(c, resultados, produtos) == 0 ? 0 : 1;
+    std::vector<VendasDeUmCaixa> relatos;
+    for (const Resultado& r : resultados) {
+        relatos.push_back(r.vendas);
+    }
+    const VerificacaoCarga v = VerificaCarga(c, relatos, kEstoqueInicial);
+    for (const QString& f : v.falhas) {
+        std::printf("FALHA %s\n", qUtf8Printable(f));
+    }
+    std::printf(
+        "invariantes: %d vendas encerradas, %lld números distintos, deriva de estoque em "
+        "%lld de %d produtos, %lld falhas\n",
+        v.vendas, static_cast<long long>(v.numeros), static_cast<long long>(v.derivaEstoque),
+        produtos, static_cast<long long>(v.falhas.size()));
+    return v.falhas.isEmpty() ? 0 : 1;
 }
