@@ -1,6 +1,8 @@
 #include "formato_numero.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -107,7 +109,8 @@ QString formataSecao(const QString& secao, double valor, bool comSinal) {
     if (!fracao.isEmpty()) {
         texto += u',' + fracao;
     }
-    const bool zero = !texto.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero =
+        std::none_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return (comSinal && !zero ? QStringLiteral("-") : QString()) + prefixo + texto + sufixo;
 }
 
