@@ -2,12 +2,14 @@
 // a filter that matches every product, one product and none (scripts/bench).
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
+#include "sale/busca_em_segundo_plano.h"
 #include "sale/caixa.h"
 #include "sale/consulta_produtos.h"
 #include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace {
 
@@ -30,6 +32,26 @@ void Consulta(benchmark::State& estado, const char* filtro) {
     tempos.Publica(estado);
     estado.counters["linhas"] = static_cast<double>(consulta.Linhas().size());
 }
+// The same search asked for by the typing: read on the search's own connection and thread, handed
+// back to this thread's event loop.
+void ConsultaAoDigitar(benchmark::State& estado, const char* filtro) {
+    BuscaEmSegundoPlano busca(caixa().conexao());
+    QEventLoop laco;
+    size_t linhas = 0;
+    busca.AoTerminar = [&](const QString&, ConsultaProdutos::Pagina pagina) {
+        linhas = pagina.linhas.size();
+        laco.quit();
+    };
+    TemposPorChamada tempos;
+    for (auto _ : estado) {
+        tempos.Mede(estado, [&] {
+            busca.Pede(QString::fromLatin1(filtro));
+            laco.exec();
+        });
+    }
+    tempos.Publica(estado);
+    estado.counters["linhas"] = static_cast<double>(linhas);
+}
 void Casos(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 }
@@ -37,6 +59,9 @@ BENCHMARK_CAPTURE(Consulta, abrir_todos, "")->Apply(Casos);
 BENCHMARK_CAPTURE(Consulta, gerado_todos, "GERADO")->Apply(Casos);
 BENCHMARK_CAPTURE(Consulta, um, "7895001234560")->Apply(Casos);
 BENCHMARK_CAPTURE(Consulta, nenhum, "XYZXYZ")->Apply(Casos);
+BENCHMARK_CAPTURE(ConsultaAoDigitar, gerado_todos, "GERADO")->Apply(Casos);
+BENCHMARK_CAPTURE(ConsultaAoDigitar, um, "7895001234560")->Apply(Casos);
+BENCHMARK_CAPTURE(ConsultaAoDigitar, nenhum, "XYZXYZ")->Apply(Casos);
 
 }  // namespace
 

@@ -15,6 +15,13 @@ void ConsultaProdutos::Edit1Change(const QString& texto) {
     carregaPagina();
 }
 
+void ConsultaProdutos::Adota(const QString& texto, Pagina primeira) {
+    resultado_.Close();
+    texto_ = texto;
+    linhas_ = std::move(primeira.linhas);
+    temMais_ = primeira.temMais;
+}
+
 bool ConsultaProdutos::CarregaMais() {
     if (!temMais_) {
         return false;
@@ -23,14 +30,14 @@ bool ConsultaProdutos::CarregaMais() {
     return true;
 }
 
-// The rows after those already listed. The code after the description makes the order total,
-// so that pages neither repeat nor skip products of the same description. The page's codes are
-// chosen first from the search index alone (description, code and the filtered columns, in the
-// list's order), so a filter matching few products reads the index instead of the table, and
-// only the page's rows are read whole.
-void ConsultaProdutos::carregaPagina() {
-    resultado_.Close();
-    resultado_.SQL = QStringList{
+// The code after the description makes the order total, so that pages neither repeat nor skip
+// products of the same description. The page's codes are chosen first from the search index alone
+// (description, code and the filtered columns, in the list's order), so a filter matching few
+// products reads the index instead of the table, and only the page's rows are read whole.
+ConsultaProdutos::Pagina ConsultaProdutos::LePagina(Query& query, const QString& texto,
+                                                    qint64 inicio) {
+    query.Close();
+    query.SQL = QStringList{
         "select cadprod.codprod,cadprod.descricao,cadprod.qtestoque,cadprod.und, "
         "qtestoque,cadprod.punit,",
         " cadprod.ean13,cadprod.prvarejo,cadprod.referencia,cadmarcas.marca",
@@ -42,23 +49,30 @@ void ConsultaProdutos::carregaPagina() {
         " join cadprod on cadprod.codprod = pagina.codprod",
         " left join cadmarcas on cadprod.CodMarca = cadmarcas.codmarca",
         " order by cadprod.descricao, cadprod.codprod"};
-    resultado_.ParamByName("texto", PadraoContem(texto_));
-    resultado_.ParamByName("limite", TamanhoPagina + 1);
-    resultado_.ParamByName("inicio", static_cast<qlonglong>(linhas_.size()));
-    resultado_.Open();
-    int lidas = 0;
-    for (resultado_.First(); !resultado_.Eof() && lidas < TamanhoPagina; resultado_.Next()) {
-        linhas_.push_back({resultado_.FieldByName("codprod").AsString(),
-                           resultado_.FieldByName("referencia").AsString(),
-                           resultado_.FieldByName("marca").AsString(),
-                           resultado_.FieldByName("ean13").AsString(),
-                           resultado_.FieldByName("descricao").AsString(),
-                           resultado_.FieldByName("qtestoque").AsString(),
-                           resultado_.FieldByName("punit").AsFloat()});
-        ++lidas;
+    query.ParamByName("texto", PadraoContem(texto));
+    query.ParamByName("limite", TamanhoPagina + 1);
+    query.ParamByName("inicio", inicio);
+    query.Open();
+    Pagina pagina;
+    for (query.First(); !query.Eof() && pagina.linhas.size() < size_t(TamanhoPagina);
+         query.Next()) {
+        pagina.linhas.push_back(
+            {query.FieldByName("codprod").AsString(), query.FieldByName("referencia").AsString(),
+             query.FieldByName("marca").AsString(), query.FieldByName("ean13").AsString(),
+             query.FieldByName("descricao").AsString(), query.FieldByName("qtestoque").AsString(),
+             query.FieldByName("punit").AsFloat()});
     }
-    temMais_ = resultado_.RecordCount() > TamanhoPagina;
-    resultado_.First();
+    pagina.temMais = query.RecordCount() > TamanhoPagina;
+    query.First();
+    return pagina;
+}
+
+// The rows after those already listed.
+void ConsultaProdutos::carregaPagina() {
+    Pagina pagina = LePagina(resultado_, texto_, static_cast<qint64>(linhas_.size()));
+    linhas_.insert(linhas_.end(), std::make_move_iterator(pagina.linhas.begin()),
+                   std::make_move_iterator(pagina.linhas.end()));
+    temMais_ = pagina.temMais;
 }
 
 bool ConsultaProdutos::Escolhe(int linha) {

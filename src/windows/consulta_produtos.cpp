@@ -93,7 +93,9 @@ private:
 };
 
 TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
-    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), consulta_(caixa) {
+    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai),
+      consulta_(caixa),
+      busca_(caixa.conexao()) {
     setWindowTitle("Consulta de Produtos");
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
@@ -119,7 +121,20 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     resize(900, 520);
 
     connect(Edit1, &QLineEdit::textChanged, pausa_, qOverload<>(&QTimer::start));
-    connect(pausa_, &QTimer::timeout, this, [this] { Edit1Change(Edit1->text()); });
+    connect(pausa_, &QTimer::timeout, this, [this] { busca_.Pede(Edit1->text()); });
+    busca_.AoTerminar = [this](const QString& texto, ConsultaProdutos::Pagina pagina) {
+        if (texto == Edit1->text()) {
+            consulta_.Adota(texto, std::move(pagina));
+            mostraLinhas();
+        }
+    };
+    // A search connection the server refuses: the window's own connection searches instead,
+    // and tells what failed.
+    busca_.AoFalhar = [this](const QString& texto, const QString&) {
+        if (texto == Edit1->text()) {
+            Edit1Change(texto);
+        }
+    };
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(btnSair, &QPushButton::clicked, this, &TfrmConsultaProdutos::btnSairClick);
     Edit1->installEventFilter(this);
@@ -135,15 +150,22 @@ void TfrmConsultaProdutos::Edit1Change(const QString& texto) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
         return;
     }
+    mostraLinhas();
+}
+
+void TfrmConsultaProdutos::mostraLinhas() {
     modelo_->Recarrega();
     if (modelo_->rowCount() > 0) {
         DBGrid1->selectRow(0);
     }
 }
 
+// The cashier waits for these rows: a search still pending or running beside the window is
+// abandoned and the text is searched here.
 void TfrmConsultaProdutos::PesquisaPendente() {
-    if (pausa_->isActive()) {
+    if (pausa_->isActive() || consulta_.Texto() != Edit1->text()) {
         pausa_->stop();
+        busca_.Cancela();
         Edit1Change(Edit1->text());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelo.h"
+#include "sale/busca_em_segundo_plano.h"
 #include "sale/consulta_produtos.h"
 
 class Caixa;
@@ -35,7 +36,10 @@ protected:
 
 private:
     void Edit1Change(const QString& texto);
+    void mostraLinhas();
     ConsultaProdutos consulta_;
+    // What the typing asks for runs beside the window; a newer text abandons an older search.
+    BuscaEmSegundoPlano busca_;
     ModeloConsultaProdutos* modelo_;
     QTimer* pausa_;
 };

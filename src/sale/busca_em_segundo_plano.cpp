@@ -1,0 +1,126 @@
+#include "busca_em_segundo_plano.h"
+
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+#include "data/query.h"
+
+#include <QSqlQuery>
+
+namespace {
+constexpr int kConsultaInterrompida = 1317;
+}
+
+struct BuscaEmSegundoPlano::Parametros {
+    QString servidor, banco, usuario, senha, socket;
+    int porta = 0;
+    int tempoLimite = 0;
+};
+
+BuscaEmSegundoPlano::BuscaEmSegundoPlano(Conexao& principal, Leitura leitura)
+    : principal_(principal),
+      leitura_(std::move(leitura)),
+      parametros_(new Parametros{principal.Server, principal.Database, principal.Username,
+                                 principal.Password, principal.Socket, principal.Port,
+                                 principal.TempoLimiteConexaoSegundos}) {
+    trabalhador_.moveToThread(&linha_);
+    linha_.start();
+}
+
+BuscaEmSegundoPlano::~BuscaEmSegundoPlano() {
+    Cancela();
+    QMetaObject::invokeMethod(
+        &trabalhador_,
+        [this] {
+            conexao_.reset();
+            trabalhador_.moveToThread(contexto_.thread());  // dies with its owner
+        },
+        Qt::BlockingQueuedConnection);
+    linha_.quit();
+    linha_.wait();
+}
+
+ConsultaProdutos::Pagina BuscaEmSegundoPlano::LePrimeiraPagina(Conexao& conexao,
+                                                               const QString& texto) {
+    Query query(conexao);
+    return ConsultaProdutos::LePagina(query, texto, 0);
+}
+
+void BuscaEmSegundoPlano::Pede(const QString& texto) {
+    const int pedido = ++ultimo_;
+    interrompeSeRodando();
+    QMetaObject::invokeMethod(
+        &trabalhador_, [this, pedido, texto] { executa(pedido, texto); }, Qt::QueuedConnection);
+}
+
+void BuscaEmSegundoPlano::Cancela() {
+    ++ultimo_;
+    interrompeSeRodando();
+}
+
+// The older search may end on its own before the order arrives, and the order may then stop the
+// newest one instead: that one sees the interruption and runs again.
+void BuscaEmSegundoPlano::interrompeSeRodando() {
+    const qint64 id = idNoServidor_.load();
+    if (rodando_.load() == 0 || id == 0) {
+        return;
+    }
+    QSqlQuery ordem(principal_.Banco());
+    ordem.exec(QStringLiteral("kill query %1").arg(id));
+}
+
+void BuscaEmSegundoPlano::conecta() {
+    conexao_ = std::make_unique<Conexao>();
+    conexao_->Server = parametros_->servidor;
+    conexao_->Port = parametros_->porta;
+    conexao_->Database = parametros_->banco;
+    conexao_->Username = parametros_->usuario;
+    conexao_->Password = parametros_->senha;
+    conexao_->Socket = parametros_->socket;
+    conexao_->TempoLimiteConexaoSegundos = parametros_->tempoLimite;
+    conexao_->Connect();
+    Query id(*conexao_);
+    id.SQL = QStringList{"select connection_id() id"};
+    id.Open();
+    idNoServidor_ = id.FieldByName("id").AsInteger();
+}
+
+void BuscaEmSegundoPlano::executa(int pedido, const QString& texto) {
+    auto entrega = [this, pedido](std::function<void()> aviso) {
+        QMetaObject::invokeMethod(
+            &contexto_,
+            [this, pedido, aviso = std::move(aviso)] {
+                if (pedido == ultimo_.load()) {
+                    aviso();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    constexpr int kTentativas = 3;
+    for (int tentativa = 1; pedido == ultimo_.load(); ++tentativa) {
+        try {
+            if (!conexao_ || !conexao_->Connected()) {
+                conecta();
+            }
+            rodando_ = pedido;
+            ConsultaProdutos::Pagina pagina = leitura_(*conexao_, texto);
+            rodando_ = 0;
+            entrega([this, texto, pagina = std::move(pagina)]() mutable {
+                if (AoTerminar) {
+                    AoTerminar(texto, std::move(pagina));
+                }
+            });
+            return;
+        } catch (const ErroBanco& e) {
+            rodando_ = 0;
+            if (e.Codigo() == kConsultaInterrompida && tentativa < kTentativas) {
+                continue;  // stopped in place of an older search
+            }
+            entrega([this, texto, erro = e.Mensagem()] {
+                if (AoFalhar) {
+                    AoFalhar(texto, erro);
+                }
+            });
+            return;
+        }
+    }
+}
