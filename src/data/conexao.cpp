@@ -90,17 +90,17 @@ void Conexao::NotificaExecucao(const QString& texto) const {
     }
 }
 
-QSqlQuery& Conexao::Preparada(const QString& texto) {
+Conexao::Preparada& Conexao::Prepara(const QString& texto) {
     auto it = preparadas_.find(texto);
     if (it == preparadas_.end()) {
-        auto consulta = std::make_shared<QSqlQuery>(banco_);
-        consulta->setForwardOnly(true);
-        if (!consulta->prepare(texto)) {
-            const ErroBanco erro = ErroBanco::De(consulta->lastError());
+        auto preparada = std::make_shared<Preparada>(banco_);
+        preparada->consulta.setForwardOnly(true);
+        if (!preparada->consulta.prepare(texto)) {
+            const ErroBanco erro = ErroBanco::De(preparada->consulta.lastError());
             RegistraErro(erro.Codigo());
             throw erro;
         }
-        it = preparadas_.insert(texto, consulta);
+        it = preparadas_.insert(texto, preparada);
     }
     return **it;
 }

@@ -4,8 +4,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
 class Conexao {
@@ -48,13 +50,22 @@ public:
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
     // The server's prepared statement of a text, prepared once per connection and reused by
-    // every query that runs the same text. Throws ErroBanco when the server refuses it.
-    QSqlQuery& Preparada(const QString& texto);
+    // every query that runs the same text, with the names and types of its result columns once
+    // they were read (they are bound when the statement is prepared, so they hold as long as it).
+    // Throws ErroBanco when the server refuses it.
+    struct Preparada {
+        explicit Preparada(const QSqlDatabase& banco) : consulta(banco) {}
+        QSqlQuery consulta;
+        bool colunasLidas = false;
+        QStringList nomes;
+        std::vector<QMetaType> tipos;
+    };
+    Preparada& Prepara(const QString& texto);
 
 private:
     bool perdida_ = false;
     int geracao_ = 0;
-    QHash<QString, std::shared_ptr<QSqlQuery>> preparadas_;
+    QHash<QString, std::shared_ptr<Preparada>> preparadas_;
 
     QString nome_;
     QSqlDatabase banco_;

@@ -31,6 +31,7 @@ QSqlQuery& Query::executa() {
     }
     const QString sql = texto();
     conexao_.NotificaExecucao(sql);
+    preparada_ = nullptr;
     if (parametros_.isEmpty()) {
         consulta_ = QSqlQuery(banco);
         consulta_.setForwardOnly(true);
@@ -40,14 +41,33 @@ QSqlQuery& Query::executa() {
         return consulta_;
     }
     // The same text again reuses the server's prepared statement, whichever query ran it.
-    QSqlQuery& preparada = conexao_.Preparada(sql);
+    Conexao::Preparada& preparada = conexao_.Prepara(sql);
     for (auto it = parametros_.cbegin(); it != parametros_.cend(); ++it) {
-        preparada.bindValue(u':' + it.key(), it.value());
+        preparada.consulta.bindValue(u':' + it.key(), it.value());
     }
-    if (!preparada.exec()) {
-        throw falha(preparada.lastError());
+    if (!preparada.consulta.exec()) {
+        throw falha(preparada.consulta.lastError());
     }
-    return preparada;
+    preparada_ = &preparada;
+    return preparada.consulta;
+}
+
+void Query::leColunas(const QSqlQuery& q) {
+    if (preparada_ && preparada_->colunasLidas) {
+        nomes_ = preparada_->nomes;
+        tipos_ = preparada_->tipos;
+        return;
+    }
+    const QSqlRecord registro = q.record();
+    for (int i = 0; i < registro.count(); ++i) {
+        nomes_ << registro.fieldName(i);
+        tipos_.push_back(registro.field(i).metaType());
+    }
+    if (preparada_) {
+        preparada_->nomes = nomes_;
+        preparada_->tipos = tipos_;
+        preparada_->colunasLidas = true;
+    }
 }
 
 void Query::Open() {
@@ -56,12 +76,8 @@ void Query::Open() {
     linhas_.clear();
     ativa_ = false;
     QSqlQuery& q = executa();
-    const QSqlRecord registro = q.record();
-    const int colunas = registro.count();
-    for (int i = 0; i < colunas; ++i) {
-        nomes_ << registro.fieldName(i);
-        tipos_.push_back(registro.field(i).metaType());
-    }
+    leColunas(q);
+    const int colunas = static_cast<int>(nomes_.size());
     while (q.next()) {
         std::vector<QVariant> linha;
         linha.reserve(colunas);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "campo.h"
+#include "conexao.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -62,11 +63,13 @@ public:
 private:
     QString texto() const { return SQL.join(u'\n'); }
     QSqlQuery& executa();
+    void leColunas(const QSqlQuery& q);
     ErroBanco falha(const QSqlError& erro);
     int indiceCampo(const QString& nome) const;
 
     Conexao& conexao_;
     QSqlQuery consulta_;
+    Conexao::Preparada* preparada_ = nullptr;  // of the last statement run, when prepared
     QHash<QString, QVariant> parametros_;
     QStringList nomes_;
     std::vector<QMetaType> tipos_;

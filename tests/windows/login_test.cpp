@@ -22,7 +22,7 @@ protected:
         login.ValorNomeChange = [this](const QString& nome) { nomesVistos << nome; };
         login.show();
         QApplication::setActiveWindow(&login);
-        QTest::qWaitForWindowActive(&login);
+        (void)QTest::qWaitForWindowActive(&login);  // offscreen windows may never become active
     }
     // Types a text and presses Enter, as the operator does; lets queued work run.
     void digitaEnter(const QString& texto) {

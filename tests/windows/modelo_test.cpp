@@ -23,7 +23,7 @@ TEST(TfrmModelo, EnterMovesOnWrappingAndOnlyTheFocusedFieldIsYellow) {
     }
     janela.show();
     QApplication::setActiveWindow(&janela);
-    QTest::qWaitForWindowActive(&janela);
+    (void)QTest::qWaitForWindowActive(&janela);  // offscreen windows may never become active
     EXPECT_EQ(janela.Panel1->height(), 41);
     campos[0]->setFocus();
     for (int i : {1, 2, 0}) {
