@@ -87,14 +87,23 @@ void BM_ScanToItem(benchmark::State& estado) {
     }
     TemposPorChamada tempos;
     int i = 0;
+    // Statements sent during the measured scans (the transaction's begin and commit not counted).
+    qint64 comandos = 0;
+    bool medindo = false;
+    r.conexao.AoExecutar = [&](const QString&) { comandos += medindo ? 1 : 0; };
     for (auto _ : estado) {
         const QString codigo = codigoDoCaso(caso, produtos, i++);
+        medindo = true;
         tempos.Mede(estado, [&] { r.vende(codigo); });
+        medindo = false;
         if (static_cast<int>(caixa.Itens.Itens().size()) > antes) {
             caixa.CancelarltimoItem1Click();  // back to the same sale size, not measured
         }
     }
     tempos.Publica(estado);
+    r.conexao.AoExecutar = nullptr;
+    estado.counters["comandos"] =
+        static_cast<double>(comandos) / static_cast<double>(std::max<int64_t>(1, i));
 }
 
 // One trivial statement there and back: the floor under every statement above.
