@@ -1,14 +1,16 @@
 // The product search on the generated catalogue of 200,000 products: the first page ready for
-// a filter that matches every product, one product and none (scripts/bench).
+// a filter that matches every product, one product and none, and the search window from its
+// creation to its first rows painted (offscreen) (scripts/bench).
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
 #include "sale/busca_em_segundo_plano.h"
 #include "sale/caixa.h"
 #include "sale/consulta_produtos.h"
 #include "tempos_por_chamada.h"
+#include "windows/consulta_produtos.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 
 namespace {
@@ -52,6 +54,19 @@ void ConsultaAoDigitar(benchmark::State& estado, const char* filtro) {
     tempos.Publica(estado);
     estado.counters["linhas"] = static_cast<double>(linhas);
 }
+void JanelaAbre(benchmark::State& estado) {
+    TemposPorChamada tempos;
+    for (auto _ : estado) {
+        tempos.Mede(estado, [&] {
+            TfrmConsultaProdutos janela(caixa());
+            janela.show();
+            janela.repaint();
+        });
+    }
+    tempos.Publica(estado);
+}
+BENCHMARK(JanelaAbre)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+
 void Casos(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 }
@@ -66,7 +81,10 @@ BENCHMARK_CAPTURE(ConsultaAoDigitar, nenhum, "XYZXYZ")->Apply(Casos);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication aplicacao(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication aplicacao(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
