@@ -270,6 +270,30 @@ TEST_F(VendaNoTeclado, RingsUpCancelsAndSearches) {
     EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
 }
 
+// Typing alone lists the rows once the typing pauses; Down then Enter choose the row shown.
+TEST_F(VendaNoTeclado, TheSearchFollowsTheTyping) {
+    QTimer::singleShot(0, [] {
+        auto* consulta = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(consulta, nullptr);
+        auto* grade = consulta->findChild<QTableView*>("DBGrid1");
+        ASSERT_NE(grade, nullptr);
+        EXPECT_EQ(grade->model()->rowCount(), 3);  // every product at once
+        auto* busca = consulta->findChild<QLineEdit*>("Edit1");
+        QTest::keyClicks(busca, "PRE");
+        QTest::keyClicks(busca, "TO");
+        EXPECT_TRUE(QTest::qWaitFor([grade] { return grade->model()->rowCount() == 1; }, 10000));
+        EXPECT_EQ(grade->model()->index(0, 4).data().toString(), "FEIJAO PRETO 1KG");
+        QTest::keyClick(busca, Qt::Key_Down);
+        QTest::keyClick(grade, Qt::Key_Return);
+        if (consulta->isVisible()) {
+            ADD_FAILURE() << "Enter did not choose";
+            QTest::keyClick(busca, Qt::Key_Escape);
+        }
+    });
+    digita("");  // an empty entry opens the search and sells what it chose
+    EXPECT_EQ(itens(), "124x1");
+}
+
 TEST_F(VendaNoTeclado, EscInTheSearchAddsNothing) {
     QTimer::singleShot(0, [] {
         auto* consulta = qobject_cast<QDialog*>(QApplication::activeModalWidget());
