@@ -160,13 +160,7 @@ TEST(Conexao, ServerThatWentAwayIsReachedAgainOnTheNextStatement) {
     q.ParamByName("c", 1);
     q.Open();  // prepared on the first connection
     const QString id = banco.Valor("select connection_id()");
-
-    Conexao outra;
-    ServidorTeste::Atual().Configura(outra, banco.Nome());
-    outra.Connect();
-    Query mata(outra);
-    mata.SQL << "kill " + id;
-    mata.ExecSQL();
+    banco.MataConexao();
 
     EXPECT_THROW(q.Open(), ErroBanco);  // the statement that met the loss fails with its error
     q.ParamByName("c", 1);

@@ -436,24 +436,13 @@ TEST_F(FechamentoTest, APrinterFailureIsShownAndTheRegisterIsFreeAnyway) {
 
 TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesOnce) {
     vende("3");
-    const QString id = v("select connection_id()");
-    Conexao outra;
-    ServidorTeste::Atual().Configura(outra, banco.Nome());
-    outra.Connect();
-    bool feito = false;
-    banco.conexao().AoExecutar = [&](const QString& texto) {
-        if (!feito && texto.startsWith("update pedido set codmoeda")) {
-            feito = true;  // after the receivables, before the sale summary
-            Query mata(outra);
-            mata.SQL << "kill " + id;
-            mata.ExecSQL();
-        }
-    };
+    // after the receivables, before the sale summary
+    const auto feito = banco.MataConexaoAntesDe("update pedido set codmoeda");
     recebimento.digita = {{C::Cartao, "100"}};
     recebimento.entrada.spParcelas = 3;
     dialogos.RespondeSim();
     EXPECT_THROW(pagaNaJanela(), ErroBanco);
-    EXPECT_TRUE(feito);
+    EXPECT_TRUE(*feito);
     EXPECT_EQ(v("select count(*) from contasreceber"), "0");
     EXPECT_EQ(v("select count(*) from cadformapag"), "0");
     EXPECT_EQ(v("select concat(ifnull(Estatistica, '-'), codmoeda) from pedido"), "-0");

@@ -296,19 +296,8 @@ TEST_F(VendaTest, SearchWindowLogic) {
 
 TEST_F(VendaTest, FailureHalfWayLeavesNothingWritten) {
     vende("1");
-    const QString id = v("select connection_id()");
-    Conexao outra;
-    ServidorTeste::Atual().Configura(outra, banco.Nome());
-    outra.Connect();
-    bool feito = false;
-    banco.conexao().AoExecutar = [&](const QString& texto) {
-        if (!feito && texto.startsWith("insert into pedidoitens")) {
-            feito = true;  // the connection dies after the stock update, before the item
-            Query mata(outra);
-            mata.SQL << "kill " + id;
-            mata.ExecSQL();
-        }
-    };
+    // the connection dies after the stock update, before the item
+    banco.MataConexaoAntesDe("insert into pedidoitens");
     EXPECT_THROW(vende("2"), ErroBanco);
     EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "100/100");
     EXPECT_EQ(v("select count(*) from pedidoitens"), "1");

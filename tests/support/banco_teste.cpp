@@ -117,6 +117,29 @@ void BancoTeste::CarregaDemo(const QString& chaveAES) {
                    QStringLiteral("SET @chave_aes = '%1';").arg(chaveAES));
 }
 
+void BancoTeste::MataConexao() {
+    const QString id = Valor(QStringLiteral("select connection_id()"));
+    if (!outra_) {
+        outra_ = std::make_unique<Conexao>();
+        ServidorTeste::Atual().Configura(*outra_, nome_);
+        outra_->Connect();
+    }
+    Query mata(*outra_);
+    mata.SQL << QStringLiteral("kill ") + id;
+    mata.ExecSQL();
+}
+
+std::shared_ptr<bool> BancoTeste::MataConexaoAntesDe(const QString& inicio) {
+    auto feito = std::make_shared<bool>(false);
+    conexao_->AoExecutar = [this, inicio, feito](const QString& texto) {
+        if (!*feito && texto.startsWith(inicio)) {
+            *feito = true;
+            MataConexao();
+        }
+    };
+    return feito;
+}
+
 QString BancoTeste::Valor(const QString& sql) {
     Query q(*conexao_);
     q.SQL << sql;

@@ -34,10 +34,16 @@ public:
     void CarregaDemo(const QString& chaveAES = QStringLiteral("4321"));
     // One value of a query, as text (empty for null or no row).
     QString Valor(const QString& sql);
+    // Ends the test connection from another one, as a server restart or a cut cable would.
+    void MataConexao();
+    // Ends the test connection the first time a statement that begins with `inicio` is about to
+    // run on it (the statement then fails); the flag tells whether that happened.
+    std::shared_ptr<bool> MataConexaoAntesDe(const QString& inicio);
 
 private:
     QString nome_;
     std::unique_ptr<Conexao> conexao_;
+    std::unique_ptr<Conexao> outra_;  // the one that ends it
 };
 
 QString CaminhoFonte(const QString& relativo);
