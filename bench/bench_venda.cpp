@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace {

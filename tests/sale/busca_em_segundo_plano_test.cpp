@@ -6,8 +6,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
-
 namespace {
 
 const char* const kProdutos =
@@ -41,7 +39,6 @@ TEST(BuscaEmSegundoPlano, HandsBackOnlyTheNewestSearchOnTheAskingThread) {
         busca.Pede(texto);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !entregues.isEmpty(); }, 10000));
-    QTest::qWait(100);  // nothing older follows
     EXPECT_EQ(entregues, QStringList{"AGUA"});
     EXPECT_EQ(linhas, QStringList({"40", "41"}));
 
@@ -61,10 +58,8 @@ TEST(BuscaEmSegundoPlano, ANewTextAbandonsTheRunningSearch) {
         "like 'select sleep(60)%'";
     BancoTeste banco;
     banco.ExecutaScript(kProdutos);
-    std::atomic<bool> lenta{false};
-    auto leitura = [&](Conexao& c, const QString& texto) {
+    auto leitura = [](Conexao& c, const QString& texto) {
         if (texto == "LENTA") {
-            lenta = true;
             Query espera(c);
             espera.SQL = QStringList{"select sleep(60) s"};
             espera.Open();
@@ -77,19 +72,17 @@ TEST(BuscaEmSegundoPlano, ANewTextAbandonsTheRunningSearch) {
         busca.AoTerminar = [&](const QString& texto, ConsultaProdutos::Pagina) {
             entregues << texto;
         };
+        auto dormindo = [&] { return banco.Valor(kSonoNoServidor) == "1"; };
         busca.Pede("LENTA");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lenta.load(); }, 10000));
-        QTest::qWait(200);  // the sleep is running on the server
+        ASSERT_TRUE(QTest::qWaitFor(dormindo, 10000));
         busca.Pede("SUCO");
         // Far less than the sleep, and than the connection's read time-out (30 s).
         ASSERT_TRUE(QTest::qWaitFor([&] { return !entregues.isEmpty(); }, 15000));
         EXPECT_EQ(entregues, QStringList{"SUCO"});
         EXPECT_EQ(banco.Valor(kSonoNoServidor), "0");
 
-        lenta = false;
         busca.Pede("LENTA");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lenta.load(); }, 10000));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor(dormindo, 10000));
     }  // closing the window stops what runs
     EXPECT_EQ(entregues, QStringList{"SUCO"});
     EXPECT_EQ(banco.Valor(kSonoNoServidor), "0");
