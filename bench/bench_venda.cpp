@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 #include <memory>
 

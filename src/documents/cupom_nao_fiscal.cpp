@@ -302,7 +302,7 @@ QStringList CupomNaoFiscal::CopiaTexto() {
       << total("VALOR A RECEBER", dinheiro(bruto.ParaDouble() - desconto)) << tracos
       << espacos(18) + "PARCELAMENTO" << espacos(31);
 
-    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 numped = caixa_.Estado.NumeroDaVenda();
     Query qryEu(caixa_.conexao());
     QString pagamento = "PAGAMENTO: ";
     try {

@@ -52,7 +52,7 @@ bool Caixa::itemGravado(int numitem) {
         Query q(conexao_);
         q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:numped",
                             " and numitem=:numitem"};
-        q.ParamByName("numped", SoNumeros(Estado.NumPedAtual).toLongLong());
+        q.ParamByName("numped", Estado.NumeroDaVenda());
         q.ParamByName("numitem", numitem);
         q.Open();
         return q.FieldByName("n").AsInteger() > 0;

@@ -173,7 +173,7 @@ bool FinalizacaoVenda::Prestacoes(const QString& codigoCliente) {
 
 void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
     Conexao& conexao = caixa_.conexao();
-    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 numped = caixa_.Estado.NumeroDaVenda();
 
     // The rows of an earlier finishing of this sale (F6 before F9, a retry) give way to these.
     Query apaga(conexao);
@@ -257,7 +257,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
 
 void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
     Conexao& conexao = caixa_.conexao();
-    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 numped = caixa_.Estado.NumeroDaVenda();
     const qint64 codfunc = SoNumeros(entrada.vendedor.codfunc).toLongLong();
     const Pagamento::Copias& valores = pagamento_.Trabalho;
 
@@ -293,7 +293,7 @@ void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
 
 void FinalizacaoVenda::calculaComissoes(const Vendedor& vendedor) {
     Conexao& conexao = caixa_.conexao();
-    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 numped = caixa_.Estado.NumeroDaVenda();
     Query itens(conexao);
     itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
     itens.ParamByName("numped", numped);
@@ -342,7 +342,7 @@ void FinalizacaoVenda::gravaClienteDaVenda() {
         return;
     }
     const qint64 codcli = SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
-    const qint64 numped = SoNumeros(caixa_.Estado.NumPedAtual).toLongLong();
+    const qint64 numped = caixa_.Estado.NumeroDaVenda();
     for (const char* tabela : {"pedido", "pedidoitens"}) {
         Query q(caixa_.conexao());
         q.SQL = QStringList{QStringLiteral("update %1 set codcli=:codcli").arg(tabela),

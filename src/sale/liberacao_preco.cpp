@@ -71,7 +71,7 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
                                    ",vlLiquido=:vlliquido"};
     qryLiberacao.ParamByName("codusuario", SoNumeros(caixa_.Sessao.CodUsuario).toLongLong());
     qryLiberacao.ParamByName("usuario", caixa_.Sessao.NomeLogin);
-    qryLiberacao.ParamByName("numped", SoNumeros(caixa_.Estado.NumPedAtual).toLongLong());
+    qryLiberacao.ParamByName("numped", caixa_.Estado.NumeroDaVenda());
     // The fields as the window shows them (two decimals).
     auto v = [](Dinheiro d) { return d.Arredondado(2).ParaDouble(); };
     qryLiberacao.ParamByName("vlpedido", v(t.edtVlPedido));
