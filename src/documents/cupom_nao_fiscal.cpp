@@ -81,7 +81,7 @@ void CupomNaoFiscal::Query_Pedido() {
         " cadcliente.cliente,pedido.vlliquido,pedido.numped,cadcliente.numero,cadcliente.tel1,",
         " pedidoitens.codprod,pedidoitens.qt,pedidoitens.punit,pedidoitens.vlliq,",
         " cadprod.descricao,cadcliente.endereco,cadcliente.bairro,cadcliente.cidade,",
-        " pedido.vldesconto, pedido.vltotal,pedido.vlTroco, Pedido.dtprevisao, "
+        " pedido.vldesconto, pedido.vltotal,pedido.vlTroco, pedido.dtprevisao, "
         "cadcliente.fantasia,cadprod.ean13,",
         " pedido.indice,cadprod.indouro,cadprod.indmaodeobra,cadprod.indbanho,pedidoitens.codprod,",
         " cadcliente.uf,pedido.tipopedido,pedido.dtfatura,pedido.faturado,cadprod.und,cadcliente."

@@ -11,7 +11,7 @@ QString PadraoContem(const QString& texto) {
 int BuscaClienteRapida(Caixa& caixa, const QString& texto) {
     Query& q = caixa.qryCliente;
     q.Close();
-    q.SQL = QStringList{"SELECT * FROM CADCLIENTE", "WHERE CLIENTE LIKE :padrao ESCAPE '!'",
+    q.SQL = QStringList{"SELECT * FROM cadcliente", "WHERE CLIENTE LIKE :padrao ESCAPE '!'",
                         // a text without digits is no document: it must not match every
                         // customer whose CPF or CNPJ is blank
                         "OR (documento(:texto)<>'' AND (documento(CPF) =documento(:texto)",
@@ -42,7 +42,7 @@ void EscolheCliente(Caixa& caixa, qint64 codcli, bool pagamentoAberto) {
         Query& q = caixa.qryCliente;
         q.Close();
         // A number of the list, not typed text: the query can be reopened as it stands.
-        q.SQL = QStringList{"SELECT * FROM CADCLIENTE", "WHERE codcli=" + QString::number(codcli)};
+        q.SQL = QStringList{"SELECT * FROM cadcliente", "WHERE codcli=" + QString::number(codcli)};
         q.Open();
     }
     caixa.Estado.CodCliVenda = static_cast<int>(codcli);
