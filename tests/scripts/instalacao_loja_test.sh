@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A shop installed as the README says: the package unpacked, a MariaDB server with the
+# distribution's own settings (case-sensitive table names, root through the socket), the
+# technician's command run as the README shows it, then the register's logic logs in as the first
+# operator, sells, closes and prints. Arguments: the build folder and the shop test program.
+set -euo pipefail
+BUILD=$1
+PROGRAMA_TESTE=$2
+[ "$(id -u)" -eq 0 ] || { echo "skipped: a stock server with root through the socket needs root"; exit 0; }
+
+cmake --build "$BUILD" --target package >/dev/null
+DEB=$(ls "$BUILD"/pdv-lumira_*_amd64.deb)
+T=$(mktemp -d /tmp/pdv-instalacao.XXXXXX)
+chmod 0755 "$T"
+RAIZ=$T/raiz SERVIDOR=$T/servidor
+parar() {
+  [ -f "$SERVIDOR/run/mysqld.pid" ] && kill "$(cat "$SERVIDOR/run/mysqld.pid")" 2>/dev/null
+  for _ in $(seq 1 100); do [ -e "$SERVIDOR/run/mysqld.pid" ] || break; sleep 0.05; done
+  rm -rf "$T"
+}
+trap parar EXIT
+dpkg -x "$DEB" "$RAIZ"
+
+# The distribution's server settings (/etc/mysql/my.cnf), with only its files moved here.
+mkdir -p "$SERVIDOR/data" "$SERVIDOR/run"
+chown mysql: "$SERVIDOR/data" "$SERVIDOR/run"
+mariadb-install-db --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$SERVIDOR/data" \
+  --skip-test-db >"$T/install.log" 2>&1 || { cat "$T/install.log" >&2; exit 1; }
+setsid mariadbd --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$SERVIDOR/data" \
+  --socket="$SERVIDOR/run/mysqld.sock" --pid-file="$SERVIDOR/run/mysqld.pid" --skip-networking \
+  --log-error="$SERVIDOR/run/error.log" </dev/null >/dev/null 2>&1 &
+root_sql() { mariadb --no-defaults --socket="$SERVIDOR/run/mysqld.sock" -uroot -N "$@"; }
+for _ in $(seq 1 100); do root_sql -e "select 1" >/dev/null 2>&1 && break; sleep 0.1; done
+[ "$(root_sql -e 'select @@lower_case_table_names')" = 0 ]
+
+# The workstation's configuration folder, as the package installs it; the technician names the
+# database (README), and this server's socket stands for the system one.
+export PDV_CONFIG_DIR=$T/etc
+cp -a "$RAIZ/etc/pdv-lumira" "$PDV_CONFIG_DIR"
+echo loja | tee "$PDV_CONFIG_DIR/banco.txt" >/dev/null
+sed -i "s|^; Socket=.*|Socket=$SERVIDOR/run/mysqld.sock|" "$PDV_CONFIG_DIR/pdv-lumira.conf"
+FERRAMENTA=$RAIZ/usr/sbin/pdv-lumira-banco
+
+falha() { echo "FAIL $*" >&2; exit 1; }
+
+# Passwords the login window could never type are refused, and nothing is created.
+for senha in Senha20 senha2026; do
+  if printf '%s\n%s\n' "$senha" "$senha" | "$FERRAMENTA" >"$T/saida" 2>&1; then
+    falha "the password $senha was accepted"
+  fi
+  grep -q "nada foi alterado" "$T/saida" || falha "no clear refusal: $(cat "$T/saida")"
+done
+[ -z "$(root_sql -e "show databases like 'loja'")" ] || falha "a refused run created the database"
+
+# The README's command; the first operator's password typed twice.
+printf 'abc1234\nabc1234\n' | "$FERRAMENTA" --loja "Mercado do Teste" >"$T/saida" 2>&1 ||
+  falha "pdv-lumira-banco: $(cat "$T/saida")"
+cat "$T/saida"
+grep -q "Operador GERENTE: criado" "$T/saida" || falha "no first operator"
+! grep -q "abc1234" "$T/saida" || falha "the operator's password was shown"
+[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
+
+# The back-office registers a product.
+root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
+                  values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
+
+PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
+  QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE"
+
+# A second run keeps everything.
+antes=$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
+                          (select count(*) from cadcliente), (select count(*) from pedido)")
+conf_antes=$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "second run: $(cat "$T/saida")"
+[ "$antes" = "$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
+                                (select count(*) from cadcliente), (select count(*) from pedido)")" ] ||
+  falha "the second run changed the shop's rows"
+[ "$conf_antes" = "$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the second run changed the settings"
+
+# The register's account may read and write the shop's rows, and nothing more.
+grants=$(root_sql -e "show grants for 'pdvlumira'@'localhost'")
+grep -q "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON \`loja\`.\*" <<<"$grants" || falha "$grants"
+! grep -qE "ALL PRIVILEGES|ALTER|DROP|CREATE|GRANT OPTION" <<<"$grants" || falha "too many rights: $grants"
+
+# A database that is not a shop's is refused.
+"$FERRAMENTA" --banco mysql </dev/null >"$T/saida" 2>&1 && falha "the database mysql was taken"
+grep -q "não é o banco de uma loja" "$T/saida" || falha "$(cat "$T/saida")"
+echo "ok shop installation"
