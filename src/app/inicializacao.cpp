@@ -5,6 +5,47 @@
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 
+namespace {
+
+bool AcessoNegado(const ErroBanco& erro) {
+    return erro.Codigo() == 1045 || erro.Codigo() == 1698;
+}
+
+// Why the connection failed, in the technician's words: the server's error numbers for an
+// unreachable server, a refused login and a missing database.
+QString CausaDaFalha(const ErroBanco& erro, const Conexao& conexao) {
+    switch (erro.Codigo()) {
+        case 2002:  // the local socket
+        case 2003:  // the TCP port
+        case 2005:  // unknown host name
+        case 2013:
+            return QStringLiteral(
+                       "O servidor de dados %1 (porta %2) não responde: verifique se ele "
+                       "está ligado, o nome em sys.txt e a rede.")
+                .arg(conexao.Server)
+                .arg(conexao.Port);
+        case 1045:
+        case 1698:
+            return QStringLiteral(
+                       "O servidor %1 recusou o usuário %2 com as senhas de pdv-lumira.conf "
+                       "(SenhaA e SenhaB).")
+                .arg(conexao.Server, conexao.Username);
+        case 1044:
+            return QStringLiteral("O usuário %1 não tem acesso ao banco %2 no servidor %3.")
+                .arg(conexao.Username, conexao.Database, conexao.Server);
+        case 1049:
+            return QStringLiteral(
+                       "O banco %1 não existe no servidor %2: confira banco.txt (o banco de "
+                       "uma loja nova é criado com pdv-lumira-banco).")
+                .arg(conexao.Database, conexao.Server);
+        default:
+            return QStringLiteral("Resposta do servidor %1: %2")
+                .arg(conexao.Server, erro.Mensagem());
+    }
+}
+
+}  // namespace
+
 Inicializacao::Inicializacao(Conexao& conexao, Dialogos& dialogos, ArquivosConexao arquivos,
                              CredenciaisBanco credenciais)
     : conexao_(conexao),
@@ -43,18 +84,31 @@ bool Inicializacao::Conectar() {
         return false;
     }
 
+    ErroBanco ultimo(QString{});  // the cause shown
     for (const QString& senha : {credenciais_.SenhaA, credenciais_.SenhaA, credenciais_.SenhaB}) {
         conexao_.Password = senha;
         try {
             conexao_.Connect();
             return true;
-        } catch (const std::exception&) {
+        } catch (const ErroBanco& e) {
+            // A refusal other than of the password (a missing database, say) is the cause even
+            // when the other password is then refused as well.
+            if (ultimo.Mensagem().isEmpty() || AcessoNegado(ultimo)) {
+                ultimo = e;
+            }
             conexao_.Disconnect();  // try the next password
+        } catch (const std::exception& e) {
+            ultimo = ErroBanco(QString::fromUtf8(e.what()));
+            conexao_.Disconnect();
         }
     }
     conexao_.Password.clear();
+    qWarning("Conexão com o banco %s em %s:%d recusada: %s (erro %d)",
+             qUtf8Printable(conexao_.Database), qUtf8Printable(conexao_.Server), conexao_.Port,
+             qUtf8Printable(ultimo.Mensagem()), ultimo.Codigo());
     dialogos_.Mensagem(QStringLiteral("Atenção"),
-                       QStringLiteral("Não foi possível conectar ao banco de dados."),
+                       QStringLiteral("Não foi possível conectar ao banco de dados.\r\r") +
+                           CausaDaFalha(ultimo, conexao_),
                        Icone::Aviso);
     return false;
 }

@@ -22,12 +22,23 @@ QString ArquivosConexao::localiza(const QString& nome) const {
     return QString();
 }
 
+QString ArquivosConexao::FalhaDeLeitura(const QFile& arquivo) {
+    if (arquivo.error() == QFileDevice::PermissionsError) {
+        const QString conta = qEnvironmentVariable("USER", QStringLiteral("CONTA"));
+        return QStringLiteral(
+                   "Não foi possível ler o arquivo %1: a conta %2 não tem permissão. "
+                   "Inclua-a no grupo pdv-lumira (sudo adduser %2 pdv-lumira) e entre "
+                   "de novo na sessão.")
+            .arg(arquivo.fileName(), conta);
+    }
+    return QStringLiteral("Não foi possível ler o arquivo %1: %2")
+        .arg(arquivo.fileName(), arquivo.errorString());
+}
+
 QString ArquivosConexao::PrimeiraLinha(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(arquivo, f.errorString())
-                                     .toStdString());
+        throw std::runtime_error(FalhaDeLeitura(f).toStdString());
     }
     QByteArray linha = f.readLine(64 * 1024);
     while (linha.endsWith('\n') || linha.endsWith('\r')) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Where the register finds its local configuration: beside the program file, else in the
 // workstation's configuration folder (/etc/pdv-lumira, or the folder named by PDV_CONFIG_DIR).
 class ArquivosConexao {
@@ -20,6 +22,8 @@ public:
     // The first line of a text file, unchanged (trailing blanks kept, only the line end dropped);
     // empty for an empty file. Throws std::runtime_error when the file cannot be read.
     static QString PrimeiraLinha(const QString& arquivo);
+    // "Não foi possível ler o arquivo ...", with what to do when this account may not read it.
+    static QString FalhaDeLeitura(const QFile& arquivo);
 
 private:
     QString localiza(const QString& nome) const;

@@ -1,5 +1,7 @@
 #include "credenciais_banco.h"
 
+#include "arquivos_conexao.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -46,9 +48,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     if (!arquivo.isEmpty()) {
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                         .arg(arquivo, f.errorString())
-                                         .toStdString());
+            throw std::runtime_error(ArquivosConexao::FalhaDeLeitura(f).toStdString());
         }
         const QHash<QString, QString> v = leLiteral(f);
         c.Usuario = v.value("banco/usuario", c.Usuario);
@@ -107,6 +107,7 @@ QString CredenciaisBanco::AvisoPermissoes() const {
     }
     return QStringLiteral(
                "O arquivo %1 guarda a senha do banco e pode ser lido por outros "
-               "usuários. Restrinja-o: chmod 600 %1")
+               "usuários. Restrinja-o ao grupo dos caixas: chown root:pdv-lumira %1; "
+               "chmod 0640 %1")
         .arg(arquivo_);
 }

@@ -19,11 +19,19 @@ PainelImpressora::PainelImpressora(TPosPrinter& impressora, QString arquivoIni,
 }
 
 QString PainelImpressora::CaminhoPadrao() {
-    const QFileInfo programa(QCoreApplication::applicationFilePath());
-    // An installed register's folder (/usr/bin) is not the operator's to write: its settings
-    // go to the operator's configuration folder instead.
-    if (QFileInfo(programa.absolutePath()).isWritable()) {
-        return programa.absolutePath() + "/" + programa.completeBaseName() + ".ini";
+    return CaminhoPadrao(QCoreApplication::applicationFilePath());
+}
+
+QString PainelImpressora::CaminhoPadrao(const QString& caminhoPrograma) {
+    const QFileInfo programa(caminhoPrograma);
+    const QString pastaPrograma = programa.absolutePath();
+    // An installed register (under /usr or /opt) keeps them in the operator's configuration
+    // folder, whoever runs it: the program's folder is not the operator's, even for root. A
+    // register run from a build keeps them beside the program.
+    const bool instalado =
+        pastaPrograma.startsWith(QLatin1String("/usr/")) || pastaPrograma.startsWith("/opt/");
+    if (!instalado && QFileInfo(pastaPrograma).isWritable()) {
+        return pastaPrograma + "/" + programa.completeBaseName() + ".ini";
     }
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(pasta);

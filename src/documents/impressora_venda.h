@@ -42,9 +42,10 @@ public:
     const QString& ArquivoIni() const { return arquivo_; }
     TPosPrinter& Impressora() { return impressora_; }
 
-    // The settings file beside the program: its path with ".ini" (in the operator's configuration
-    // folder when the program's folder cannot be written, as for an installed register).
+    // The settings file: the program's name with ".ini", beside a program run from a build, and
+    // in the operator's configuration folder for an installed register (or an unwritable folder).
     static QString CaminhoPadrao();
+    static QString CaminhoPadrao(const QString& caminhoPrograma);
 
 private:
     TPosPrinter& impressora_;

@@ -151,6 +151,7 @@ int main(int argc, char* argv[]) {
                                                  : new QCoreApplication(argc, argv));
     QCoreApplication& aplicacao = *app;
     QCoreApplication::setApplicationName("pdv-posprinter");
+    QCoreApplication::setApplicationVersion(PDV_VERSAO);
     QCommandLineParser p;
     p.setApplicationDescription(
         "Imprime documentos com tags na impressora de cupom e diagnostica a impressora.\n\n"
@@ -165,6 +166,7 @@ int main(int argc, char* argv[]) {
         "                                          desenha o papel que os bytes de um trabalho "
         "dão");
     p.addHelpOption();
+    p.addVersionOption();
     p.addPositionalArgument("comando", "print, ports, status, info, tags ou render");
     p.addPositionalArgument("arquivo", "documento a imprimir", "[ARQUIVO]");
     p.addOptions({

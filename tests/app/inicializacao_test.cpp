@@ -78,7 +78,10 @@ TEST_F(InicializacaoTest, ServerFileInReserveAndDatabaseDefault) {
     EXPECT_FALSE(conecta());  // the default database "beleza" does not exist here
     EXPECT_EQ(conexao.Database, "beleza");
     EXPECT_EQ(tentativas, 3);
-    EXPECT_EQ(dialogos.Mensagens(), QStringList{kSemConexao});
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{kSemConexao + "\r\rO banco beleza não existe no servidor 127.0.0.1: "
+                                        "confira banco.txt (o banco de uma loja nova é criado "
+                                        "com pdv-lumira-banco)."});
     EXPECT_EQ(dialogos.Exibidos()[0].titulo, "Atenção");
     EXPECT_EQ(dialogos.Exibidos()[0].icone, Icone::Aviso);
 }
@@ -126,11 +129,39 @@ TEST_F(InicializacaoTest, PasswordAIsTriedTwiceThenB) {
     EXPECT_TRUE(dialogos.Exibidos().isEmpty());
 }
 
-TEST_F(InicializacaoTest, UnknownHostEndsWithTheMessage) {
-    escreve(programa.filePath("sys.txt"), "host.invalid\n");
-    EXPECT_FALSE(conecta());
-    EXPECT_EQ(tentativas, 3);
-    EXPECT_EQ(dialogos.Mensagens(), QStringList{kSemConexao});
+// Each refusal names its cause, so that the technician knows what to mend.
+TEST_F(InicializacaoTest, AFailedConnectionNamesItsCause) {
+    struct Caso {
+        const char* servidor;
+        int porta;  // 0: the test server's
+        const char* senha;
+        QString causa;
+    };
+    const Caso casos[] = {
+        {"host.invalid", 0, nullptr,
+         "O servidor de dados host.invalid (porta %1) não responde: verifique se ele está "
+         "ligado, o nome em sys.txt e a rede."},
+        {"127.0.0.1", 1, nullptr,
+         "O servidor de dados 127.0.0.1 (porta 1) não responde: verifique se ele está ligado, o "
+         "nome em sys.txt e a rede."},
+        {"127.0.0.1", 0, "errada",
+         "O servidor 127.0.0.1 recusou o usuário root com as senhas de pdv-lumira.conf (SenhaA e "
+         "SenhaB)."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.causa.toStdString());
+        tentativas = 0;
+        escreve(programa.filePath("sys.txt"), QByteArray(caso.servidor) + "\n");
+        escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
+        credenciais.Porta = caso.porta ? caso.porta : ServidorTeste::Atual().porta;
+        credenciais.SenhaA = credenciais.SenhaB =
+            caso.senha ? QString(caso.senha) : ServidorTeste::Atual().senhaRoot;
+        EXPECT_FALSE(conecta());
+        EXPECT_EQ(tentativas, 3);
+        ASSERT_FALSE(dialogos.Mensagens().isEmpty());
+        EXPECT_EQ(dialogos.Mensagens().last(),
+                  kSemConexao + "\r\r" + caso.causa.arg(credenciais.Porta));
+    }
 }
 
 TEST_F(InicializacaoTest, FailingUpgradeShowsTheErrorAndKeepsTheConnection) {

@@ -97,7 +97,7 @@ TEST(CredenciaisBanco, AFileOthersCanReadIsWarnedAbout) {
         escreve(pasta, "[Banco]\nChaveAES=4321\n",
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther),
         QProcessEnvironment());
-    EXPECT_TRUE(c.AvisoPermissoes().contains("chmod 600")) << c.AvisoPermissoes().toStdString();
+    EXPECT_TRUE(c.AvisoPermissoes().contains("chmod 0640")) << c.AvisoPermissoes().toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,6 +27,21 @@ protected:
     QTemporaryDir pasta;
     TPosPrinter impressora;
 };
+
+// An installed register keeps its settings in the operator's folder, even when root runs it; a
+// build keeps them beside the program.
+TEST(CaminhoIni, InstalledInTheOperatorsFolderBuiltBesideTheProgram) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString doOperador = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    EXPECT_EQ(PainelImpressora::CaminhoPadrao("/usr/bin/pdv-lumira"),
+              doOperador + "/pdv-lumira.ini");
+    EXPECT_EQ(PainelImpressora::CaminhoPadrao("/opt/pdv/pdv-lumira"),
+              doOperador + "/pdv-lumira.ini");
+    QTemporaryDir build;
+    EXPECT_EQ(PainelImpressora::CaminhoPadrao(build.filePath("pdv-lumira")),
+              build.filePath("pdv-lumira.ini"));
+    QStandardPaths::setTestModeEnabled(false);
+}
 
 TEST_F(ConfiguracaoTest, WithoutAFileThePanelShowsTheDefaults) {
     impressora.SetModelo(TPosPrinterModelo::ppEscPosEpson);

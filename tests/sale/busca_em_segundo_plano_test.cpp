@@ -73,19 +73,21 @@ TEST(BuscaEmSegundoPlano, ANewTextAbandonsTheRunningSearch) {
             entregues << texto;
         };
         auto dormindo = [&] { return banco.Valor(kSonoNoServidor) == "1"; };
+        // The server ends a stopped query a moment after the stop order: wait for it.
+        auto parado = [&] { return banco.Valor(kSonoNoServidor) == "0"; };
         busca.Pede("LENTA");
         ASSERT_TRUE(QTest::qWaitFor(dormindo, 10000));
         busca.Pede("SUCO");
         // Far less than the sleep, and than the connection's read time-out (30 s).
         ASSERT_TRUE(QTest::qWaitFor([&] { return !entregues.isEmpty(); }, 15000));
         EXPECT_EQ(entregues, QStringList{"SUCO"});
-        EXPECT_EQ(banco.Valor(kSonoNoServidor), "0");
+        EXPECT_TRUE(QTest::qWaitFor(parado, 10000));
 
         busca.Pede("LENTA");
         ASSERT_TRUE(QTest::qWaitFor(dormindo, 10000));
     }  // closing the window stops what runs
     EXPECT_EQ(entregues, QStringList{"SUCO"});
-    EXPECT_EQ(banco.Valor(kSonoNoServidor), "0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return banco.Valor(kSonoNoServidor) == "0"; }, 10000));
 }
 
 }  // namespace

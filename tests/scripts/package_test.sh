@@ -19,10 +19,13 @@ dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g' | whi
 done
 grep -q "render" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --help 2>/dev/null)"
 grep -q "^pdv-lumira [0-9]" <<<"$("$RAIZ/usr/bin/pdv-lumira" --version)"
+grep -q "^pdv-posprinter [0-9]" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --version)"
+grep -q "pdv-lumira-banco" <<<"$("$RAIZ/usr/sbin/pdv-lumira-banco" --ajuda)"
 # The database login is no one else's to read; the rest of the configuration is.
 CONTEUDO=$(dpkg-deb -c "$DEB")
 grep -q -- "-rw------- root/root .*etc/pdv-lumira/pdv-lumira.conf$" <<<"$CONTEUDO"
 grep -q "usr/share/pdv-lumira/schema.sql$" <<<"$CONTEUDO"
+! grep -q "demo.sql" <<<"$CONTEUDO"  # the demo's logins are no shop's
 grep -q "usr/share/applications/pdv-lumira.desktop$" <<<"$CONTEUDO"
 grep -qx "/etc/pdv-lumira/pdv-lumira.conf" <<<"$(dpkg-deb -I "$DEB" conffiles)"
 echo "ok $DEB"
