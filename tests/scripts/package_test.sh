@@ -28,4 +28,25 @@ grep -q "usr/share/pdv-lumira/schema.sql$" <<<"$CONTEUDO"
 ! grep -q "demo.sql" <<<"$CONTEUDO"  # the demo's logins are no shop's
 grep -q "usr/share/applications/pdv-lumira.desktop$" <<<"$CONTEUDO"
 grep -qx "/etc/pdv-lumira/pdv-lumira.conf" <<<"$(dpkg-deb -I "$DEB" conffiles)"
+
+# postinst: an administrator's modes stay on upgrades, a removed settings file is no failure, the
+# first installation opens the file to the group. The group tools are stand-ins here.
+FALSOS=$RAIZ/falsos
+mkdir -p "$FALSOS" "$RAIZ/alvo/etc/pdv-lumira"
+printf '#!/bin/sh\nexit 0\n' >"$FALSOS/getent"
+printf '#!/bin/sh\necho "$@" >>"%s/chown.log"\n' "$RAIZ" >"$FALSOS/chown"
+chmod +x "$FALSOS/getent" "$FALSOS/chown"
+POSTINST=$RAIZ/postinst
+dpkg-deb -e "$DEB" "$RAIZ/controle" && cp "$RAIZ/controle/postinst" "$POSTINST"
+CONF=$RAIZ/alvo/etc/pdv-lumira/pdv-lumira.conf
+posinst() { DPKG_ROOT=$RAIZ/alvo PATH="$FALSOS:$PATH" sh "$POSTINST" "$@"; }
+posinst configure 1.0.0  # the file was removed by the administrator
+touch "$CONF" && chmod 0604 "$CONF"
+posinst configure 1.0.0
+[ "$(stat -c %a "$CONF")" = 604 ]
+[ ! -f "$RAIZ/chown.log" ]
+chmod 0600 "$CONF"
+posinst configure
+[ "$(stat -c %a "$CONF")" = 640 ]
+grep -q "root:pdv-lumira $CONF" "$RAIZ/chown.log"
 echo "ok $DEB"
