@@ -91,6 +91,17 @@ void Query::Open() {
     First();
 }
 
+void Query::Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>> linhas) {
+    nomes_ = nomes;
+    tipos_.clear();
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        tipos_.push_back(linhas.empty() ? QMetaType() : linhas.front().at(i).metaType());
+    }
+    linhas_ = std::move(linhas);
+    ativa_ = true;
+    First();
+}
+
 ErroBanco Query::falha(const QSqlError& erro) {
     ErroBanco e = ErroBanco::De(erro);
     conexao_.RegistraErro(e.Codigo());

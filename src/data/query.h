@@ -28,6 +28,9 @@ public:
     void Close();
     // Runs the statement and keeps its rows; positioned on the first. Throws ErroBanco.
     void Open();
+    // Takes rows given here instead of a statement's (a document drawn from rows at hand); the
+    // column types are those of the first row's values. Positioned on the first row.
+    void Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>> linhas);
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int ExecSQL();
     // Sets the value of ":nome" in the text (text, number, date or null QVariant).

@@ -65,3 +65,25 @@ QString RetiraAcentuacao(const QString& texto) {
     }
     return resultado;
 }
+
+QString SemControles(const QString& texto) {
+    QString resultado;
+    resultado.reserve(texto.size());
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && !(u >= 0x7F && u <= 0x9F)) {
+            resultado.append(c);
+        }
+    }
+    return resultado;
+}
+
+QString TextoParaDocumento(const QString& texto) {
+    QString resultado = SemControles(texto);
+    for (QChar& c : resultado) {
+        if (c == u'<' || c == u'>') {
+            c = u' ';
+        }
+    }
+    return resultado;
+}

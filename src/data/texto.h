@@ -16,3 +16,11 @@ QString RetiraPonto(const QString& texto);
 
 // Replaces accented letters by plain ones and the characters # & ' < > | § ª ² ³ ´ ¹ º by a blank.
 QString RetiraAcentuacao(const QString& texto);
+
+// Drops control characters (below a blank, DEL and the C1 range): what is typed or received
+// keeps only printable text before it is stored.
+QString SemControles(const QString& texto);
+
+// Text from data (a customer, a product, the salesperson) as it enters a tagged printer document:
+// without control characters, and with '<' and '>' blanked so that it never forms a tag.
+QString TextoParaDocumento(const QString& texto);

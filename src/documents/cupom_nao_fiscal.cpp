@@ -60,7 +60,7 @@ Separacao separacao(const Query& q) {
 // The first line of an item on the printer: 48 characters, the tag included.
 QString linhaProduto(const Query& q) {
     return ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
-            RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed()))
+            TextoParaDocumento(RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed())))
         .left(48);
 }
 
@@ -122,7 +122,7 @@ QStringList CupomNaoFiscal::cabecalho(const QString& titulo) const {
             "</linha_simples>",
             "</CE>" + titulo,
             "</linha_simples>",
-            "IMPRESSO POR: " + caixa_.Sessao.NomeLogin,
+            "IMPRESSO POR: " + TextoParaDocumento(caixa_.Sessao.NomeLogin),
             "IMPRESSO EM.: " + cabecalhoData(),
             "</linha_simples>",
             "* * * DOCUMENTO SEM VALOR FISCAL * * *",
@@ -132,30 +132,34 @@ QStringList CupomNaoFiscal::cabecalho(const QString& titulo) const {
 // Lines 11 to 19 of the receipt (and 9 to 16 of the picking list), from the first row.
 void CupomNaoFiscal::blocoCliente(QStringList& linhas, int colunas) {
     const Query& q = qryPedido;
+    // The customer's data never forms a tag or a command of the printer.
+    auto dado = [&q](const char* campo) {
+        return TextoParaDocumento(q.FieldByName(campo).AsString());
+    };
     linhas << "</ae>PEDIDO: " + FormatFloat("0000", q.FieldByName("numped").AsFloat());
     if (temDigitos(q.FieldByName("cpf").AsString())) {
-        linhas << "CPF: " + q.FieldByName("cpf").AsString();
+        linhas << "CPF: " + dado("cpf");
     }
     if (temDigitos(q.FieldByName("cnpj").AsString())) {
-        linhas << "CNPJ: " + q.FieldByName("cnpj").AsString();
+        linhas << "CNPJ: " + dado("cnpj");
     }
     if (!q.FieldByName("cliente").IsNull()) {
-        linhas << q.FieldByName("cliente").AsString().trimmed().left(colunas);
+        linhas << dado("cliente").trimmed().left(colunas);
     }
     if (!q.FieldByName("endereco").AsString().isEmpty()) {
-        linhas << q.FieldByName("endereco").AsString() + ", " + q.FieldByName("numero").AsString();
+        linhas << dado("endereco") + ", " + dado("numero");
     }
     if (!q.FieldByName("bairro").AsString().isEmpty()) {
-        linhas << q.FieldByName("bairro").AsString();
+        linhas << dado("bairro");
     }
     if (!q.FieldByName("cidade").IsNull()) {
-        linhas << q.FieldByName("cidade").AsString() + " - " + q.FieldByName("uf").AsString();
+        linhas << dado("cidade") + " - " + dado("uf");
     }
     if (!q.FieldByName("tel1").AsString().isEmpty()) {
         linhas << espacos(colunas) << "TELEFONES:";
         for (const char* tel : {"tel1", "tel2", "tel3"}) {
             if (temDigitos(q.FieldByName(tel).AsString())) {
-                linhas << " * " + q.FieldByName(tel).AsString();
+                linhas << " * " + dado(tel);
             }
         }
     }
@@ -169,8 +173,10 @@ QString CupomNaoFiscal::nomeVendedor(const QString& codfunc) {
     return qryEu.FieldByName("NOME").AsString();
 }
 
-void CupomNaoFiscal::observacao(QStringList& linhas, const QString& titulo, int colunas) {
-    const QString obs = qryPedido.FieldByName("obs1").AsString();
+void CupomNaoFiscal::observacao(QStringList& linhas, const QString& titulo, int colunas,
+                                bool paraImpressora) {
+    const QString dado = qryPedido.FieldByName("obs1").AsString();
+    const QString obs = paraImpressora ? TextoParaDocumento(dado) : dado;
     if (obs.isEmpty()) {
         return;
     }
@@ -184,7 +190,8 @@ void CupomNaoFiscal::observacao(QStringList& linhas, const QString& titulo, int 
 void CupomNaoFiscal::rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo) {
     const Campo codfunc = qryPedido.FieldByName("codfunc");
     if (!codfunc.IsNull() && codfunc.AsInteger() != 0) {
-        linhas << prefixo + nomeVendedor(codfunc.AsString()) << espacos(colunas);
+        linhas << prefixo + TextoParaDocumento(nomeVendedor(codfunc.AsString()))
+               << espacos(colunas);
     } else {
         linhas << espacos(static_cast<int>(std::trunc(colunas / 2.0 - 6))) + "VENDA DIRETA";
     }
@@ -212,7 +219,7 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
         liquido += Dinheiro::DeDouble(q.FieldByName("vlliq").AsFloat());
     }
     q.Last();
-    observacao(l, "OBSERVACAO:", C);
+    observacao(l, "OBSERVACAO:", C, true);
     l << "</linha_simples>"
       << "<N>FORMAS DE PAGAMENTO</N>";
     const std::pair<const char*, Dinheiro> formas[] = {
@@ -292,7 +299,7 @@ QStringList CupomNaoFiscal::CopiaTexto() {
         bruto += Dinheiro::DeDouble(q.FieldByName("vlliq").AsFloat());
     }
     q.Last();
-    observacao(l, "OBSERVAÇÃO:", 48);
+    observacao(l, "OBSERVAÇÃO:", 48, false);
     const double desconto = numeroOuZero(q, "vldesconto");
     auto total = [](const QString& rotulo, const QString& valor) {
         return rotulo + repete(u'.', 48 - (rotulo + valor).size()) + valor;
@@ -353,7 +360,7 @@ QStringList CupomNaoFiscal::MapaDeSeparacao(int C) {
     q.Last();
     l << "</linha_simples>"
       << "</E>VOLUMES: " + FloatToStr(volumes.ParaDouble()) << "</linha_simples>";
-    observacao(l, "OBSERVACAO:", C);
+    observacao(l, "OBSERVACAO:", C, true);
     l << "</N></linha_simples>";
     rodapeVendedor(l, C, "</ae>ATENDENTE: ");
     for (int i = 0; i < 4; ++i) {

@@ -35,7 +35,7 @@ private:
     QStringList cabecalho(const QString& titulo) const;
     void blocoCliente(QStringList& linhas, int colunas);
     QString nomeVendedor(const QString& codfunc);
-    void observacao(QStringList& linhas, const QString& titulo, int colunas);
+    void observacao(QStringList& linhas, const QString& titulo, int colunas, bool paraImpressora);
     void rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo);
 
     Caixa& caixa_;

@@ -17,7 +17,7 @@ qint64 numero(const QString& texto) {
 
 // Text written into a column: never null, cut to the column's width.
 QString coluna(const QString& texto, int largura) {
-    return texto.isNull() ? QStringLiteral("") : texto.left(largura);
+    return texto.isNull() ? QStringLiteral("") : SemControles(texto).left(largura);
 }
 
 QString limpa(const QString& texto) {

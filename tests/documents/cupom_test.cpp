@@ -197,6 +197,29 @@ TEST_F(CupomTest, TheReceiptReachesThePrinterByteForByte) {
     EXPECT_TRUE(QFile::exists(ini.fileName()));
 }
 
+// A customer's data, a product description and the salesperson's name hold tags and control
+// characters: the printer gets the receipt's own commands only.
+TEST_F(CupomTest, DataNeverFormsATagOrACommandOfThePrinter) {
+    banco.ExecutaScript(
+        "update cadcliente set cliente = 'JOAO </ABRE_GAVETA> SILVA', endereco = 'RUA "
+        "</CORTE_TOTAL> DOIS', numero = concat('1', char(27), 'p'), bairro = '<qrcode>X</qrcode>', "
+        "cidade = concat('CAMPINAS', char(29), 'V'), tel2 = '<e>(19)2222</e>' where codcli = 7;\n"
+        "update cadfunc set nome = '</Corte_Parcial>ANA' where codfunc = 1;\n"
+        "update pedido set obs1 = '</abre_gaveta>' where numped = 42;\n"
+        "update cadprod set descricao = concat('ARROZ', char(27), '@', char(10), 'X') where "
+        "codprod = 1;\n");
+    cupom.Query_Pedido();
+    ImpressoraTeste impressora;
+    const QByteArray bytes = impressora.Imprime(cupom.DocumentoImpressora(48));
+    EXPECT_EQ(bytes.count(H("1B 70")), 1) << EmHex(bytes);  // the drawer, once
+    EXPECT_EQ(bytes.count(H("1D 56")), 1);                  // the cut, once
+    EXPECT_EQ(bytes.count(H("1D 28 6B")), 0);               // no QR code
+    EXPECT_EQ(bytes.count(H("1B 40")), 1);                  // the one reset of the header
+    EXPECT_TRUE(bytes.contains("JOAO  /ABRE_GAVETA  SILVA"));
+    EXPECT_TRUE(bytes.contains("RUA  /CORTE_TOTAL  DOIS, 1p"));
+    EXPECT_TRUE(bytes.contains("CAMPINASV - SP"));
+}
+
 TEST_F(CupomTest, ThePlainTextCopyLineByLine) {
     cupom.Query_Pedido();
     const QStringList esperado{tracos(48),

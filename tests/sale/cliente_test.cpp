@@ -109,7 +109,7 @@ TEST_F(ClienteTest, ANewCpfInsertsACustomerWithTheOperator) {
     cliente.edtCPFExit();
     EXPECT_TRUE(cliente.Novo);
     EXPECT_EQ(cliente.CodigoDoCliente, "0");
-    cliente.Tela.edtNome = "ANA' ; DROP TABLE cadcliente; --";
+    cliente.Tela.edtNome = "ANA' ; DROP TABLE\x1b\x07 cadcliente;\t --";  // controls dropped
     cliente.Tela.dtNascimento = "01/07/1990";
     cliente.Tela.edtCodMunicipio = "3509502";
     cliente.btnFinalizarClick();
@@ -155,6 +155,10 @@ TEST_F(ClienteTest, TheLastAddressOfThePostalCodeFillsTheForm) {
     cliente.CEP1BuscaEfetuada({{"", QString(300, u'x'), "", "", "", "", "SAO"}});
     EXPECT_EQ(cliente.Tela.edtEndereco.size(), 100);
     EXPECT_EQ(cliente.Tela.edtUF, "SA");
+    // Control characters of the answer are dropped.
+    cliente.CEP1BuscaEfetuada({{"", "Rua\x1b Dois", "", "Cen\x07tro", "Campinas", "", "SP"}});
+    EXPECT_EQ(cliente.Tela.edtEndereco, "RUA DOIS");
+    EXPECT_EQ(cliente.Tela.edtBairro, "CENTRO");
 }
 
 TEST_F(ClienteTest, ProfitOfTheItemsAndOfTheSale) {
