@@ -168,7 +168,8 @@ CREATE TABLE credcli (
   DtBaixaCredito DATE NULL,
   UsuarioBaixaCredito VARCHAR(15) NULL,
   CodUsuarioBaixaCredito INT NULL,
-  dtlancamento DATE NULL
+  dtlancamento DATE NULL,
+  KEY credcli_numpeddest (NumPedDest)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE cadfunc (

@@ -133,5 +133,5 @@ void Inicializacao::ConexaoAfterConnect() {
     } catch (const ErroBanco& e) {
         dialogos_.Mensagem(QStringLiteral("Atenção"), e.Mensagem(), Icone::Aviso);
     }
-    CriaIndiceDeBusca(conexao_);
+    CriaIndices(conexao_);
 }

@@ -49,23 +49,36 @@ void AtualizaEsquema(Conexao& conexao) {
     query.Close();
 }
 
-void CriaIndiceDeBusca(Conexao& conexao) {
+void CriaIndices(Conexao& conexao) {
     constexpr int NomeDeIndiceRepetido = 1061;  // another register made it meanwhile
-    Query query(conexao);
-    try {
-        query.SQL = QStringList{"show index from cadprod where Key_name = 'cadprod_busca'"};
-        query.Open();
-        if (!query.Eof()) {
-            return;
-        }
-        query.Close();
-        query.SQL = QStringList{
-            "create index cadprod_busca on cadprod (descricao, codprod, ean13, Excluido, "
-            "foradelinha)"};
-        query.ExecSQL();
-    } catch (const ErroBanco& e) {
-        if (e.Codigo() != NomeDeIndiceRepetido) {
-            qWarning("Índice de busca de produtos não criado: %s", qUtf8Printable(e.Mensagem()));
+    struct Indice {
+        const char* tabela;
+        const char* nome;
+        const char* colunas;
+    };
+    // The product search's, and the one that finds the credits a sale holds.
+    constexpr Indice indices[] = {
+        {"cadprod", "cadprod_busca", "descricao, codprod, ean13, Excluido, foradelinha"},
+        {"credcli", "credcli_numpeddest", "NumPedDest"},
+    };
+    for (const Indice& i : indices) {
+        Query query(conexao);
+        try {
+            query.SQL = QStringList{QStringLiteral("show index from %1 where Key_name = '%2'")
+                                        .arg(QLatin1String(i.tabela), QLatin1String(i.nome))};
+            query.Open();
+            if (!query.Eof()) {
+                continue;
+            }
+            query.Close();
+            query.SQL = QStringList{
+                QStringLiteral("create index %1 on %2 (%3)")
+                    .arg(QLatin1String(i.nome), QLatin1String(i.tabela), QLatin1String(i.colunas))};
+            query.ExecSQL();
+        } catch (const ErroBanco& e) {
+            if (e.Codigo() != NomeDeIndiceRepetido) {
+                qWarning("Índice %s não criado: %s", i.nome, qUtf8Printable(e.Mensagem()));
+            }
         }
     }
 }

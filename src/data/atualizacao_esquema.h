@@ -7,7 +7,8 @@ class Conexao;
 // its ErroBanco and the remaining pairs are not run.
 void AtualizaEsquema(Conexao& conexao);
 
-// The product search's index (description, code, then the columns it filters on): the search
-// reads it alone, in its order, instead of the table. Made once when missing; a server that
-// refuses it leaves the search slower but correct, so the refusal is only logged.
-void CriaIndiceDeBusca(Conexao& conexao);
+// The indexes the register relies on and a back-office database may lack: the product search's
+// (description, code, then the columns it filters on; the search reads it alone, in its order)
+// and the credits' by the sale that holds them. Each made once when missing; a server that
+// refuses leaves the register slower but correct, so the refusal is only logged.
+void CriaIndices(Conexao& conexao);

@@ -1,5 +1,7 @@
 #include "caixa.h"
 
+#include "data/erro_banco.h"
+
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -54,6 +56,20 @@ void Caixa::ReabreParametros() {
     qryParametros.Close();
     qryParametros.Open();
     parametrosLidos_ = emLeitura_;
+}
+
+bool Caixa::TravaVendaAberta(Conexao& conexao, qint64 numped) {
+    Query venda(conexao);
+    venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
+    venda.ParamByName("numped", numped);
+    venda.Open();
+    return !venda.IsEmpty() && venda.FieldByName("Estatistica").AsString() != "S";
+}
+
+void Caixa::travaVendaAberta() {
+    if (!TravaVendaAberta(conexao_, Estado.NumeroDaVenda())) {
+        throw ErroBanco(QStringLiteral("Esta venda já foi encerrada."));
+    }
 }
 
 void Caixa::AbrirCupom1Click() {

@@ -26,6 +26,12 @@ public:
 
     Conexao& conexao() { return conexao_; }
     Dialogos& dialogos() { return dialogos_; }
+
+    // Inside a transaction: locks the sale's row until the transaction ends, so that commands
+    // that change a sale run one after the other. False when the sale is final (or gone): it is
+    // then changed no more.
+    static bool TravaVendaAberta(Conexao& conexao, qint64 numped);
+
     EstadoCaixa Estado;
     SessaoOperador Sessao;
     // The key under which the users' passwords may be stored encrypted.
@@ -101,6 +107,9 @@ private:
     bool etiquetaDeBalanca();
     void cadeiaDeBusca();
     void cancelaItem(const ListaItens::Item& item);
+    // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
+    // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
+    void travaVendaAberta();
     void recalculaTotais();
     bool itemGravado(int numitem);
 

@@ -1,6 +1,7 @@
 // Cancelling items (F8, F7, "Excluir Item") and the whole sale (F2). Items and sales are
 // deleted; the stock is given back; each command writes all of its rows or none.
 #include "caixa.h"
+#include "credito_troca.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -9,6 +10,7 @@
 void Caixa::cancelaItem(const ListaItens::Item& item) {
     {
         Transacao transacao(conexao_);
+        travaVendaAberta();
         Query q(conexao_);
         q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
         q.ParamByName("coditem", item.coditem);
@@ -96,6 +98,7 @@ void Caixa::CancelarCupom1Click() {
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
     {
         Transacao transacao(conexao_);
+        travaVendaAberta();
         Query itens(conexao_);
         itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
         itens.ParamByName("numped", Estado.NumPedAtual);
@@ -108,11 +111,20 @@ void Caixa::CancelarCupom1Click() {
             q.ParamByName("codprod", itens.FieldByName("codprod").AsString());
             q.ExecSQL();
         }
-        for (const char* tabela : {"pedido", "pedidoitens"}) {
-            Query apaga(conexao_);
-            apaga.SQL = QStringList{QString("delete from %1 where numped=:numped").arg(tabela)};
-            apaga.ParamByName("numped", Estado.NumPedAtual);
-            apaga.ExecSQL();
+        // What an earlier finishing (F6) wrote goes with the sale: its unsettled receivables,
+        // its payment rows, and the credits it took are free again.
+        DevolveCreditosDaVenda(conexao_, Estado.NumeroDaVenda());
+        for (const QString& apaga :
+             {QStringLiteral("delete from cadformapag where numped=:numped"),
+              QStringLiteral("delete from contasreceber where "
+                             "numped=:numped and NumPedOrig=:numped and "
+                             "tipo='F' and dtquitacao is null"),
+              QStringLiteral("delete from pedido where numped=:numped"),
+              QStringLiteral("delete from pedidoitens where numped=:numped")}) {
+            Query q(conexao_);
+            q.SQL = QStringList{apaga};
+            q.ParamByName("numped", Estado.NumeroDaVenda());
+            q.ExecSQL();
         }
         transacao.Confirma();
     }

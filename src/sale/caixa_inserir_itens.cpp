@@ -108,6 +108,7 @@ void Caixa::InserirItens() {
         EmTransacao(
             conexao_,
             [&] {
+                travaVendaAberta();
                 Estado.ContadorItens = contadorAnterior + 1;
                 Query q(conexao_);
                 q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",

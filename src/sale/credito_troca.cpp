@@ -53,17 +53,29 @@ void CreditoTroca::AproveitamentoDeCredito() {
     }
 }
 
-bool CreditoTroca::Baixa(qint64 numped, qint64 codcli) {
-    Query qryComissao(caixa_.conexao());
-    qryComissao.SQL =
-        QStringList{" update credcli set UsuarioBaixaCredito=null, CodUsuarioBaixaCredito=null,",
-                    " DtBaixaCredito=null, NumPedDest=null, codcli=0", " where NumPedDest=:numped"};
-    qryComissao.ParamByName("numped", numped);
-    qryComissao.ExecSQL();
+void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped) {
+    Query dela(conexao);
+    dela.SQL = QStringList{"select CodCred from credcli where NumPedDest=:numped"};
+    dela.ParamByName("numped", numped);
+    dela.Open();
+    for (dela.First(); !dela.Eof(); dela.Next()) {
+        Query devolve(conexao);
+        devolve.SQL = QStringList{
+            " update credcli set UsuarioBaixaCredito=null, CodUsuarioBaixaCredito=null,",
+            " DtBaixaCredito=null, NumPedDest=null, codcli=0",
+            " where CodCred=:codcred and NumPedDest=:numped"};
+        devolve.ParamByName("codcred", dela.FieldByName("CodCred").AsInteger());
+        devolve.ParamByName("numped", numped);
+        devolve.ExecSQL();
+    }
+}
+
+bool CreditoTroca::Baixa(qint64 numped, qint64 codcli, QString& recusa) {
+    DevolveCreditosDaVenda(caixa_.conexao(), numped);
     if (aceito_ == 0 || pagamento_.Tela.edtVlCredito <= Dinheiro()) {
         return true;
     }
-    qryComissao.Close();
+    Query qryComissao(caixa_.conexao());
     qryComissao.SQL = QStringList{" update credcli ",
                                   " set UsuarioBaixaCredito=:usuario",
                                   " ,CodUsuarioBaixaCredito=:codusuario",
@@ -85,7 +97,6 @@ bool CreditoTroca::Baixa(qint64 numped, qint64 codcli) {
     QString usado;
     double valor = 0;
     procura(aceito_, usado, valor);
-    caixa_.dialogos().Mensagem("Atenção", usado.isEmpty() ? "Crédito não encontrado" : usado,
-                               Icone::Informacao);
+    recusa = usado.isEmpty() ? QStringLiteral("Crédito não encontrado") : usado;
     return false;
 }

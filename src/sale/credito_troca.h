@@ -3,6 +3,7 @@
 #include <QString>
 
 class Caixa;
+class Conexao;
 class Pagamento;
 
 // Exchange credits (credcli): the lookup of the payment window's "CRÉDITO TROCA" and the
@@ -16,9 +17,9 @@ public:
     void AproveitamentoDeCredito();
 
     // Inside the finishing's transaction: gives back the credits an earlier finishing of this
-    // sale took, then takes the accepted credit, if it is still unused. False (with the
-    // "Crédito já utilizado" message) when another sale took it meanwhile.
-    bool Baixa(qint64 numped, qint64 codcli);
+    // sale took, then takes the accepted credit, if it is still unused. False when another sale
+    // took it meanwhile, with the message to show once the transaction has ended in `recusa`.
+    bool Baixa(qint64 numped, qint64 codcli, QString& recusa);
 
 private:
     // The "Crédito já utilizado" text of a used credit, or empty when the code is no usable
@@ -29,3 +30,7 @@ private:
     Pagamento& pagamento_;
     qint64 aceito_ = 0;
 };
+
+// Inside a transaction: the credits a sale holds (taken by an earlier finishing of it) are free
+// again. Only those rows are touched, found through their index.
+void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped);

@@ -22,4 +22,7 @@ struct EstadoCaixa {
     Dinheiro PagoDebito;
     Dinheiro PagoPix;
     Dinheiro PagoCartaoCredito;
+    int FalhasLiberacao = 0;  // wrong supervisor logins or passwords in a row on this register
+    // The payment window was opened by the closing (F9): its finishing also makes the sale final.
+    bool FechandoVenda = false;
 };

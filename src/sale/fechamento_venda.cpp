@@ -15,6 +15,17 @@ qint64 numero(const QString& numPed) {
 
 }  // namespace
 
+void MarcaVendaFinal(Conexao& conexao, qint64 numped, Dinheiro total, Dinheiro desconto) {
+    Query qryInsere(conexao);
+    qryInsere.SQL =
+        QStringList{"update pedido set vlliquido=", ":total-",          ":desconto",
+                    ",VlDesconto=:desconto",        ",Estatistica='S'", " where numped=:numped"};
+    qryInsere.ParamByName("total", total.ParaDouble());
+    qryInsere.ParamByName("desconto", desconto.ParaDouble());
+    qryInsere.ParamByName("numped", numped);
+    qryInsere.ExecSQL();
+}
+
 void FechamentoVenda::numeroDaVenda() {
     if (numero(caixa_.Estado.NumPedAtual) == 0) {
         caixa_.Estado.NumPedAtual = caixa_.Tela.lblCOO;
@@ -78,6 +89,12 @@ void FechamentoVenda::EncerrarVenda1Click() {
     qryEu.Open();
     if (qryEu.FieldByName("RecebeCaixa").AsString() == "S") {
         if (caixa_.MostraDescEspecial) {
+            // The payment window of a closing: its finishing makes the sale final too.
+            estado.FechandoVenda = true;
+            struct Fim {
+                bool& f;
+                ~Fim() { f = false; }
+            } fim{estado.FechandoVenda};
             caixa_.MostraDescEspecial();
         }
     } else {
@@ -100,14 +117,8 @@ void FechamentoVenda::FechaCupom() {
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
     caixa_.Aguarde();
-    Query qryInsere(caixa_.conexao());
-    qryInsere.SQL =
-        QStringList{"update pedido set vlliquido=", ":total-",          ":desconto",
-                    ",VlDesconto=:desconto",        ",Estatistica='S'", " where numped=:numped"};
-    qryInsere.ParamByName("total", Dinheiro::DeTexto(tela.lblTotal).ParaDouble());
-    qryInsere.ParamByName("desconto", Dinheiro::DeTexto(estado.DescontoVenda).ParaDouble());
-    qryInsere.ParamByName("numped", numero(estado.NumPedAtual));
-    qryInsere.ExecSQL();
+    MarcaVendaFinal(caixa_.conexao(), numero(estado.NumPedAtual), Dinheiro::DeTexto(tela.lblTotal),
+                    Dinheiro::DeTexto(estado.DescontoVenda));
 
     caixa_.Limpa();
     caixa_.Desabilita();

@@ -1,6 +1,15 @@
 #pragma once
 
+#include "data/dinheiro.h"
+
+#include <QtGlobal>
+
 class Caixa;
+class Conexao;
+
+// Marks the sale final with its net value (the items' total less the discount); the closing runs
+// it, and a finishing of the closing runs it in its own transaction.
+void MarcaVendaFinal(Conexao& conexao, qint64 numped, Dinheiro total, Dinheiro desconto);
 
 // Closing the open sale ("Encerrar Venda", F9): the discount spread over the items, the
 // customer and the commissions, then the payment window (or the salesperson window on a

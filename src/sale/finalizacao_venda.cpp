@@ -7,6 +7,8 @@
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "data/transacao.h"
+#include "fechamento_venda.h"
+#include "liberacao_preco.h"
 #include "lucro.h"
 
 #include <QDate>
@@ -14,6 +16,10 @@
 namespace {
 
 const char* kAtencao = "Atenção";
+const QString kVendaEncerrada = QStringLiteral("Esta venda já foi encerrada.");
+
+// A finishing refused inside its transaction: thrown to roll it back.
+struct Recusa {};
 
 double numero(Dinheiro valor) {
     return valor.ParaDouble();
@@ -45,6 +51,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         dialogos.Mensagem(kAtencao, "Crédito maior que o pedido do cliente", Icone::Aviso);
         return false;
     }
+    if (const QString campo = pagamento_.CampoNegativo(); !campo.isEmpty()) {
+        dialogos.Mensagem(kAtencao, "Valor negativo não é aceito em " + campo + ".", Icone::Aviso);
+        return false;
+    }
     estado.PagoCartaoCredito = tela.EdtCartao;
     estado.PagoDebito = tela.edtDebito;
     estado.PagoPix = tela.edtPIX;
@@ -62,15 +72,16 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     parametros.ParamByName("codfilial", SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
     parametros.Open();
     DescontoLiberado = true;
+    bool liberado = false;  // by a supervisor: recorded with the finishing
     const Campo maximo = parametros.FieldByName("MaxDescPed");
     const Dinheiro maxDesc = maximo.IsNull() ? Dinheiro() : Dinheiro::DeDouble(maximo.AsFloat());
-    if (maxDesc > Dinheiro() && tela.edtPecDesc > maxDesc) {
+    if (maxDesc > Dinheiro() && pagamento_.PercentualDado() > maxDesc) {
         if (!dialogos.Pergunta(kAtencao, "Desconto não permitido. Deseja liberar mesmo assim?",
                                Icone::Pergunta)) {
             zeraPercentual();
             return false;
         }
-        DescontoLiberado = MostraLiberacaoPreco && MostraLiberacaoPreco();
+        DescontoLiberado = liberado = MostraLiberacaoPreco && MostraLiberacaoPreco();
         fechaJanela = DescontoLiberado;
     }
     if (!DescontoLiberado) {
@@ -88,30 +99,44 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         return fechaJanela;
     }
 
+    // Everything asked, the rows are written in one transaction (run again whole on a deadlock);
+    // a refusal found inside it rolls it back and is said once it has ended.
     const QString desconto = FormatFloat("0.00", numero(pagamento_.Trabalho.desconto));
-    {
-        Transacao transacao(caixa_.conexao());
-        // The sale row locked for this finishing: a second window or register waits here and
-        // then sees what this one wrote.
-        Query venda(caixa_.conexao());
-        venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
-        venda.ParamByName("numped", SoNumeros(estado.NumPedAtual).toLongLong());
-        venda.Open();
-        if (venda.IsEmpty() || venda.FieldByName("Estatistica").AsString() == "S") {
-            dialogos.Mensagem(kAtencao, "Esta venda já foi encerrada.", Icone::Aviso);
-            return fechaJanela;
-        }
-        gravaContas(entrada);
-        gravaResumoDaVenda(entrada);
-        const Query& cliente = caixa_.qryCliente;
-        const qint64 codcli =
-            cliente.IsEmpty() ? 0
-                              : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
-        if (!credito_.Baixa(SoNumeros(estado.NumPedAtual).toLongLong(), codcli)) {
-            return fechaJanela;  // another sale took the credit: nothing of this one is kept
-        }
-        gravaClienteDaVenda();
-        transacao.Confirma();
+    const qint64 numped = estado.NumeroDaVenda();
+    QString recusa;
+    try {
+        EmTransacao(caixa_.conexao(), [&] {
+            recusa.clear();
+            // The sale row locked for this finishing: a second window or register waits here
+            // and then sees what this one wrote.
+            if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped)) {
+                recusa = kVendaEncerrada;
+                throw Recusa{};
+            }
+            gravaContas(entrada);
+            gravaResumoDaVenda(entrada);
+            const Query& cliente = caixa_.qryCliente;
+            const qint64 codcli =
+                cliente.IsEmpty()
+                    ? 0
+                    : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
+            if (!credito_.Baixa(numped, codcli, recusa)) {
+                throw Recusa{};  // another sale took the credit: nothing of this one is kept
+            }
+            gravaClienteDaVenda();
+            if (liberado) {
+                GravaLiberacao(caixa_, tela);
+            }
+            if (estado.FechandoVenda) {
+                // Paid and final together: a sale is never left paid and open.
+                MarcaVendaFinal(caixa_.conexao(), numped, Dinheiro::DeTexto(caixa_.Tela.lblTotal),
+                                Dinheiro::DeTexto(desconto));
+            }
+        });
+    } catch (const Recusa&) {
+        dialogos.Mensagem(kAtencao, recusa,
+                          recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
+        return fechaJanela;
     }
     caixa_.Tela.lblDesconto = desconto;
     estado.DescontoVenda = desconto;

@@ -2,8 +2,11 @@
 
 #include "caixa.h"
 #include "data/dialogos.h"
+#include "data/formato_numero.h"
 #include "data/texto.h"
 #include "pagamento.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,17 +28,39 @@ bool procuraUsuario(Query& q, const QString& login, const QString& senha, const 
 
 }  // namespace
 
+int LiberacaoPreco::EsperaAntesDaTentativa(int falhasSeguidas) {
+    if (falhasSeguidas < 3) {
+        return 0;
+    }
+    return std::min(30000, 2000 << std::min(falhasSeguidas - 3, 4));
+}
+
 bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha) {
     Dialogos& dialogos = caixa_.dialogos();
+    int& falhas = caixa_.Estado.FalhasLiberacao;
+    if (const int espera = EsperaAntesDaTentativa(falhas); espera > 0 && Espera) {
+        Espera(espera);
+    }
     Query qrySenha(caixa_.conexao());
     const QString l = login.trimmed(), s = senha.trimmed();
+    // An encrypted password was stored as the login window types it (lower case); the release
+    // window types upper case.
+    const bool cifrada = !caixa_.ChaveAES.isEmpty();
     const bool achou =
-        (!caixa_.ChaveAES.isEmpty() && procuraUsuario(qrySenha, l, s, caixa_.ChaveAES, true)) ||
+        (cifrada && procuraUsuario(qrySenha, l, s, caixa_.ChaveAES, true)) ||
+        (cifrada && procuraUsuario(qrySenha, l, s.toLower(), caixa_.ChaveAES, true)) ||
         procuraUsuario(qrySenha, l, s, QString(), false);
     if (!achou) {
+        ++falhas;
+        qWarning(
+            "Liberação de desconto recusada: login \"%s\", caixa %s, venda %lld, %d falha(s) "
+            "seguida(s)",
+            qUtf8Printable(SemControles(l)), qUtf8Printable(caixa_.Sessao.CodCaixa),
+            caixa_.Estado.NumeroDaVenda(), falhas);
         dialogos.Mensagem("Atenção", "Login ou Senha incorreta!", Icone::Aviso);
         return false;
     }
+    falhas = 0;
     if (qrySenha.FieldByName("status").AsString() == "N") {
         dialogos.Mensagem("Atenção",
                           "Este usuário está bloqueado. Procure o administrador do sistema.",
@@ -48,11 +73,11 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
                           Icone::Aviso);
         return false;
     }
-    if (libera != "S") {
-        return false;
-    }
-    const TelaPagamento& t = pagamento_.Tela;
-    Query qryLiberacao(caixa_.conexao());
+    return libera == "S";
+}
+
+void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {
+    Query qryLiberacao(caixa.conexao());
     qryLiberacao.SQL = QStringList{"insert into liberacaopreco set",
                                    "codusuario=:codusuario",
                                    ",usuario=:usuario",
@@ -69,16 +94,17 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
                                    ",percDesconto=:percdesconto",
                                    ",vlEntrega=:vlentrega",
                                    ",vlLiquido=:vlliquido"};
-    qryLiberacao.ParamByName("codusuario", SoNumeros(caixa_.Sessao.CodUsuario).toLongLong());
-    qryLiberacao.ParamByName("usuario", caixa_.Sessao.NomeLogin);
-    qryLiberacao.ParamByName("numped", caixa_.Estado.NumeroDaVenda());
-    // The fields as the window shows them (two decimals).
-    auto v = [](Dinheiro d) { return d.Arredondado(2).ParaDouble(); };
+    qryLiberacao.ParamByName("codusuario", SoNumeros(caixa.Sessao.CodUsuario).toLongLong());
+    qryLiberacao.ParamByName("usuario", caixa.Sessao.NomeLogin);
+    qryLiberacao.ParamByName("numped", caixa.Estado.NumeroDaVenda());
+    // The fields' texts as the window shows them (two decimals, half away from zero).
+    auto v = [](Dinheiro d) {
+        return LerNumeroTela(FormatFloat("0.00", d.ParaDouble())).value_or(0);
+    };
     qryLiberacao.ParamByName("vlpedido", v(t.edtVlPedido));
     qryLiberacao.ParamByName("vldesconto", v(t.edtVlDesc));
     qryLiberacao.ParamByName("percdesconto", v(t.edtPecDesc));
     qryLiberacao.ParamByName("vlentrega", v(t.edtVlEntrega));
     qryLiberacao.ParamByName("vlliquido", v(t.edtVlLiq));
     qryLiberacao.ExecSQL();
-    return true;
 }

@@ -170,3 +170,33 @@ void Pagamento::CalculaSaldo() {
     Tela.edtSaldo = c.saldo;
     Tela.edtTroco = c.troco;
 }
+
+QString Pagamento::CampoNegativo() const {
+    const Dinheiro zero;
+    const std::pair<const char*, Dinheiro> campos[] = {{"TX. ENTREGA", Tela.edtVlEntrega},
+                                                       {"DINHEIRO", Tela.edtDinheiro},
+                                                       {"CARTÃO DE CRÉDITO", Tela.EdtCartao},
+                                                       {"CARTÃO DE DÉBITO", Tela.edtDebito},
+                                                       {"PIX", Tela.edtPIX},
+                                                       {"PROMISSÓRIA", Tela.edtPromissoria},
+                                                       {"VALOR CRÉDITO", Tela.edtVlCredito},
+                                                       {"VALOR LÍQUIDO", Tela.edtVlLiq}};
+    for (const auto& [legenda, valor] : campos) {
+        if (valor < zero) {
+            return QString::fromUtf8(legenda);
+        }
+    }
+    if (Tela.edtVlDesc < zero && Tela.edtVlDesc != -Tela.edtVlEntrega) {
+        return QStringLiteral("DESCONTO");
+    }
+    return {};
+}
+
+Dinheiro Pagamento::PercentualDado() const {
+    Dinheiro faltando;
+    try {
+        faltando = Tela.edtVlPedido - Tela.edtVlLiq;
+    } catch (const std::overflow_error&) {
+    }
+    return std::max(Tela.edtPecDesc, percentual(faltando, Tela.edtVlPedido));
+}

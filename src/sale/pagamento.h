@@ -68,6 +68,14 @@ public:
     void CalculaDesconto3();
     void CalculaSaldo();
 
+    // The caption of the first field with a negative amount that no sale may have (a tender, the
+    // delivery fee, the discount), or empty. The discount is negative by the window's own
+    // arithmetic only when a net value or credit is typed with a fee (it is then minus the fee).
+    QString CampoNegativo() const;
+    // The discount on the order as a percentage, as checked against the allowed maximum: the
+    // larger of "% DESCONTO" and what the net value leaves out of the order value.
+    Dinheiro PercentualDado() const;
+
 private:
     void executaTratadores(Campo campo);
     Dinheiro valorDe(Campo campo) const;

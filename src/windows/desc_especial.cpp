@@ -41,10 +41,11 @@ QLineEdit* TfrmDescEspecial::campoDinheiro(const QString& nome, bool digitavel) 
     auto* campo = new QLineEdit("0,00", Panel2);
     campo->setObjectName(nome);
     campo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Twelve characters keep every sum of the window far inside the money type's range.
+    // Twelve characters keep every sum of the window far inside the money type's range. Money is
+    // typed in cents and never negative.
     campo->setMaxLength(12);
     campo->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(R"(-?[0-9.]*,?[0-9]{0,4})"), campo));
+        new QRegularExpressionValidator(QRegularExpression(R"([0-9.]*,?[0-9]{0,2})"), campo));
     campo->setReadOnly(!digitavel);
     QFont f = campo->font();
     f.setPointSize(13);

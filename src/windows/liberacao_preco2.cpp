@@ -5,12 +5,14 @@
 #include "data/erro_banco.h"
 #include "sale/caixa.h"
 
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai)
     : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), liberacao_(caixa, pagamento) {
@@ -51,6 +53,15 @@ TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagament
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     edtSenha->installEventFilter(this);
     edtLogin->setFocus();
+    // After wrong passwords in a row the attempt waits, the window still drawn but closed to
+    // keys meanwhile.
+    liberacao_.Espera = [this](int milissegundos) {
+        Panel2->setEnabled(false);
+        QEventLoop espera;
+        QTimer::singleShot(milissegundos, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        Panel2->setEnabled(true);
+    };
 }
 
 // edtSenhaExit: leaving the password field attempts the release.

@@ -61,7 +61,7 @@ TEST(AtualizaEsquema, FailingChangeStopsTheRest) {
 
 namespace {
 
-TEST(CriaIndiceDeBusca, MakesTheMissingIndexOnceAndKeepsAnExistingOne) {
+TEST(CriaIndices, MakesTheMissingIndexOnceAndKeepsAnExistingOne) {
     BancoTeste banco;
     const QString existe =
         "select count(*) from information_schema.statistics where table_schema = database() "
@@ -74,9 +74,9 @@ TEST(CriaIndiceDeBusca, MakesTheMissingIndexOnceAndKeepsAnExistingOne) {
             criacoes << t;
         }
     };
-    CriaIndiceDeBusca(banco.conexao());
+    CriaIndices(banco.conexao());
     EXPECT_NE(banco.Valor(existe), "0");
-    CriaIndiceDeBusca(banco.conexao());
+    CriaIndices(banco.conexao());
     EXPECT_EQ(criacoes.size(), 1);
 }
 

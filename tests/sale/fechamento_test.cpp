@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,7 +29,9 @@ struct Recebimento {
     std::vector<std::pair<Pagamento::Campo, const char*>> digita;
     EntradaFinalizacao entrada;
     bool liberacao = false;  // what the release window answers
-    QString credito;         // a code typed in "CRÉDITO TROCA" and Enter
+    // When set, the release window's login and password, checked by the release's own logic.
+    std::optional<std::pair<QString, QString>> supervisor;
+    QString credito;  // a code typed in "CRÉDITO TROCA" and Enter
 };
 
 // A shop with every tender type, two salespeople and a customer; a register logged in at
@@ -70,7 +73,13 @@ protected:
         ++janelasPagamento;
         Pagamento pagamento(dialogos);
         FinalizacaoVenda finalizacao(caixa, pagamento);
-        finalizacao.MostraLiberacaoPreco = [this] { return recebimento.liberacao; };
+        finalizacao.MostraLiberacaoPreco = [this, &pagamento] {
+            if (recebimento.supervisor) {
+                return LiberacaoPreco(caixa, pagamento)
+                    .btnLiberarClick(recebimento.supervisor->first, recebimento.supervisor->second);
+            }
+            return recebimento.liberacao;
+        };
         pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
         if (!recebimento.credito.isEmpty()) {
             pagamento.Tela.edtCodCredito = recebimento.credito;
@@ -566,6 +575,136 @@ TEST_F(CreditoTest, TwoRegistersRacingForOneCreditOnlyOneSpendsIt) {
     EXPECT_FALSE(outro.Estado.VendaFinalizada);
 }
 
+// A cashier who types a minus: no negative tender, fee or discount reaches the sale.
+TEST_F(FechamentoTest, NegativeAmountsAreRefusedAndNothingIsWritten) {
+    vende("3");  // 100
+    const struct {
+        Pagamento::Campo campo;
+        const char* valor;
+        const char* legenda;
+    } casos[] = {
+        {C::VlEntrega, "-50", "TX. ENTREGA"},
+        {C::Dinheiro, "-38,70", "DINHEIRO"},
+        {C::VlDesc, "-5", "DESCONTO"},
+        {C::PecDesc, "-5", "DESCONTO"},
+    };
+    for (const auto& c : casos) {
+        recebimento.digita = {{C::Cartao, "100"}, {c.campo, c.valor}};
+        encerra();
+        EXPECT_EQ(dialogos.Mensagens().last(),
+                  QString("Valor negativo não é aceito em ") + c.legenda + ".");
+        EXPECT_TRUE(caixa.Estado.CupomAberto) << c.legenda;
+    }
+    EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+    EXPECT_EQ(v("select ifnull(Estatistica, '-') from pedido"), "-");
+}
+
+// F2 after an F6 finishing: the sale's receivables and payment rows go, its credit is free.
+TEST_F(FechamentoTest, CancellingTheSaleAfterF6TakesItsPaymentAlong) {
+    banco.ExecutaScript(
+        "insert into credcli (CodCred, valor, SemCliente, dtlancamento) values (1, -30, 'S', "
+        "'2026-11-01');\n");
+    vende("3");
+    recebimento.credito = "1";
+    recebimento.digita = {{C::Dinheiro, "70"}};
+    dialogos.RespondeSim();
+    pagaNaJanela();  // F6: finished, still open
+    ASSERT_TRUE(caixa.Estado.VendaFinalizada);
+    ASSERT_EQ(v("select count(*) from contasreceber"), "1");
+    dialogos.RespondeSim();
+    caixa.CancelarCupom1Click();
+    EXPECT_EQ(v("select concat(count(*), '/', (select count(*) from cadformapag), '/', (select "
+                "count(*) from pedido)) from contasreceber"),
+              "0/0/0");
+    EXPECT_EQ(v("select concat_ws('|', ifnull(NumPedDest, '-'), ifnull(DtBaixaCredito, '-'), "
+                "codcli) from credcli"),
+              "-|-|0");
+}
+
+// The closing's reply lost: the sale is final on the server while the register still shows it.
+// A scan, an item cancelled and the sale cancelled change it no more.
+TEST_F(FechamentoTest, AFinalSaleChangesNoMore) {
+    vende("3");
+    banco.ExecutaScript("update pedido set Estatistica='S';\n");
+    const QString antes =
+        v("select concat_ws('|', vltotal, vlliquido, (select count(*) from "
+          "pedidoitens), (select qtestoque from cadprod where codprod=1)) from "
+          "pedido");
+    auto recusa = [&](const std::function<void()>& comando) {
+        try {
+            comando();
+            ADD_FAILURE() << "not refused";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.Mensagem(), "Esta venda já foi encerrada.");
+        }
+    };
+    recusa([&] { vende("1"); });
+    recusa([&] { caixa.CancelarltimoItem1Click(); });
+    dialogos.RespondeSim();
+    recusa([&] { caixa.CancelarCupom1Click(); });
+    EXPECT_EQ(v("select concat_ws('|', vltotal, vlliquido, (select count(*) from pedidoitens), "
+                "(select qtestoque from cadprod where codprod=1)) from pedido"),
+              antes);
+}
+
+// Paying and making the sale final are one transaction: the connection cut before the final
+// mark leaves neither.
+TEST_F(FechamentoTest, PaidAndFinalTogetherOrNeither) {
+    vende("3");
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    const auto cortada = banco.MataConexaoAntesDe("update pedido set vlliquido=");
+    try {
+        encerra();
+    } catch (const ErroBanco&) {
+    }
+    ASSERT_TRUE(*cortada);
+    EXPECT_EQ(v("select concat(count(*), '/', (select ifnull(Estatistica, '-') from pedido)) from "
+                "contasreceber"),
+              "0/-");
+}
+
+// No box is shown while a transaction is open, a finishing without a credit touches no credit,
+// and a write conflict runs the whole finishing again.
+TEST_F(FechamentoTest, TheFinishingSpeaksOutsideItsTransactionAndRetriesAConflict) {
+    Conexao& conexao = banco.conexao();
+    auto emTransacao = [&] {
+        Query q(conexao);
+        q.SQL = QStringList{"select @@in_transaction t"};
+        q.Open();
+        return q.FieldByName("t").AsInteger() != 0;
+    };
+    dialogos.AoExibir = [&](const DialogosRoteirizados::Exibido& e) {
+        EXPECT_FALSE(emTransacao()) << e.texto.toStdString();
+    };
+    QStringList enviados;
+    conexao.AoExecutar = [&](const QString& texto) { enviados << texto; };
+    banco.ExecutaScript(
+        "create trigger conflito before insert on cadformapag for each row begin if @conflitos > "
+        "0 then set @conflitos = @conflitos - 1; signal sqlstate '40001' set mysql_errno = 1213, "
+        "message_text = 'Deadlock found'; end if; end;\n"
+        "set @conflitos = 2;\n");
+    vende("3");
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select @conflitos"), "0");
+    EXPECT_EQ(contas(), "1/1/100/" + dia() + "/1");
+    EXPECT_TRUE(enviados.filter(QRegularExpression("^\\s*update credcli")).isEmpty());
+    EXPECT_EQ(v("select count(*) from information_schema.statistics where table_schema = "
+                "database() and table_name = 'credcli' and column_name = 'NumPedDest'"),
+              "1");
+
+    // A final sale refused by a second window: said after the rollback.
+    caixa.Estado.CupomAberto = true;
+    caixa.Estado.NumPedAtual = v("select max(numped) from pedido");
+    dialogos.RespondeSim();
+    pagaNaJanela();
+    EXPECT_EQ(dialogos.Mensagens().last(), "Esta venda já foi encerrada.");
+    conexao.AoExecutar = nullptr;
+}
+
 class LiberacaoTest : public FechamentoTest {
 protected:
     void SetUp() override {
@@ -575,16 +714,20 @@ protected:
             "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (4, "
             "'GERENTE', 'ger123', 'S', 'S'), (5, 'SUPERVISOR', AES_ENCRYPT('SUP9', '4321'), "
             "'S', 'S'), (6, 'MARIA', 'maria22', 'S', 'N'), (7, 'JOAO', 'joao33', 'N', 'S'), "
-            "(8, 'ANA', 'ana1', 'S', '');\n");
+            "(8, 'ANA', 'ana1', 'S', ''), (9, 'LOJA', AES_ENCRYPT('abc1234', '4321'), 'S', "
+            "'S');\n");
+    }
+    QString liberacoes() {
+        return v("select group_concat(concat_ws('|', codusuario, usuario, codprod, numped = " +
+                 caixa.Estado.NumPedAtual +
+                 ", vlPedido, vlDesconto, percDesconto, vlEntrega, vlLiquido, data = "
+                 "current_date) separator ' ') from liberacaopreco");
     }
 };
 
-TEST_F(LiberacaoTest, OnlyAnAllowedUserReleasesAndTheReleaseIsRecorded) {
+TEST_F(LiberacaoTest, OnlyAnAllowedUserReleases) {
     vende("3");
     Pagamento pagamento(dialogos);
-    pagamento.DefineValorPedido(R("100"));
-    pagamento.Tela.edtPecDesc = R("15");
-    pagamento.Alterado(C::PecDesc);
     LiberacaoPreco liberacao(caixa, pagamento);
     struct Caso {
         const char *login, *senha;
@@ -599,17 +742,53 @@ TEST_F(LiberacaoTest, OnlyAnAllowedUserReleasesAndTheReleaseIsRecorded) {
         {"ANA", "ANA1", false, ""},
         {" GERENTE ", "GER123", true, ""},  // typed in upper case; plain passwords ignore case
         {"SUPERVISOR", "SUP9", true, ""},   // stored encrypted
+        {"LOJA", "ABC1234", true, ""},      // encrypted as the login window types it
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
         EXPECT_EQ(liberacao.btnLiberarClick(c.login, c.senha), c.liberado) << c.login;
         EXPECT_EQ(dialogos.Mensagens().join("|"), c.mensagem) << c.login;
     }
-    EXPECT_EQ(v("select group_concat(concat_ws('|', codusuario, usuario, codprod, numped = " +
-                caixa.Estado.NumPedAtual +
-                ", vlPedido, vlDesconto, percDesconto, vlEntrega, vlLiquido, data = current_date) "
-                "separator ' ') from liberacaopreco"),
-              "7|CAIXA|0|1|100|15|15|0|85|1 7|CAIXA|0|1|100|15|15|0|85|1");
+    EXPECT_EQ(liberacoes(), "") << "the attempt alone records nothing";
+}
+
+// The release is written with the finishing: a finishing refused after it leaves no row, and the
+// row holds the amounts as the window shows them (12,345 % shows, and is stored, as 12,35).
+TEST_F(LiberacaoTest, TheReleaseIsRecordedWithTheFinishingOnly) {
+    vende("3", "2");  // 200
+    recebimento.digita = {{C::VlDesc, "24,69"}, {C::Promissoria, "175,31"}};
+    recebimento.supervisor = {{"GERENTE", "GER123"}};
+    dialogos.RespondeSim();
+    dialogos.RespondeSim();
+    encerra();  // no customer for the promissory note: refused after the release
+    EXPECT_EQ(dialogos.Mensagens().last(), "Não foi identificado o cliente para a PROMISSÓRIA");
+    EXPECT_EQ(liberacoes(), "");
+
+    recebimento.digita = {{C::VlDesc, "24,69"}, {C::Dinheiro, "175,31"}};
+    dialogos.RespondeSim();
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select concat_ws('|', codusuario, usuario, vlPedido, vlDesconto, percDesconto, "
+                "vlLiquido) from liberacaopreco"),
+              "7|CAIXA|200|24.69|12.35|175.31");
+}
+
+TEST_F(LiberacaoTest, WrongPasswordsInARowMakeTheNextAttemptsWait) {
+    vende("3");
+    Pagamento pagamento(dialogos);
+    LiberacaoPreco liberacao(caixa, pagamento);
+    QList<int> esperas;
+    liberacao.Espera = [&](int ms) { esperas << ms; };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(liberacao.btnLiberarClick("GERENTE", "ERRADA"));
+    }
+    EXPECT_EQ(esperas, (QList<int>{2000, 4000, 8000}));
+    EXPECT_TRUE(liberacao.btnLiberarClick("GERENTE", "GER123"));  // waits 16 s, then passes
+    EXPECT_EQ(esperas.last(), 16000);
+    EXPECT_FALSE(liberacao.btnLiberarClick("GERENTE", "ERRADA"));  // counted afresh
+    EXPECT_EQ(esperas.size(), 4);
+    EXPECT_EQ(LiberacaoPreco::EsperaAntesDaTentativa(50), 30000);
 }
 
 }  // namespace

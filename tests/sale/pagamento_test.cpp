@@ -186,3 +186,24 @@ TEST_F(PagamentoTest, AnOrderOfZeroDividesToZero) {
 }
 
 }  // namespace
+
+// The percentage checked against the allowed maximum is the discount on the order's goods,
+// whatever field it was typed in: a negative fee cannot hide one.
+TEST(PagamentoPercentual, TheDiscountActuallyGivenIsChecked) {
+    DialogosRoteirizados dialogos;
+    Pagamento p(dialogos);
+    p.DefineValorPedido(Dinheiro::DeTexto("100"));
+    p.Tela.edtVlDesc = Dinheiro::DeTexto("15");
+    p.Alterado(Pagamento::Campo::VlDesc);
+    EXPECT_EQ(p.PercentualDado(), Dinheiro::DeTexto("15"));
+    p.Tela.edtVlEntrega = Dinheiro::DeTexto("10");  // a fee takes nothing off
+    p.Alterado(Pagamento::Campo::VlEntrega);
+    EXPECT_EQ(p.PercentualDado(), Dinheiro::DeTexto("15"));
+    EXPECT_EQ(p.CampoNegativo(), "");
+    p.Tela.edtVlDesc = Dinheiro();
+    p.Tela.edtVlEntrega = Dinheiro::DeTexto("-50");
+    p.Alterado(Pagamento::Campo::VlEntrega);
+    EXPECT_EQ(p.Tela.edtPecDesc, Dinheiro());
+    EXPECT_EQ(p.PercentualDado(), Dinheiro::DeTexto("50"));
+    EXPECT_EQ(p.CampoNegativo(), "TX. ENTREGA");
+}

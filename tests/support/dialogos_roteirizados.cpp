@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 void DialogosRoteirizados::Mensagem(const QString& titulo, const QString& texto, Icone icone) {
-    exibidos_.append({Exibido::Tipo::Mensagem, titulo, texto, icone});
+    exibe({Exibido::Tipo::Mensagem, titulo, texto, icone});
+}
+
+void DialogosRoteirizados::exibe(Exibido exibido) {
+    exibidos_.append(exibido);
+    if (AoExibir) {
+        AoExibir(exibido);
+    }
 }
 
 bool DialogosRoteirizados::Pergunta(const QString& titulo, const QString& texto, Icone icone) {
-    exibidos_.append({Exibido::Tipo::Pergunta, titulo, texto, icone});
+    exibe({Exibido::Tipo::Pergunta, titulo, texto, icone});
     if (respostas_.empty()) {
         ADD_FAILURE() << "unexpected question: " << texto.toStdString();
         return false;
@@ -19,7 +26,7 @@ bool DialogosRoteirizados::Pergunta(const QString& titulo, const QString& texto,
 
 std::optional<QString> DialogosRoteirizados::Entrada(const QString& titulo, const QString& rotulo,
                                                      const QString&) {
-    exibidos_.append({Exibido::Tipo::Entrada, titulo, rotulo, Icone::Nenhum});
+    exibe({Exibido::Tipo::Entrada, titulo, rotulo, Icone::Nenhum});
     if (entradas_.empty()) {
         ADD_FAILURE() << "unexpected input box: " << rotulo.toStdString();
         return std::nullopt;

@@ -419,6 +419,25 @@ TEST_F(PagamentoNoTeclado, OnlyTheFocusedFieldComputesAndCutsAreShown) {
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Valor do Cartão de Crédito o valor da venda"});
 }
 
+// A minus or a fraction of a cent cannot be typed in a money field.
+TEST_F(PagamentoNoTeclado, MoneyIsTypedInCentsAndNeverNegative) {
+    QString dinheiro, entrega;
+    f9([&](TfrmDescEspecial* p) {
+        teclaNo(p, Qt::Key_Return);
+        teclaNo(p, Qt::Key_Return);  // TX. ENTREGA
+        digitaNo(p, "-50");
+        entrega = p->edtVlEntrega->text();
+        for (int i = 0; i < 3; ++i) {  // ... -> DINHEIRO
+            teclaNo(p, Qt::Key_Return);
+        }
+        digitaNo(p, "-3,705");
+        dinheiro = p->edtDinheiro->text();
+        teclaNo(p, Qt::Key_Escape);
+    });
+    EXPECT_EQ(entrega, "50");
+    EXPECT_EQ(dinheiro, "3,70");
+}
+
 TEST_F(PagamentoNoTeclado, F6FinishesThePaymentAndKeepsTheSaleOpen) {
     QTimer::singleShot(0, [this] {
         auto* p = qobject_cast<TfrmDescEspecial*>(QApplication::activeModalWidget());
