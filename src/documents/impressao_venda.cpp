@@ -11,6 +11,7 @@ void ImpressaoVenda::ImprimirCupomNoFiscal() {
     Cupom.Query_Pedido();
     if (painel_.Controles.ImprimirAutomaticamente) {
         if (!painel_.Ativou()) {
+            painel_.LerINI();  // what the owner saved since start-up, not the start-up copy
             painel_.bAtivarClick();
         }
         PosPrint();
@@ -35,8 +36,13 @@ void ImpressaoVenda::ImprimirCupomNoFiscal() {
 }
 
 int ImpressaoVenda::preparaImpressora() {
-    painel_.LerINI();
     TPosPrinter& impressora = painel_.Impressora();
+    // New settings saved in the configuration window meanwhile: the job follows them, so the
+    // printer still open on the old port or model is closed first.
+    if (impressora.Ativo() && painel_.ArquivoMudouPortaOuModelo()) {
+        impressora.Desativar();
+    }
+    painel_.LerINI();
     if (!impressora.Ativo()) {
         impressora.Ativar();
     }

@@ -54,6 +54,13 @@ void PainelImpressora::LerINI() {
     impressora_.Device.SetParamsString(Controles.DeviceParams);
 }
 
+bool PainelImpressora::ArquivoMudouPortaOuModelo() const {
+    ConfiguracaoImpressora salvos = ConfiguracaoImpressora::DoComponente(impressora_);
+    salvos.Ler(::ArquivoIni::DeArquivo(arquivo_));
+    return salvos.Porta != impressora_.Porta() ||
+           salvos.Modelo != static_cast<int>(impressora_.Modelo());
+}
+
 void PainelImpressora::GravarINI() {
     ::ArquivoIni ini = ::ArquivoIni::DeArquivo(arquivo_);
     const ConfiguracaoImpressora& c = Controles;

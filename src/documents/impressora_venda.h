@@ -26,6 +26,9 @@ public:
     // Reads the file into the controls (missing keys: the printer's current values); the port
     // and the serial parameters go to the printer at once.
     void LerINI();
+    // Whether the settings file names another port or model than the printer's (the owner saved
+    // new settings in the configuration window since this panel last read them).
+    bool ArquivoMudouPortaOuModelo() const;
     // Writes the controls to the file; keys the register does not know are kept.
     void GravarINI();
     // Applies the controls to the printer, activates it and saves. On failure nothing is saved

@@ -220,6 +220,42 @@ TEST_F(CupomTest, DataNeverFormsATagOrACommandOfThePrinter) {
     EXPECT_TRUE(bytes.contains("CAMPINASV - SP"));
 }
 
+// The owner saves new settings in the configuration window (its own panel and printer) after
+// start-up: every receipt follows them, and they stay saved.
+TEST_F(CupomTest, TheSavedSettingsAreWhatTheNextReceiptUses) {
+    QTemporaryDir pasta;
+    const QString ini = pasta.filePath("pdv.ini");
+    auto salva = [&](const QString& arquivo) {
+        TPosPrinter outra;
+        PainelImpressora configuracao(outra, ini, false);
+        configuracao.LerINI();
+        configuracao.Controles.Porta = "FILE:" + pasta.filePath(arquivo);
+        configuracao.bAtivarClick();
+        outra.Desativar();
+    };
+    auto recebeu = [&](const QString& arquivo) {
+        QFile f(pasta.filePath(arquivo));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("COMANDA SIMPLES");
+    };
+    salva("inicio.bin");
+    TPosPrinter impressora;
+    PainelImpressora painel(impressora, ini, true);
+    painel.LerINI();  // the sale window at start-up
+    ImpressaoVenda impressao(caixa, painel);
+
+    salva("novo.bin");
+    impressao.ImprimirCupomNoFiscal();
+    EXPECT_TRUE(recebeu("novo.bin"));
+    EXPECT_FALSE(recebeu("inicio.bin"));
+
+    salva("outro.bin");  // while the sale window's printer is active
+    impressao.ImprimirCupomNoFiscal();
+    EXPECT_TRUE(recebeu("outro.bin"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("outro.bin"));
+}
+
 TEST_F(CupomTest, ThePlainTextCopyLineByLine) {
     cupom.Query_Pedido();
     const QStringList esperado{tracos(48),
