@@ -108,6 +108,11 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     DBLookupComboBox1 = new QComboBox(Panel2);
     DBLookupComboBox1->setObjectName("DBLookupComboBox1");
     edtVlCredito = campoDinheiro("edtVlCredito", false);
+    // The fields the cashier types amounts in (and the credit found) are yellow for good.
+    for (QLineEdit* campo : {edtPecDesc, edtVlDesc, edtVlEntrega, edtDinheiro, EdtCartao, edtDebito,
+                             edtPIX, edtPromissoria, edtVlCredito}) {
+        campo->setProperty(kSempreAmarelo, true);
+    }
     DBText2 = legenda(QString(), Panel2);
     DBText1 = legenda(QString(), Panel2);
 

@@ -6,6 +6,7 @@
 #include "sale/caixa.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -140,9 +141,15 @@ void TfrmInformaCliente::espelha() {
     }
 }
 
-// edtCPFExit and edtTelefoneExit.
+// edtCPFExit and edtTelefoneExit: only when the focus moves on to another field of this window,
+// not when a message box or a menu merely takes it for a moment.
 bool TfrmInformaCliente::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() == QEvent::FocusOut && (alvo == edtCPF || alvo == edtTelefone)) {
+    const auto saiDoCampo = [&] {
+        const auto razao = static_cast<QFocusEvent*>(evento)->reason();
+        return razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason && isVisible();
+    };
+    if (evento->type() == QEvent::FocusOut && (alvo == edtCPF || alvo == edtTelefone) &&
+        saiDoCampo()) {
         copia();
         try {
             alvo == edtCPF ? cliente_.edtCPFExit() : cliente_.edtTelefoneExit();

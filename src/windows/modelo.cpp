@@ -139,7 +139,8 @@ void TfrmModelo::Pinta() {
     camposDaJanela(this, campos);
     for (QLineEdit* campo : campos) {
         QPalette paleta = campo->palette();
-        paleta.setColor(QPalette::Base, campo == focado ? Qt::yellow : Qt::white);
+        const bool amarelo = campo == focado || campo->property(kSempreAmarelo).toBool();
+        paleta.setColor(QPalette::Base, amarelo ? Qt::yellow : Qt::white);
         paleta.setColor(QPalette::Text, Qt::black);
         campo->setPalette(paleta);
     }

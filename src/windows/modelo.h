@@ -15,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// A text field with this property set stays yellow when it loses the focus.
+inline constexpr const char* kSempreAmarelo = "sempreAmarelo";
+
 // The common window of the register's secondary windows: a fixed frame without caption buttons,
 // centred, with a title panel (Panel1) and a work panel (Panel2). Enter moves the focus on as Tab
 // does (wrapping), and exactly the focused text field is yellow.
@@ -33,7 +36,8 @@ public:
     QPushButton* BotaoSair(QBoxLayout* barra);
     // A bold caption on the title panel, taking the free width of `barra`.
     QLabel* TituloDoPainel(QBoxLayout* barra, const QString& texto);
-    // Colours the text fields: the focused one yellow, all others white.
+    // Colours the text fields: the focused one yellow, all others white but those that carry the
+    // property kSempreAmarelo (the fields a window draws yellow for good).
     void Pinta();
     // True when the operating system reports a network connection to the outside.
     static bool DetectarInternet();

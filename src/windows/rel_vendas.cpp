@@ -99,6 +99,11 @@ void TfrmRelVendas::btnPesquisarClick() {
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
     }
+    mostraResultado();
+}
+
+// The lists, "Venda do Período:" and the chart, from the report's last search.
+void TfrmRelVendas::mostraResultado() {
     modelo1_->Recarrega();
     modelo2_->Recarrega();
     lblTotal->setText(FormatFloat("##,##0.00", relatorio_.TotalPeriodo().ParaDouble()));
@@ -145,8 +150,7 @@ void TfrmRelVendas::imprime(bool detalhado) {
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
     }
-    modelo1_->Recarrega();
-    modelo2_->Recarrega();
+    mostraResultado();  // printing ran the search again
 }
 
 void TfrmRelVendas::btnImprimirClick() {

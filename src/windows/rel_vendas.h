@@ -38,6 +38,7 @@ protected:
 private:
     void imprime(bool detalhado);
     void desenhaGrafico();
+    void mostraResultado();
 
     Caixa& caixa_;
     TPosPrinter& impressora_;

@@ -1,9 +1,12 @@
 #include "windows/modelo.h"
 #include "data/conexao.h"
+#include "sale/caixa.h"
 #include "support/dialogos_roteirizados.h"
+#include "windows/informa_cliente.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +43,29 @@ TEST(TfrmModelo, EnterMovesOnWrappingAndOnlyTheFocusedFieldIsYellow) {
     EXPECT_EQ(campos[2]->palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_EQ(campos[0]->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(TfrmModelo::FormataNumeroQuery(-1234.5), "-1.234,50");
+}
+
+}  // namespace
+
+namespace {
+
+// The CPF's check on leaving runs when the cashier moves to another field, not when a message
+// box takes the focus for a moment (F9 with the CPF field focused, for instance).
+TEST(TfrmInformaCliente, LeavingChecksRunOnlyWhenTheFocusMovesToAnotherField) {
+    Conexao conexao;
+    DialogosRoteirizados dialogos;
+    Caixa caixa(conexao, dialogos);
+    TfrmInformaCliente janela(caixa, QString());
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    janela.edtCPF->setFocus();
+    janela.edtCPF->setText("123");
+    QFocusEvent caixaDeMensagem(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(janela.edtCPF, &caixaDeMensagem);
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty());
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(janela.edtCPF, &tab);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Documento Inválido"});
 }
 
 }  // namespace

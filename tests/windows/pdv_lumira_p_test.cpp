@@ -419,8 +419,9 @@ TEST_F(PagamentoNoTeclado, OnlyTheFocusedFieldComputesAndCutsAreShown) {
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Valor do Cartão de Crédito o valor da venda"});
 }
 
-// A minus or a fraction of a cent cannot be typed in a money field.
-TEST_F(PagamentoNoTeclado, MoneyIsTypedInCentsAndNeverNegative) {
+// A minus or a fraction of a cent cannot be typed in a money field, and the fields the cashier
+// types in are yellow.
+TEST_F(PagamentoNoTeclado, MoneyIsTypedInCentsNeverNegativeInYellowFields) {
     QString dinheiro, entrega;
     f9([&](TfrmDescEspecial* p) {
         teclaNo(p, Qt::Key_Return);
@@ -432,6 +433,10 @@ TEST_F(PagamentoNoTeclado, MoneyIsTypedInCentsAndNeverNegative) {
         }
         digitaNo(p, "-3,705");
         dinheiro = p->edtDinheiro->text();
+        // The typing fields stay yellow without the focus; the others are white.
+        EXPECT_EQ(p->EdtCartao->palette().color(QPalette::Base), QColor(Qt::yellow));
+        EXPECT_EQ(p->edtVlEntrega->palette().color(QPalette::Base), QColor(Qt::yellow));
+        EXPECT_EQ(p->edtVlLiq->palette().color(QPalette::Base), QColor(Qt::white));
         teclaNo(p, Qt::Key_Escape);
     });
     EXPECT_EQ(entrega, "50");
@@ -610,7 +615,7 @@ TEST_F(PagamentoNoTeclado, F10ReprintsAFinishedSaleAndShowsItsReceipt) {
 }
 
 TEST_F(TfrmPdvLumiraPTest, CtrlRActivatesThePrinterAndOpensTheReport) {
-    QString total;
+    QString total, depois;
     int vendas = -1;
     QTimer::singleShot(0, [&] {
         auto* r = qobject_cast<TfrmRelVendas*>(QApplication::activeModalWidget());
@@ -618,12 +623,18 @@ TEST_F(TfrmPdvLumiraPTest, CtrlRActivatesThePrinterAndOpensTheReport) {
         EXPECT_EQ(r->windowTitle(), "RELATÓRIO DE VENDAS");
         total = r->lblTotal->text();
         vendas = r->DBGrid1->model()->rowCount();
+        // A sale of another register meanwhile: printing searches again and shows its total.
+        banco.ExecutaScript(
+            "insert into pedido (dtpedido, vltotal, vlliquido, Estatistica) "
+            "values (current_date, 12.5, 12.5, 'S');\n");
         r->btnSinteticoClick();
+        depois = r->lblTotal->text();
         r->reject();
     });
     tecla(Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(janela.Panel3.Ativou());
     EXPECT_EQ(total, "0,00");
+    EXPECT_EQ(depois, "12,50");
     EXPECT_EQ(vendas, 0);
     EXPECT_TRUE(impresso().contains("RELACAO DE VENDAS - SINT"));
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join("|").toStdString();
