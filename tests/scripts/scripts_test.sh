@@ -21,6 +21,19 @@ verifica "db refuses a data folder it did not make" \
   bash -c "! '$ROOT/scripts/db' start '$T/alheio' >/dev/null 2>&1"
 verifica "db leaves that folder alone" test -f "$T/alheio/data/arquivo"
 
+# A folder the server's user cannot reach puts the files under /var/tmp: a link planted there
+# first (by anyone) is refused, and root's chown never follows it.
+mkdir -m 0700 "$T/fechado"
+plantado="/var/tmp/pdv-lumira-db/$(printf '%s' "$T/fechado" | sha1sum | cut -c1-16)"
+mkdir -p -m 0711 /var/tmp/pdv-lumira-db
+mkdir -m 0755 "$T/vitima"
+chown nobody: "$T/vitima"
+ln -s "$T/vitima" "$plantado"
+verifica "db refuses a planted link under /var/tmp" \
+  bash -c "! '$ROOT/scripts/db' start '$T/fechado' >/dev/null 2>&1"
+verifica "the link's target keeps its owner" test "$(stat -c %U "$T/vitima")" = nobody
+rm -f "$plantado"
+
 # A server of ours: unprivileged, no name resolution, a file folder of its own, no accounts
 # without a password, no secret on a command line.
 "$ROOT/scripts/db" start "$T/db" >/dev/null
