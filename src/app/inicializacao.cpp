@@ -57,6 +57,7 @@ Inicializacao::Inicializacao(Conexao& conexao, Dialogos& dialogos, ArquivosConex
     conexao_.Port = credenciais_.Porta;
     conexao_.Username = credenciais_.Usuario;
     conexao_.Socket = credenciais_.Socket;
+    conexao_.TempoLimiteConexaoSegundos = credenciais_.TempoLimite;
     conexao_.BeforeConnect = [this] { ConexaoBeforeConnect(); };
     conexao_.AfterConnect = [this] { ConexaoAfterConnect(); };
 }
@@ -71,9 +72,10 @@ bool Inicializacao::Conectar() {
         return false;
     }
     try {
-        const QString servidor = ArquivosConexao::PrimeiraLinha(arquivoServidor);
+        const QStringList servidores = ArquivosConexao::Servidores(arquivoServidor);
         conexao_.Disconnect();
-        conexao_.Server = servidor;
+        conexao_.Server = servidores.first();
+        conexao_.Servidores = servidores;
         const QString arquivoBanco = arquivos_.ArquivoBanco();
         if (!arquivoBanco.isEmpty()) {
             conexao_.Database = ArquivosConexao::PrimeiraLinha(arquivoBanco);
@@ -118,7 +120,11 @@ void Inicializacao::ConexaoBeforeConnect() {
     if (arquivoServidor.isEmpty()) {
         return;
     }
-    conexao_.Server = ArquivosConexao::PrimeiraLinha(arquivoServidor);
+    // The node in use stays first while it is one of the file's servers.
+    conexao_.Servidores = ArquivosConexao::Servidores(arquivoServidor);
+    if (!conexao_.Servidores.contains(conexao_.Server)) {
+        conexao_.Server = conexao_.Servidores.first();
+    }
     const QString arquivoBanco = arquivos_.ArquivoBanco();
     if (!arquivoBanco.isEmpty()) {
         conexao_.Database = ArquivosConexao::PrimeiraLinha(arquivoBanco);

@@ -51,3 +51,19 @@ QString ArquivosConexao::PrimeiraLinha(const QString& arquivo) {
     }
     return QString::fromUtf8(linha);
 }
+
+QStringList ArquivosConexao::Servidores(const QString& arquivo) {
+    QStringList servidores{PrimeiraLinha(arquivo)};
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return servidores;
+    }
+    const QList<QByteArray> linhas = f.readAll().replace('\r', '\n').split('\n');
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        const QString linha = QString::fromUtf8(linhas.at(i));
+        if (!linha.trimmed().isEmpty() && !servidores.contains(linha)) {
+            servidores << linha;
+        }
+    }
+    return servidores;
+}

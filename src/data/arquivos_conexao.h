@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -22,6 +23,9 @@ public:
     // The first line of a text file, unchanged (trailing blanks kept, only the line end dropped);
     // empty for an empty file. Throws std::runtime_error when the file cannot be read.
     static QString PrimeiraLinha(const QString& arquivo);
+    // The servers of sys.txt: the first line, then every further line that is not blank (the
+    // other nodes of a cluster, tried in order when the one in use does not answer).
+    static QStringList Servidores(const QString& arquivo);
     // "Não foi possível ler o arquivo ...", with what to do when this account may not read it.
     static QString FalhaDeLeitura(const QFile& arquivo);
 

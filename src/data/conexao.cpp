@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <algorithm>
 
 namespace {
 QAtomicInt contadorConexoes;
@@ -20,6 +21,13 @@ Conexao::~Conexao() {
     QSqlDatabase::removeDatabase(nome_);
 }
 
+QString Conexao::MensagemSemConexao() const {
+    return QStringLiteral(
+               "Sem conexão com o servidor de dados (%1). Verifique a rede; a venda em "
+               "andamento está preservada.")
+        .arg(Server.trimmed());
+}
+
 void Conexao::Connect() {
     if (BeforeConnect) {
         BeforeConnect();
@@ -27,17 +35,50 @@ void Conexao::Connect() {
     preparadas_.clear();
     banco_.close();
     perdida_ = false;
+    emTransacao_ = false;
+    // The server in use first, then the others in their order.
+    QStringList candidatos{Server};
+    const qsizetype atual = Servidores.indexOf(Server);
+    for (qsizetype i = 1; i <= Servidores.size(); ++i) {
+        const QString& s = Servidores.at((std::max<qsizetype>(atual, 0) + i) % Servidores.size());
+        if (!candidatos.contains(s)) {
+            candidatos << s;
+        }
+    }
+    for (qsizetype i = 0;; ++i) {
+        Server = candidatos.at(i);
+        try {
+            abre();
+            break;
+        } catch (const ErroBanco& e) {
+            if (!e.SemConexao() || i + 1 == candidatos.size()) {
+                Server = candidatos.first();
+                throw;
+            }
+            qWarning("Servidor de dados %s não responde; tentando %s", qUtf8Printable(Server),
+                     qUtf8Printable(candidatos.at(i + 1)));
+        }
+    }
+    ++geracao_;
+    if (AfterConnect) {
+        AfterConnect();
+    }
+}
+
+void Conexao::abre() {
+    banco_.close();
     banco_.setHostName(Server);
     banco_.setPort(Port);
     banco_.setDatabaseName(Database);
     banco_.setUserName(Username);
     banco_.setPassword(Password);
-    const int t = TempoLimiteConexaoSegundos;
+    // The client library tries a read again once when it times out: each wait is half the limit.
+    const int t = std::max(1, TempoLimiteConexaoSegundos);
     QString opcoes = QStringLiteral(
                          "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                          "MYSQL_OPT_WRITE_TIMEOUT=%2")
                          .arg(t)
-                         .arg(6 * t);
+                         .arg(std::max(1, t / 2));
     if (!Socket.isEmpty()) {
         if (Socket.contains(u';')) {  // it would add options of its own to the connection
             throw ErroBanco(QStringLiteral("Caminho de socket inválido: %1").arg(Socket));
@@ -46,11 +87,13 @@ void Conexao::Connect() {
     }
     banco_.setConnectOptions(opcoes);
     if (!banco_.open()) {
-        throw ErroBanco::De(banco_.lastError());
-    }
-    ++geracao_;
-    if (AfterConnect) {
-        AfterConnect();
+        const ErroBanco erro = ErroBanco::De(banco_.lastError());
+        if (erro.SemConexao()) {
+            qWarning("Conexão com %s falhou: %s (erro %d)", qUtf8Printable(Server),
+                     qUtf8Printable(erro.Mensagem()), erro.Codigo());
+            throw ErroBanco(MensagemSemConexao(), erro.Codigo());
+        }
+        throw erro;
     }
 }
 
@@ -61,10 +104,16 @@ void Conexao::Disconnect() {
 }
 
 void Conexao::RegistraErro(int codigoServidor) {
-    // 2006: server has gone away; 2013: lost connection during query; 4031: idle client dropped.
-    if (codigoServidor == 2006 || codigoServidor == 2013 || codigoServidor == 4031) {
+    if (ErroBanco::DeConexao(codigoServidor)) {
         perdida_ = true;
+        emTransacao_ = false;  // the server ended it with the connection
     }
+}
+
+ErroBanco Conexao::Falha(const QSqlError& erro) {
+    const ErroBanco e = ErroBanco::De(erro);
+    RegistraErro(e.Codigo());
+    return e.SemConexao() ? ErroBanco(MensagemSemConexao(), e.Codigo()) : e;
 }
 
 void Conexao::ReconectaSePerdida() {
@@ -77,6 +126,9 @@ void Conexao::ReconectaSePerdida() {
     } catch (...) {
         perdida_ = true;
         throw;
+    }
+    if (AoReconectar) {
+        AoReconectar();
     }
 }
 
@@ -96,9 +148,7 @@ Conexao::Preparada& Conexao::Prepara(const QString& texto) {
         auto preparada = std::make_shared<Preparada>(banco_);
         preparada->consulta.setForwardOnly(true);
         if (!preparada->consulta.prepare(texto)) {
-            const ErroBanco erro = ErroBanco::De(preparada->consulta.lastError());
-            RegistraErro(erro.Codigo());
-            throw erro;
+            throw Falha(preparada->consulta.lastError());
         }
         it = preparadas_.insert(texto, preparada);
     }

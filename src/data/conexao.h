@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+class ErroBanco;
+class QSqlError;
+
 // The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
 class Conexao {
 public:
@@ -18,16 +21,22 @@ public:
     Conexao& operator=(const Conexao&) = delete;
 
     QString Server = QStringLiteral("localhost");
+    // Further servers of the same data (the nodes of a cluster): when the one in use does not
+    // answer, a connection goes to the next, in order. Empty: Server alone.
+    QStringList Servidores;
     int Port = 3306;
     QString Database;
     QString Username = QStringLiteral("root");
     QString Password;
     // Unix socket used when Server is "localhost"; empty for the client library's default.
     QString Socket;
+    // How long connecting, and every read or write of a statement, may wait for the server: a
+    // server that does not answer is an outage after that, never a window held for good.
     int TempoLimiteConexaoSegundos = 5;
 
-    // Runs BeforeConnect, opens the connection and runs AfterConnect. Throws ErroBanco when the
-    // server cannot be reached or refuses the login; whatever AfterConnect throws passes through.
+    // Runs BeforeConnect, opens the connection (to Server, else to the next of Servidores that
+    // answers) and runs AfterConnect. Throws ErroBanco when no server can be reached (with
+    // MensagemSemConexao) or the login is refused; whatever AfterConnect throws passes through.
     void Connect();
     void Disconnect();
     bool Connected() const;
@@ -39,13 +48,24 @@ public:
     std::function<void(const QString&)> AoExecutar;
     // Runs after each COMMIT the server confirmed (tests make it throw: a reply that was lost).
     std::function<void()> AposConfirmar;
+    // Told when a connection lost in an outage has been opened again (the status line says so).
+    std::function<void()> AoReconectar;
+
+    // The register's words for an outage, naming the server.
+    QString MensagemSemConexao() const;
+    // A transaction is open on the connection (a read cut there is not repeated on its own).
+    bool EmTransacao() const { return emTransacao_; }
+    void MarcaTransacao(bool aberta) { emTransacao_ = aberta; }
 
     QSqlDatabase& Banco() { return banco_; }
     void NotificaExecucao(const QString& texto) const;
 
     // A statement that failed because the server went away leaves the connection marked lost;
-    // the next statement first connects again (the failed one is never repeated).
+    // the next statement first connects again (a failed write is never repeated on its own).
     void RegistraErro(int codigoServidor);
+    // A statement's failure: registered (RegistraErro), and an outage put in the register's
+    // words (MensagemSemConexao) with the server's own error number.
+    ErroBanco Falha(const QSqlError& erro);
     void ReconectaSePerdida();
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
@@ -63,7 +83,9 @@ public:
     Preparada& Prepara(const QString& texto);
 
 private:
+    void abre();
     bool perdida_ = false;
+    bool emTransacao_ = false;
     int geracao_ = 0;
     QHash<QString, std::shared_ptr<Preparada>> preparadas_;
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -61,6 +62,9 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         c.SenhaB = v.value("banco/senhab");
         c.ChaveAES = v.value("banco/chaveaes");
         c.Socket = v.value("banco/socket");
+        if (const int t = v.value("banco/tempolimite").toInt(&ok); ok) {
+            c.TempoLimite = t;
+        }
         c.UrlCep = v.value("cep/url", c.UrlCep);
         c.legivelPorOutros_ = f.permissions() & QFileDevice::ReadOther;
         c.arquivo_ = arquivo;
@@ -82,6 +86,10 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     if (c.Porta <= 0) {
         c.Porta = 3306;
     }
+    if (ambiente.contains(QStringLiteral("PDV_DB_TIMEOUT"))) {
+        c.TempoLimite = ambiente.value(QStringLiteral("PDV_DB_TIMEOUT")).toInt();
+    }
+    c.TempoLimite = std::clamp(c.TempoLimite <= 0 ? 5 : c.TempoLimite, 1, 120);
     return c;
 }
 

@@ -13,6 +13,8 @@
 //   SenhaB   PDV_DB_PASSWORD_B  second password
 //   ChaveAES PDV_DB_AES_KEY     the four-digit key of the stored user passwords
 //   Socket   PDV_DB_SOCKET      Unix socket used for the server "localhost"
+//   TempoLimite PDV_DB_TIMEOUT  seconds a connection or a statement may wait for the server
+//                               (default 5; 1 to 120)
 // The same file holds, in section [CEP], the base address of the postal-code service (Url,
 // PDV_CEP_URL): GET Url/<8 digits>/json/ answers the address as JSON.
 struct CredenciaisBanco {
@@ -23,6 +25,7 @@ struct CredenciaisBanco {
     QString SenhaB;
     QString ChaveAES;
     QString Socket;
+    int TempoLimite = 5;
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
 
     // What keeps the register from starting with these settings: a key that is not four digits

@@ -15,6 +15,10 @@ public:
     const QString& Mensagem() const { return mensagem_; }
     // The server's error number (1054 unknown column, 2006 server gone, ...); 0 when none.
     int Codigo() const { return codigo_; }
+    // The server could not be reached or the connection was lost (not a refusal of the
+    // statement): an outage, never "not found".
+    bool SemConexao() const { return DeConexao(codigo_); }
+    static bool DeConexao(int codigo);
 
 private:
     QString mensagem_;

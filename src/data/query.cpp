@@ -27,7 +27,8 @@ QSqlQuery& Query::executa() {
     conexao_.ReconectaSePerdida();
     QSqlDatabase& banco = conexao_.Banco();
     if (!banco.isOpen()) {
-        throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados."));
+        conexao_.RegistraErro(2006);  // the next command connects again
+        throw ErroBanco(conexao_.MensagemSemConexao(), 2006);
     }
     const QString sql = texto();
     conexao_.NotificaExecucao(sql);
@@ -71,6 +72,20 @@ void Query::leColunas(const QSqlQuery& q) {
 }
 
 void Query::Open() {
+    try {
+        abre();
+    } catch (const ErroBanco& e) {
+        // A read cut by an outage outside a transaction changes nothing: it runs once more, on
+        // a connection opened again (which throws, in the register's words, when the server is
+        // still away).
+        if (!e.SemConexao() || conexao_.EmTransacao()) {
+            throw;
+        }
+        abre();
+    }
+}
+
+void Query::abre() {
     nomes_.clear();
     tipos_.clear();
     linhas_.clear();
@@ -102,10 +117,13 @@ void Query::Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>>
     First();
 }
 
+// The server's error, logged with the statement it refused; an outage in the register's words.
 ErroBanco Query::falha(const QSqlError& erro) {
-    ErroBanco e = ErroBanco::De(erro);
-    conexao_.RegistraErro(e.Codigo());
-    return e;
+    const ErroBanco e = ErroBanco::De(erro);
+    qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
+             qUtf8Printable(SQL.value(0).trimmed().left(60)), qUtf8Printable(conexao_.Server),
+             qUtf8Printable(e.Mensagem()), e.Codigo());
+    return conexao_.Falha(erro);
 }
 
 int Query::ExecSQL() {

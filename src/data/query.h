@@ -26,7 +26,8 @@ public:
 
     // Forgets the rows and the parameters.
     void Close();
-    // Runs the statement and keeps its rows; positioned on the first. Throws ErroBanco.
+    // Runs the statement and keeps its rows; positioned on the first. Throws ErroBanco. Outside a
+    // transaction a read that an outage cut runs once more on a new connection.
     void Open();
     // Takes rows given here instead of a statement's (a document drawn from rows at hand); the
     // column types are those of the first row's values. Positioned on the first row.
@@ -65,6 +66,7 @@ public:
 
 private:
     QString texto() const { return SQL.join(u'\n'); }
+    void abre();
     QSqlQuery& executa();
     void leColunas(const QSqlQuery& q);
     ErroBanco falha(const QSqlError& erro);

@@ -11,18 +11,18 @@ Transacao::Transacao(Conexao& conexao) : conexao_(conexao) {
         falha();
     }
     aberta_ = true;
+    conexao_.MarcaTransacao(true);
 }
 
 void Transacao::falha() {
-    const ErroBanco erro = ErroBanco::De(conexao_.Banco().lastError());
-    conexao_.RegistraErro(erro.Codigo());
-    throw erro;
+    throw conexao_.Falha(conexao_.Banco().lastError());
 }
 
 Transacao::~Transacao() {
     if (aberta_) {
         conexao_.Banco().rollback();  // a lost connection has rolled back already
     }
+    conexao_.MarcaTransacao(false);
 }
 
 void Transacao::Confirma() {
@@ -30,6 +30,7 @@ void Transacao::Confirma() {
         falha();
     }
     aberta_ = false;
+    conexao_.MarcaTransacao(false);
     if (conexao_.AposConfirmar) {
         conexao_.AposConfirmar();
     }
@@ -38,19 +39,26 @@ void Transacao::Confirma() {
 void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
                  const std::function<void()>& antesDeCadaTentativa, int tentativas) {
     constexpr int kDeadlock = 1213;
+    bool reconectou = false;
     for (int tentativa = 1;; ++tentativa) {
         if (antesDeCadaTentativa) {
             antesDeCadaTentativa();
         }
+        bool confirmando = false;
         try {
             Transacao transacao(conexao);
             corpo();
+            confirmando = true;
             transacao.Confirma();
             return;
         } catch (const ErroBanco& e) {
-            if (e.Codigo() != kDeadlock || tentativa >= tentativas) {
+            // An outage before the COMMIT took the whole transaction with the connection: it runs
+            // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
+            const bool outraConexao = e.SemConexao() && !confirmando && !reconectou;
+            if ((e.Codigo() != kDeadlock && !outraConexao) || tentativa >= tentativas) {
                 throw;
             }
+            reconectou = reconectou || outraConexao;
         }
     }
 }

@@ -21,6 +21,8 @@ struct TelaVenda {
     QString lblCaixa;
     bool lblCaixaVisivel = false;
     QString lblAtualizacao;
+    // The connection's state in the status line after an outage (empty: nothing to say).
+    QString lblConexao;
     bool Image1Habilitada = true;  // the background picture
     // After a command the focus goes to the code field, unless the command says it stays.
     bool FocoNoCodigo = true;

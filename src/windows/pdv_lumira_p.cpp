@@ -79,6 +79,11 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         repaint();
     };
+    conexao.AoReconectar = [this, &conexao] {
+        caixa_.Tela.lblConexao =
+            QStringLiteral("Conexão restabelecida (%1) às %2")
+                .arg(conexao.Server.trimmed(), QTime::currentTime().toString("HH:mm"));
+    };
     caixa_.MostraConsultaProdutos = [this] {
         Espelha();
         TfrmConsultaProdutos consulta(caixa_, this);
@@ -198,6 +203,11 @@ void TfrmPdvLumiraP::montaTela() {
     escala_.Posiciona(Label52, QRect(540, 494, 120, 24), 11);
     lblAtualizacao = rotulo(this, QString(), "lblAtualizacao");
     escala_.Posiciona(lblAtualizacao, QRect(666, 494, 190, 24), 11);
+    // After an outage, in place of the program's date: the connection's state.
+    Label52_ = Label52;
+    lblConexao = rotulo(this, QString(), "lblConexao", Qt::AlignRight | Qt::AlignVCenter);
+    lblConexao->setVisible(false);
+    escala_.Posiciona(lblConexao, QRect(506, 494, 350, 24), 11);
 }
 
 void TfrmPdvLumiraP::montaMenu() {
@@ -257,6 +267,10 @@ void TfrmPdvLumiraP::Espelha() {
     lblCaixa->setText(t.lblCaixa);
     lblCaixa->setVisible(t.lblCaixaVisivel);
     lblAtualizacao->setText(t.lblAtualizacao);
+    lblConexao->setText(t.lblConexao);
+    lblConexao->setVisible(!t.lblConexao.isEmpty());
+    Label52_->setVisible(t.lblConexao.isEmpty());
+    lblAtualizacao->setVisible(t.lblConexao.isEmpty());
     Image1->setEnabled(t.Image1Habilitada);
     if (caixa_.Itens.Aberta() || !caixa_.Itens.Itens().empty()) {
         DBCtrlGrid1->Mostra(caixa_.Itens.Itens());
@@ -270,6 +284,11 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     try {
         comando();
     } catch (const ErroBanco& e) {
+        if (e.SemConexao()) {
+            caixa_.Tela.lblConexao =
+                QStringLiteral("SEM CONEXÃO (%1)").arg(caixa_.conexao().Server.trimmed());
+            Espelha();
+        }
         dialogos_.Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
     } catch (const std::exception& e) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);

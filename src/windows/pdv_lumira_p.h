@@ -58,7 +58,7 @@ public:
 
     QWidget* Image1;
     QLabel *lblProd, *lblUnitario, *lblSubTotal, *lblTotal, *lblDesconto, *lblQtItens, *lblCOO,
-        *lblMensagem, *lblUsuario, *lblCaixa, *lblAtualizacao;
+        *lblMensagem, *lblUsuario, *lblCaixa, *lblAtualizacao, *lblConexao;
     QLineEdit* Edit1;
     QLineEdit* EditNum15;
     GradeItens* DBCtrlGrid1;
@@ -73,6 +73,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
+    QLabel* Label52_ = nullptr;  // "Atualizado em:", hidden while lblConexao speaks
     // Runs a command with the typed texts copied in; an error it does not handle itself is shown
     // with its own text. The screen shows the register's texts afterwards.
     void executa(const std::function<void()>& comando);

@@ -150,11 +150,14 @@ TEST_F(QueryTest, StatementsAreSentAsJoinedLines) {
 
 namespace {
 
-TEST(Conexao, ServerThatWentAwayIsReachedAgainOnTheNextStatement) {
+// A read that meets a lost connection runs once more on a new one; a write fails, in the
+// register's words, and the next statement connects again.
+TEST(Conexao, AReadIsRepeatedOnANewConnectionAWriteIsNot) {
     BancoTeste banco;
     Conexao& conexao = banco.conexao();
-    int conexoes = 0;
+    int conexoes = 0, reconexoes = 0;
     conexao.AfterConnect = [&conexoes] { ++conexoes; };
+    conexao.AoReconectar = [&reconexoes] { ++reconexoes; };
     Query q(conexao);
     q.SQL << "select codmarca from cadmarcas where codmarca = :c";
     q.ParamByName("c", 1);
@@ -162,11 +165,29 @@ TEST(Conexao, ServerThatWentAwayIsReachedAgainOnTheNextStatement) {
     const QString id = banco.Valor("select connection_id()");
     banco.MataConexao();
 
-    EXPECT_THROW(q.Open(), ErroBanco);  // the statement that met the loss fails with its error
     q.ParamByName("c", 1);
-    EXPECT_NO_THROW(q.Open());  // the next one runs on a new connection
+    EXPECT_NO_THROW(q.Open());
     EXPECT_EQ(conexoes, 1);
+    EXPECT_EQ(reconexoes, 1);
     EXPECT_NE(banco.Valor("select connection_id()"), id);
+
+    banco.MataConexao();
+    Query escrita(conexao);
+    escrita.SQL << "insert into cadmarcas (marca) values (:m)";
+    escrita.ParamByName("m", "X");
+    try {
+        escrita.ExecSQL();
+        ADD_FAILURE() << "a write cut by the loss is not repeated on its own";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.SemConexao());
+        EXPECT_EQ(e.Mensagem(),
+                  "Sem conexão com o servidor de dados (127.0.0.1). Verifique a "
+                  "rede; a venda em andamento está preservada.");
+    }
+    EXPECT_EQ(banco.Valor("select count(*) from cadmarcas"), "0");
+    escrita.ParamByName("m", "Y");
+    EXPECT_NO_THROW(escrita.ExecSQL());
+    EXPECT_EQ(reconexoes, 2);
 }
 
 }  // namespace

@@ -445,8 +445,8 @@ TEST_F(FechamentoTest, APrinterFailureIsShownAndTheRegisterIsFreeAnyway) {
 
 TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesOnce) {
     vende("3");
-    // after the receivables, before the sale summary
-    const auto feito = banco.MataConexaoAntesDe("update pedido set codmoeda");
+    // after the receivables, before the sale summary; the finishing's own second run too
+    const auto feito = banco.MataConexaoAntesDe("update pedido set codmoeda", 2);
     recebimento.digita = {{C::Cartao, "100"}};
     recebimento.entrada.spParcelas = 3;
     dialogos.RespondeSim();
@@ -462,6 +462,22 @@ TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesO
     EXPECT_EQ(v("select count(*) from contasreceber"), "3");
     EXPECT_EQ(v("select count(*) from cadformapag"), "3");
     EXPECT_EQ(v("select Estatistica from pedido"), "S");
+}
+
+// One cut mid-way: the server rolled the finishing back with the connection, so it runs once
+// more on a new one, and the sale is paid and final once.
+TEST_F(FechamentoTest, AFinishingCutOnceRunsAgainOnANewConnection) {
+    vende("3");
+    const auto feito = banco.MataConexaoAntesDe("update pedido set codmoeda");
+    recebimento.digita = {{C::Cartao, "100"}};
+    recebimento.entrada.spParcelas = 3;
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_TRUE(*feito);
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select concat(count(*), '/', (select count(*) from cadformapag), '/', (select "
+                "Estatistica from pedido)) from contasreceber"),
+              "3/3/S");
 }
 
 // Exchange credits: 1 unused (stored negative), 2 used by sale 7, 3 tied to a customer, 4 not
@@ -653,7 +669,7 @@ TEST_F(FechamentoTest, PaidAndFinalTogetherOrNeither) {
     vende("3");
     recebimento.digita = {{C::Dinheiro, "100"}};
     dialogos.RespondeSim();
-    const auto cortada = banco.MataConexaoAntesDe("update pedido set vlliquido=");
+    const auto cortada = banco.MataConexaoAntesDe("update pedido set vlliquido=", 2);
     try {
         encerra();
     } catch (const ErroBanco&) {

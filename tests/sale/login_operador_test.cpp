@@ -85,12 +85,17 @@ TEST_F(LoginOperadorTest, BlockedUserIsRefusedWithTheMessage) {
     EXPECT_FALSE(caixa.Tela.lblUsuarioVisivel);
 }
 
-TEST_F(LoginOperadorTest, UnreachableDatabaseShowsTheErrorAndStaysUsable) {
-    banco.conexao().Disconnect();
+TEST_F(LoginOperadorTest, UnreachableDatabaseShowsTheOutageAndRecoversByItself) {
+    Conexao& conexao = banco.conexao();
+    const int porta = conexao.Port;
+    conexao.Disconnect();
+    conexao.Port = 1;  // nothing answers there
     EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Recusado);
     ASSERT_EQ(dialogos.Mensagens().size(), 1);
-    EXPECT_NE(dialogos.Mensagens()[0], kErrado);
-    banco.conexao().Connect();
+    EXPECT_EQ(dialogos.Mensagens()[0],
+              "Sem conexão com o servidor de dados (127.0.0.1). Verifique "
+              "a rede; a venda em andamento está preservada.");
+    conexao.Port = porta;  // the server answers again: the next attempt connects by itself
     EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
 }
 

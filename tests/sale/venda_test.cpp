@@ -294,18 +294,33 @@ TEST_F(VendaTest, SearchWindowLogic) {
     EXPECT_FALSE(caixa.Estado.PesquisaConfirmada);
 }
 
-TEST_F(VendaTest, FailureHalfWayLeavesNothingWritten) {
+// The connection dies after the stock update, before the item: the server rolled the whole
+// transaction back with it, so it runs once more on a new connection, and writes once.
+TEST_F(VendaTest, ACutHalfWayRunsTheWholeTransactionAgainOnce) {
     vende("1");
-    // the connection dies after the stock update, before the item
-    banco.MataConexaoAntesDe("insert into pedidoitens");
-    EXPECT_THROW(vende("2"), ErroBanco);
-    EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "100/100");
-    EXPECT_EQ(v("select count(*) from pedidoitens"), "1");
-    EXPECT_EQ(caixa.Estado.ContadorItens, 1);
-    vende("2");  // the register goes on
+    const auto cortada = banco.MataConexaoAntesDe("insert into pedidoitens");
+    vende("2");
+    EXPECT_TRUE(*cortada);
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join("|").toStdString();
     EXPECT_EQ(v("select count(*) from pedidoitens"), "2");
     EXPECT_EQ(v("select numitem from pedidoitens where codprod=2"), "2");
     EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "99/99");
+    EXPECT_EQ(caixa.Estado.ContadorItens, 2);
+
+    // Cut twice in a row: the second time the error is the cashier's, nothing is half-written.
+    int cortes = 0;
+    banco.conexao().AoExecutar = [&](const QString& texto) {
+        if (texto.startsWith("insert into pedidoitens") && cortes++ < 2) {
+            banco.MataConexao();
+        }
+    };
+    EXPECT_THROW(vende("2"), ErroBanco);
+    banco.conexao().AoExecutar = nullptr;
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "2");
+    EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=2"), "99/99");
+    EXPECT_EQ(caixa.Estado.ContadorItens, 2);
+    vende("2");  // the register goes on
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "3");
 }
 
 TEST_F(VendaTest, TwoRegistersSellTheSameProduct) {

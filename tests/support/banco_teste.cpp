@@ -129,10 +129,12 @@ void BancoTeste::MataConexao() {
     mata.ExecSQL();
 }
 
-std::shared_ptr<bool> BancoTeste::MataConexaoAntesDe(const QString& inicio) {
+std::shared_ptr<bool> BancoTeste::MataConexaoAntesDe(const QString& inicio, int vezes) {
     auto feito = std::make_shared<bool>(false);
-    conexao_->AoExecutar = [this, inicio, feito](const QString& texto) {
-        if (!*feito && texto.startsWith(inicio)) {
+    auto restam = std::make_shared<int>(vezes);
+    conexao_->AoExecutar = [this, inicio, feito, restam](const QString& texto) {
+        if (*restam > 0 && texto.startsWith(inicio)) {
+            --*restam;
             *feito = true;
             MataConexao();
         }

@@ -38,7 +38,9 @@ public:
     void MataConexao();
     // Ends the test connection the first time a statement that begins with `inicio` is about to
     // run on it (the statement then fails); the flag tells whether that happened.
-    std::shared_ptr<bool> MataConexaoAntesDe(const QString& inicio);
+    // With `vezes` > 1, the next runs of that statement too (a command that runs its transaction
+    // again after the first cut meets the second).
+    std::shared_ptr<bool> MataConexaoAntesDe(const QString& inicio, int vezes = 1);
 
 private:
     QString nome_;
