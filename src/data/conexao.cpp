@@ -3,6 +3,7 @@
 #include "erro_banco.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <algorithm>
 
@@ -108,6 +109,10 @@ void Conexao::RegistraErro(int codigoServidor) {
         perdida_ = true;
         emTransacao_ = false;  // the server ended it with the connection
     }
+}
+
+bool Conexao::HaTempoParaRepetir(const QElapsedTimer& desde) const {
+    return desde.elapsed() < 250;
 }
 
 ErroBanco Conexao::Falha(const QSqlError& erro) {

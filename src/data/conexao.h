@@ -11,6 +11,7 @@
 
 class ErroBanco;
 class QSqlError;
+class QElapsedTimer;
 
 // The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
 class Conexao {
@@ -53,6 +54,9 @@ public:
 
     // The register's words for an outage, naming the server.
     QString MensagemSemConexao() const;
+    // Whether a command that failed after waiting this long may try once more within its time
+    // limit: a server that was simply gone fails at once; one that does not answer used it up.
+    bool HaTempoParaRepetir(const QElapsedTimer& desde) const;
     // A transaction is open on the connection (a read cut there is not repeated on its own).
     bool EmTransacao() const { return emTransacao_; }
     void MarcaTransacao(bool aberta) { emTransacao_ = aberta; }

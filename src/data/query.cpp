@@ -3,6 +3,7 @@
 #include "conexao.h"
 #include "erro_banco.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -72,13 +73,15 @@ void Query::leColunas(const QSqlQuery& q) {
 }
 
 void Query::Open() {
+    QElapsedTimer relogio;
+    relogio.start();
     try {
         abre();
     } catch (const ErroBanco& e) {
         // A read cut by an outage outside a transaction changes nothing: it runs once more, on
         // a connection opened again (which throws, in the register's words, when the server is
-        // still away).
-        if (!e.SemConexao() || conexao_.EmTransacao()) {
+        // still away) -- unless the wait has used up the command's time already.
+        if (!e.SemConexao() || conexao_.EmTransacao() || !conexao_.HaTempoParaRepetir(relogio)) {
             throw;
         }
         abre();

@@ -3,6 +3,7 @@
 #include "conexao.h"
 #include "erro_banco.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 
 Transacao::Transacao(Conexao& conexao) : conexao_(conexao) {
@@ -45,6 +46,8 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
             antesDeCadaTentativa();
         }
         bool confirmando = false;
+        QElapsedTimer relogio;
+        relogio.start();
         try {
             Transacao transacao(conexao);
             corpo();
@@ -54,7 +57,8 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
         } catch (const ErroBanco& e) {
             // An outage before the COMMIT took the whole transaction with the connection: it runs
             // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
-            const bool outraConexao = e.SemConexao() && !confirmando && !reconectou;
+            const bool outraConexao = e.SemConexao() && !confirmando && !reconectou &&
+                                      conexao.HaTempoParaRepetir(relogio);
             if ((e.Codigo() != kDeadlock && !outraConexao) || tentativa >= tentativas) {
                 throw;
             }

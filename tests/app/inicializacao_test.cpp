@@ -175,3 +175,21 @@ TEST_F(InicializacaoTest, FailingUpgradeShowsTheErrorAndKeepsTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// sys.txt names the nodes of a cluster, one a line: a node that does not answer gives way to the
+// next, and the register stays on the one that answered.
+TEST_F(InicializacaoTest, TheNextServerOfSysTxtTakesOver) {
+    escreve(programa.filePath("sys.txt"), "127.0.0.3\n\n127.0.0.1\n");
+    escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
+    ASSERT_TRUE(conecta()) << dialogos.Mensagens().join("\n").toStdString();
+    EXPECT_EQ(conexao.Server, "127.0.0.1");
+    EXPECT_EQ(conexao.Servidores, QStringList({"127.0.0.3", "127.0.0.1"}));
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty());
+    conexao.Disconnect();
+    conexao.Connect();  // a reconnection starts with the node in use
+    EXPECT_EQ(conexao.Server, "127.0.0.1");
+}
+
+}  // namespace

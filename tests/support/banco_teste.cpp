@@ -53,19 +53,22 @@ const ServidorTeste& ServidorTeste::Atual() {
 }
 
 void ServidorTeste::Configura(Conexao& conexao, const QString& banco) const {
-    conexao.Server = QStringLiteral("127.0.0.1");
+    conexao.Server = porSocket ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+    conexao.Socket = porSocket ? socket : QString();
     conexao.Port = porta;
     conexao.Username = QStringLiteral("root");
     conexao.Password = senhaRoot;
     conexao.Database = banco;
 }
 
-BancoTeste::BancoTeste()
-    : nome_(QStringLiteral("t_%1_%2")
+BancoTeste::BancoTeste() : BancoTeste(ServidorTeste::Atual()) {}
+
+BancoTeste::BancoTeste(const ServidorTeste& servidor)
+    : servidor_(servidor),
+      nome_(QStringLiteral("t_%1_%2")
                 .arg(QCoreApplication::applicationPid())
                 .arg(contador.fetchAndAddRelaxed(1))),
       conexao_(std::make_unique<Conexao>()) {
-    const ServidorTeste& servidor = ServidorTeste::Atual();
     servidor.Configura(*conexao_, QString());
     conexao_->Connect();
     executaDireto(conexao_->Banco(), QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
@@ -121,7 +124,7 @@ void BancoTeste::MataConexao() {
     const QString id = Valor(QStringLiteral("select connection_id()"));
     if (!outra_) {
         outra_ = std::make_unique<Conexao>();
-        ServidorTeste::Atual().Configura(*outra_, nome_);
+        servidor_.Configura(*outra_, nome_);
         outra_->Connect();
     }
     Query mata(*outra_);

@@ -12,9 +12,11 @@ struct ServidorTeste {
     int porta = 0;
     QString socket;
     QString senhaRoot;
+    bool porSocket = false;  // reached through its socket (a server that a test restarts)
 
     static const ServidorTeste& Atual();
-    // Points a connection at the server over TCP as root; the database is left to the caller.
+    // Points a connection at the server as root (over TCP, or the socket); the database is left
+    // to the caller.
     void Configura(Conexao& conexao, const QString& banco) const;
 };
 
@@ -22,6 +24,8 @@ struct ServidorTeste {
 class BancoTeste {
 public:
     BancoTeste();
+    // On another server than the run's (one the test stops and starts again).
+    explicit BancoTeste(const ServidorTeste& servidor);
     ~BancoTeste();
 
     const QString& Nome() const { return nome_; }
@@ -43,6 +47,7 @@ public:
     std::shared_ptr<bool> MataConexaoAntesDe(const QString& inicio, int vezes = 1);
 
 private:
+    const ServidorTeste& servidor_;
     QString nome_;
     std::unique_ptr<Conexao> conexao_;
     std::unique_ptr<Conexao> outra_;  // the one that ends it

@@ -1,0 +1,72 @@
+#include "servidor_proprio.h"
+
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <stdexcept>
+
+ServidorProprio::ServidorProprio() : pasta_(QStringLiteral("/tmp/pdv-servidor-XXXXXX")) {
+    QFile::setPermissions(pasta_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+    Inicia();
+    dados_.pasta = pasta_.path();
+    dados_.socket = pasta_.filePath("mysqld.sock");
+    QFile senha(pasta_.filePath("senha"));
+    if (!senha.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the private server wrote no password");
+    }
+    dados_.senhaRoot = QString::fromUtf8(senha.readAll()).trimmed();
+    dados_.porSocket = true;
+}
+
+ServidorProprio::~ServidorProprio() {
+    try {
+        Descongela();
+        Para();
+    } catch (const std::exception&) {
+    }
+}
+
+void ServidorProprio::executa(const QString& comando) {
+    QProcess p;
+    p.start(CaminhoFonte("scripts/db"), {comando, pasta_.path()});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        throw std::runtime_error("scripts/db " + comando.toStdString() + ": " +
+                                 p.readAllStandardError().toStdString());
+    }
+}
+
+qint64 ServidorProprio::pid() const {
+    QString pasta = pasta_.path();
+    QFile dados(pasta_.filePath("dados"));
+    if (dados.open(QIODevice::ReadOnly)) {
+        pasta = QString::fromUtf8(dados.readLine()).trimmed();
+    }
+    QFile f(pasta + "/mysqld.pid");
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("no pid file of the private server");
+    }
+    return f.readAll().trimmed().toLongLong();
+}
+
+void ServidorProprio::Para() {
+    executa("stop");
+}
+
+void ServidorProprio::Inicia() {
+    executa("start");
+}
+
+void ServidorProprio::Congela() {
+    ::kill(static_cast<pid_t>(pid()), SIGSTOP);
+    congelado_ = true;
+}
+
+void ServidorProprio::Descongela() {
+    if (congelado_) {
+        ::kill(static_cast<pid_t>(pid()), SIGCONT);
+        congelado_ = false;
+    }
+}
