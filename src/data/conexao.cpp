@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <algorithm>
 
@@ -68,8 +69,11 @@ void Conexao::Connect() {
 
 void Conexao::abre() {
     banco_.close();
-    banco_.setHostName(Server);
-    banco_.setPort(Port);
+    // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
+    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
+    banco_.setHostName(m.hasMatch() ? m.captured(1) : Server);
+    banco_.setPort(m.hasMatch() ? m.captured(2).toInt() : Port);
     banco_.setDatabaseName(Database);
     banco_.setUserName(Username);
     banco_.setPassword(Password);

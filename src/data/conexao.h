@@ -23,7 +23,8 @@ public:
 
     QString Server = QStringLiteral("localhost");
     // Further servers of the same data (the nodes of a cluster): when the one in use does not
-    // answer, a connection goes to the next, in order. Empty: Server alone.
+    // answer, a connection goes to the next, in order. Empty: Server alone. A name may carry its
+    // own port ("HOST:PORT").
     QStringList Servidores;
     int Port = 3306;
     QString Database;

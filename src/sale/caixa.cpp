@@ -58,12 +58,16 @@ void Caixa::ReabreParametros() {
     parametrosLidos_ = emLeitura_;
 }
 
-bool Caixa::TravaVendaAberta(Conexao& conexao, qint64 numped) {
+Caixa::SituacaoVenda Caixa::TravaVenda(Conexao& conexao, qint64 numped) {
     Query venda(conexao);
     venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
     venda.ParamByName("numped", numped);
     venda.Open();
-    return !venda.IsEmpty() && venda.FieldByName("Estatistica").AsString() != "S";
+    if (venda.IsEmpty()) {
+        return SituacaoVenda::Inexistente;
+    }
+    return venda.FieldByName("Estatistica").AsString() == "S" ? SituacaoVenda::Encerrada
+                                                               : SituacaoVenda::Aberta;
 }
 
 void Caixa::travaVendaAberta() {

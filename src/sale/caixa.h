@@ -28,9 +28,12 @@ public:
     Dialogos& dialogos() { return dialogos_; }
 
     // Inside a transaction: locks the sale's row until the transaction ends, so that commands
-    // that change a sale run one after the other. False when the sale is final (or gone): it is
-    // then changed no more.
-    static bool TravaVendaAberta(Conexao& conexao, qint64 numped);
+    // that change a sale run one after the other. A final sale (or one gone) is changed no more.
+    enum class SituacaoVenda { Aberta, Encerrada, Inexistente };
+    static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped);
+    static bool TravaVendaAberta(Conexao& conexao, qint64 numped) {
+        return TravaVenda(conexao, numped) == SituacaoVenda::Aberta;
+    }
 
     EstadoCaixa Estado;
     SessaoOperador Sessao;
@@ -110,6 +113,7 @@ private:
     // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
     // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
     void travaVendaAberta();
+    void limpaVendaCancelada();
     void recalculaTotais();
     bool itemGravado(int numitem);
 

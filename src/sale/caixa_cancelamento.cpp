@@ -3,6 +3,7 @@
 #include "caixa.h"
 #include "credito_troca.h"
 #include "data/dialogos.h"
+#include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "data/transacao.h"
@@ -98,7 +99,17 @@ void Caixa::CancelarCupom1Click() {
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
     {
         Transacao transacao(conexao_);
-        travaVendaAberta();
+        switch (TravaVenda(conexao_, Estado.NumeroDaVenda())) {
+            case SituacaoVenda::Encerrada:
+                throw ErroBanco(QStringLiteral("Esta venda já foi encerrada."));
+            case SituacaoVenda::Inexistente:
+                // Cancelled already: an earlier attempt whose reply was lost, another window.
+                transacao.Confirma();
+                limpaVendaCancelada();
+                return;
+            case SituacaoVenda::Aberta:
+                break;
+        }
         Query itens(conexao_);
         itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
         itens.ParamByName("numped", Estado.NumPedAtual);
@@ -128,6 +139,10 @@ void Caixa::CancelarCupom1Click() {
         }
         transacao.Confirma();
     }
+    limpaVendaCancelada();
+}
+
+void Caixa::limpaVendaCancelada() {
     Estado.CupomAberto = false;
     Estado.ContadorItens = 0;
     Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";

@@ -663,6 +663,28 @@ TEST_F(FechamentoTest, AFinalSaleChangesNoMore) {
               antes);
 }
 
+// F2 whose COMMIT reply was lost: the sale is gone on the server, so the next F2 only frees the
+// register (a cancelled sale never keeps the register stuck).
+TEST_F(FechamentoTest, ACancellingWhoseReplyWasLostFreesTheRegisterNextTime) {
+    vende("3");
+    int perdidas = 1;
+    banco.conexao().AposConfirmar = [&] {
+        if (perdidas-- > 0) {
+            throw ErroBanco("Lost connection to server during query", 2013);
+        }
+    };
+    dialogos.RespondeSim();
+    EXPECT_THROW(caixa.CancelarCupom1Click(), ErroBanco);
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(v("select count(*) from pedido"), "0");
+    dialogos.RespondeSim();
+    caixa.CancelarCupom1Click();
+    EXPECT_FALSE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(dialogos.Mensagens().last(), "Venda cancelada com sucesso");
+    EXPECT_EQ(v("select qtestoque from cadprod where codprod=3"), "100");
+    banco.conexao().AposConfirmar = nullptr;
+}
+
 // Paying and making the sale final are one transaction: the connection cut before the final
 // mark leaves neither.
 TEST_F(FechamentoTest, PaidAndFinalTogetherOrNeither) {
