@@ -1,11 +1,14 @@
 // Eight registers on one database (or spread over the nodes of a cluster): each rings up and
 // closes sales of 1 to 30 items over the same 200 products, with cancelled items and sales along
 // the way; at the end the database is checked against what every register did.
-//   carga_caixas DIR[,DIR...] [REGISTERS] [SALES] [PRODUCTS]
+//   carga_caixas DIR[,DIR...] [REGISTERS] [SALES] [PRODUCTS] [--falhas SECONDS]
 // DIR is a folder of scripts/db or a node folder of scripts/cluster (port, senha, cliente.cnf).
+// With --falhas the registers sell for SECONDS while a controller injects faults at random
+// moments (falhas_carga.h); the registers then close their open sales and the check runs.
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
 #include "data/query.h"
+#include "falhas_carga.h"
 #include "sale/caixa.h"
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
@@ -31,14 +34,40 @@ struct Resultado {
     std::vector<double> tempos;  // ms per scan
     int itens = 0;
     QStringList erros;
+    QMap<QString, int> mensagens;  // what the cashier read when a command failed
+    double maiorBloqueio = 0;      // ms, the longest any single command held the register
+    int refeitas = 0;              // closings the cashier had to try again later
 };
 
-void conecta(Conexao& c, const QString& pasta, const QString& banco) {
-    c.Server = "127.0.0.1";
-    c.Port = LeArquivoBench(pasta + "/port").toInt();
+// How the registers reach the data: over TCP to one server (or a cluster node, the other nodes
+// named as the next servers), or, under faults, a single server through its socket (whose path
+// survives a restart, the port does not).
+struct Acesso {
+    QStringList pastas;
+    bool falhas = false;
+};
+std::atomic<bool> parar{false};
+
+void conecta(Conexao& c, const Acesso& acesso, int indice, const QString& banco) {
+    const QString pasta = acesso.pastas[indice % acesso.pastas.size()];
     c.Password = LeArquivoBench(pasta + "/senha");
     c.Database = banco;
-    c.TempoLimiteConexaoSegundos = 30;
+    if (acesso.falhas && acesso.pastas.size() == 1) {
+        c.Server = "localhost";
+        c.Socket = pasta + "/mysqld.sock";
+        c.TempoLimiteConexaoSegundos = 5;
+    } else {
+        c.Server = "127.0.0.1";
+        c.Port = LeArquivoBench(pasta + "/port").toInt();
+        c.TempoLimiteConexaoSegundos = acesso.falhas ? 5 : 30;
+        for (qsizetype i = 0; i < acesso.pastas.size() && acesso.pastas.size() > 1; ++i) {
+            const QString outra = acesso.pastas[(indice + i) % acesso.pastas.size()];
+            c.Servidores << "127.0.0.1:" + LeArquivoBench(outra + "/port");
+        }
+        if (!c.Servidores.isEmpty()) {
+            c.Server = c.Servidores.first();
+        }
+    }
     c.Connect();
 }
 
@@ -80,10 +109,10 @@ struct Caixinha : SemDialogos {
     }
 };
 
-void registro(int n, const QString& pasta, int vendas, int produtos, Resultado& r) {
+void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& r) {
     Conexao conexao;
     try {
-        conecta(conexao, pasta, "carga");
+        conecta(conexao, acesso, n - 1, "carga");
     } catch (const std::exception& e) {
         r.erros << QString::fromUtf8(e.what());
         return;
@@ -105,21 +134,42 @@ void registro(int n, const QString& pasta, int vendas, int produtos, Resultado& 
         pagamento.Alterado(Pagamento::Campo::Dinheiro);
         finalizacao.btnFinalizarClick({});
     };
-    // A cashier tries a refused command again, as at the till.
+    // A cashier tries a refused command again, as at the till (under faults, after reading the
+    // message for a moment, and for as long as it takes once the faults have ended).
+    auto mede = [&](const std::function<void()>& comando) {
+        const auto inicio = std::chrono::steady_clock::now();
+        struct Fim {
+            std::chrono::steady_clock::time_point inicio;
+            Resultado& r;
+            ~Fim() {
+                r.maiorBloqueio =
+                    std::max(r.maiorBloqueio, std::chrono::duration<double, std::milli>(
+                                                  std::chrono::steady_clock::now() - inicio)
+                                                  .count());
+            }
+        } fim{inicio, r};
+        comando();
+    };
     auto tenta = [&](const std::function<void()>& comando) {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0;; ++i) {
             try {
-                comando();
+                mede(comando);
                 return true;
             } catch (const std::exception& e) {
-                if (i == 4) {
-                    r.erros << QString::fromUtf8(e.what());
+                const QString texto = QString::fromUtf8(e.what());
+                ++r.mensagens[texto];
+                const bool insiste = acesso.falhas && parar && i < 200;
+                if (i >= 4 && !insiste) {
+                    r.erros << texto;
+                    return false;
+                }
+                if (acesso.falhas) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 }
             }
         }
-        return false;
     };
-    for (int v = 0; v < vendas; ++v) {
+    for (int v = 0; acesso.falhas ? !parar : v < vendas; ++v) {
         const int itens = 1 + static_cast<int>(sorte() % 30);
         for (int i = 0; i < itens; ++i) {
             caixa.Tela.EditNum15 = QString::number(1 + sorte() % 3);
@@ -148,14 +198,28 @@ void registro(int n, const QString& pasta, int vendas, int produtos, Resultado& 
         for (const auto& item : caixa.Itens.Itens()) {
             vendido[item.codprod] += item.qt.toDouble();
         }
-        for (int t = 0; t < 5 && caixa.Estado.CupomAberto; ++t) {
-            try {
-                FechamentoVenda(caixa).EncerrarVenda1Click();
-            } catch (const std::exception& e) {
-                if (t == 4) {
-                    r.erros << QString::fromUtf8(e.what());
-                }
+        const auto fecha = [&] {
+            for (int t = 0; t < 5 && caixa.Estado.CupomAberto; ++t) {
+                tenta([&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
             }
+        };
+        fecha();
+        if (caixa.Estado.CupomAberto && acesso.falhas) {
+            ++r.refeitas;  // the sale stays open: the cashier closes it with the next one
+        }
+        if (!caixa.Estado.CupomAberto) {
+            r.vendas.encerradas.insert(numped, vendido);
+        }
+    }
+    // The faults are over: the sale still open is closed.
+    if (caixa.Estado.CupomAberto && !caixa.Itens.Itens().empty()) {
+        const qint64 numped = caixa.Estado.NumPedAtual.toLongLong();
+        QMap<qint64, double> vendido;
+        for (const auto& item : caixa.Itens.Itens()) {
+            vendido[item.codprod] += item.qt.toDouble();
+        }
+        for (int t = 0; t < 50 && caixa.Estado.CupomAberto; ++t) {
+            tenta([&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
         }
         if (!caixa.Estado.CupomAberto) {
             r.vendas.encerradas.insert(numped, vendido);
@@ -172,22 +236,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: carga_caixas DIR[,DIR...] [CAIXAS] [VENDAS] [PRODUTOS]\n");
         return 2;
     }
-    const QStringList pastas = args[1].split(',');
-    const int caixas = args.value(2, "8").toInt();
-    const int vendas = args.value(3, "500").toInt();
-    const int produtos = args.value(4, "200").toInt();
+    QStringList posicionais;
+    int segundosDeFalhas = 0;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == "--falhas" && i + 1 < args.size()) {
+            segundosDeFalhas = args[++i].toInt();
+        } else {
+            posicionais << args[i];
+        }
+    }
+    const Acesso acesso{posicionais[0].split(','), segundosDeFalhas > 0};
+    const QStringList& pastas = acesso.pastas;
+    const int caixas = posicionais.value(1, "8").toInt();
+    const int vendas = posicionais.value(2, "500").toInt();
+    const int produtos = posicionais.value(3, "200").toInt();
     preparaBanco(pastas.first(), produtos);
     {
         Conexao c;
-        conecta(c, pastas.first(), "carga");
+        conecta(c, acesso, 0, "carga");
         AtualizaEsquema(c);
     }
     std::vector<Resultado> resultados(static_cast<size_t>(caixas));
     std::vector<std::thread> linhas;
     const auto inicio = std::chrono::steady_clock::now();
     for (int i = 0; i < caixas; ++i) {
-        linhas.emplace_back(registro, i + 1, pastas[i % pastas.size()], vendas, produtos,
+        linhas.emplace_back(registro, i + 1, std::cref(acesso), vendas, produtos,
                             std::ref(resultados[static_cast<size_t>(i)]));
+    }
+    ContagemDeFalhas falhas;
+    if (acesso.falhas) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the registers are connected
+        falhas = InjetaFalhas(pastas, segundosDeFalhas);
+        parar = true;
     }
     for (auto& l : linhas) {
         l.join();
@@ -210,8 +290,29 @@ int main(int argc, char** argv) {
         caixas, static_cast<long long>(pastas.size()), itens, segundos, itens / segundos,
         tempos.empty() ? 0 : tempos[tempos.size() / 2],
         tempos.empty() ? 0 : tempos[tempos.size() * 99 / 100]);
+    if (acesso.falhas) {
+        RelataFalhas(falhas);
+        QMap<QString, int> mensagens;
+        double maior = 0;
+        int refeitas = 0, encerradas = 0;
+        for (const Resultado& r : resultados) {
+            for (auto m = r.mensagens.cbegin(); m != r.mensagens.cend(); ++m) {
+                mensagens[m.key()] += m.value();
+            }
+            maior = std::max(maior, r.maiorBloqueio);
+            refeitas += r.refeitas;
+            encerradas += static_cast<int>(r.vendas.encerradas.size());
+        }
+        std::printf(
+            "vendas encerradas %d, itens lançados %d, fechamentos adiados %d, maior "
+            "bloqueio de um comando %.0f ms\n",
+            encerradas, itens, refeitas, maior);
+        for (auto m = mensagens.cbegin(); m != mensagens.cend(); ++m) {
+            std::printf("  %5d x %s\n", m.value(), qUtf8Printable(m.key()));
+        }
+    }
     Conexao c;
-    conecta(c, pastas.first(), "carga");
+    conecta(c, acesso, 0, "carga");
     std::vector<VendasDeUmCaixa> relatos;
     for (const Resultado& r : resultados) {
         relatos.push_back(r.vendas);

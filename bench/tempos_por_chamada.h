@@ -7,9 +7,9 @@
 // UseManualTime().
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 #include <vector>
 
 class TemposPorChamada {

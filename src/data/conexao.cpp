@@ -78,12 +78,13 @@ void Conexao::abre() {
     banco_.setUserName(Username);
     banco_.setPassword(Password);
     // The client library tries a read again once when it times out: each wait is half the limit.
-    const int t = std::max(1, TempoLimiteConexaoSegundos);
+    // Connecting gets half of it too, so that connecting again within a command and the read
+    // that follows stay near the limit.
+    const int metade = std::max(1, TempoLimiteConexaoSegundos / 2);
     QString opcoes = QStringLiteral(
-                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
-                         "MYSQL_OPT_WRITE_TIMEOUT=%2")
-                         .arg(t)
-                         .arg(std::max(1, t / 2));
+                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                         "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                         .arg(metade);
     if (!Socket.isEmpty()) {
         if (Socket.contains(u';')) {  // it would add options of its own to the connection
             throw ErroBanco(QStringLiteral("Caminho de socket inválido: %1").arg(Socket));

@@ -9,8 +9,7 @@
 #include "data/transacao.h"
 
 void Caixa::cancelaItem(const ListaItens::Item& item) {
-    {
-        Transacao transacao(conexao_);
+    EmTransacao(conexao_, [&] {
         travaVendaAberta();
         Query q(conexao_);
         q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
@@ -18,7 +17,6 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         if (q.ExecSQL() == 0) {
             // Already gone (an earlier attempt whose reply was lost, another window): its stock
             // was given back then.
-            Soma();
             return;
         }
         q.Close();
@@ -27,8 +25,7 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         q.ParamByName("codprod", item.codprod);
         q.ExecSQL();
         recalculaTotais();
-        transacao.Confirma();
-    }
+    });
     Soma();
 }
 
@@ -97,16 +94,12 @@ void Caixa::CancelarCupom1Click() {
     }
     Desabilita();
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
-    {
-        Transacao transacao(conexao_);
+    EmTransacao(conexao_, [&] {
         switch (TravaVenda(conexao_, Estado.NumeroDaVenda())) {
             case SituacaoVenda::Encerrada:
                 throw ErroBanco(QStringLiteral("Esta venda já foi encerrada."));
             case SituacaoVenda::Inexistente:
-                // Cancelled already: an earlier attempt whose reply was lost, another window.
-                transacao.Confirma();
-                limpaVendaCancelada();
-                return;
+                return;  // cancelled already: an earlier attempt whose reply was lost
             case SituacaoVenda::Aberta:
                 break;
         }
@@ -137,8 +130,7 @@ void Caixa::CancelarCupom1Click() {
             q.ParamByName("numped", Estado.NumeroDaVenda());
             q.ExecSQL();
         }
-        transacao.Confirma();
-    }
+    });
     limpaVendaCancelada();
 }
 
