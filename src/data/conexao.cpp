@@ -37,7 +37,6 @@ void Conexao::Connect() {
     preparadas_.clear();
     banco_.close();
     perdida_ = false;
-    emTransacao_ = false;
     // The server in use first, then the others in their order.
     QStringList candidatos{Server};
     const qsizetype atual = Servidores.indexOf(Server);
@@ -112,7 +111,6 @@ void Conexao::Disconnect() {
 void Conexao::RegistraErro(int codigoServidor) {
     if (ErroBanco::DeConexao(codigoServidor)) {
         perdida_ = true;
-        emTransacao_ = false;  // the server ended it with the connection
     }
 }
 
@@ -129,6 +127,11 @@ ErroBanco Conexao::Falha(const QSqlError& erro) {
 void Conexao::ReconectaSePerdida() {
     if (!perdida_) {
         return;
+    }
+    if (emTransacao_) {
+        // The transaction went with the connection: none of its statements may run on a new
+        // one (they would commit one by one). It ends, and is run again whole or not at all.
+        throw ErroBanco(MensagemSemConexao(), 2006);
     }
     perdida_ = false;
     try {

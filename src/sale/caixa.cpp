@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QTime>
 #include <cmath>
+#include <exception>
 
 namespace {
 constexpr double kQuantidadeMaxima = 99999;
@@ -67,7 +68,7 @@ Caixa::SituacaoVenda Caixa::TravaVenda(Conexao& conexao, qint64 numped) {
         return SituacaoVenda::Inexistente;
     }
     return venda.FieldByName("Estatistica").AsString() == "S" ? SituacaoVenda::Encerrada
-                                                               : SituacaoVenda::Aberta;
+                                                              : SituacaoVenda::Aberta;
 }
 
 void Caixa::travaVendaAberta() {
@@ -104,6 +105,31 @@ void Caixa::AbrirCupom1Click() {
 void Caixa::Soma() {
     Itens.Soma(Tela);
     Estado.TotalCupom = Itens.TotalCupom();
+}
+
+Caixa::ComandoNaVenda::ComandoNaVenda(Caixa& caixa)
+    : caixa_(caixa), excecoes_(std::uncaught_exceptions()) {
+    caixa_.ConfereItens();
+}
+
+Caixa::ComandoNaVenda::~ComandoNaVenda() {
+    if (std::uncaught_exceptions() > excecoes_) {
+        caixa_.itensIncertos_ = true;
+    }
+}
+
+void Caixa::ConfereItens() {
+    if (!itensIncertos_ || !Estado.CupomAberto) {
+        itensIncertos_ = false;
+        return;
+    }
+    Query q(conexao_);
+    q.SQL = QStringList{"select ifnull(max(numitem), 0) n from pedidoitens where numped=:numped"};
+    q.ParamByName("numped", Estado.NumeroDaVenda());
+    q.Open();
+    Soma();
+    Estado.ContadorItens = q.FieldByName("n").AsInteger();
+    itensIncertos_ = false;
 }
 
 void Caixa::Limpa() {

@@ -73,6 +73,20 @@ public:
     void AbrirCupom1Click();
     // Closes and reopens the item list, recomputing total, line index and count.
     void Soma();
+    // After a command on the open sale failed (an outage may have cut it before or after its
+    // COMMIT), the next one first reads the sale's items again: the database is the truth, and
+    // the screen, the total and the next item's number follow it.
+    void ConfereItens();
+    // Marks the open sale's list as uncertain when the scope is left by an exception.
+    class ComandoNaVenda {
+    public:
+        explicit ComandoNaVenda(Caixa& caixa);
+        ~ComandoNaVenda();
+
+    private:
+        Caixa& caixa_;
+        int excecoes_;
+    };
 
     // Screen routines.
     void Limpa();
@@ -114,6 +128,7 @@ private:
     // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
     void travaVendaAberta();
     void limpaVendaCancelada();
+    bool itensIncertos_ = false;
     void recalculaTotais();
     bool itemGravado(int numitem);
 

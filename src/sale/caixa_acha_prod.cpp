@@ -32,6 +32,7 @@ bool Caixa::procuraProduto(const QStringList& sql,
 }
 
 void Caixa::AchaProd() {
+    const ComandoNaVenda comando(*this);
     const LeituraDeCodigo leitura(*this);
     if (Tela.Edit1.contains(u'=')) {
         precoDigitado();

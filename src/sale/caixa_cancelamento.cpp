@@ -30,6 +30,7 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
 }
 
 void Caixa::CancelaItem1Click() {
+    const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
                            "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
@@ -58,6 +59,7 @@ void Caixa::CancelaItem1Click() {
 }
 
 void Caixa::CancelarltimoItem1Click() {
+    const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
                            "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
@@ -71,6 +73,7 @@ void Caixa::CancelarltimoItem1Click() {
 }
 
 void Caixa::ExcluirItem1Click(qint64 coditem) {
+    const ComandoNaVenda comando(*this);
     if (!dialogos_.Pergunta("Atenção", "Deseja excluir esse item?", Icone::Pergunta)) {
         return;
     }
@@ -83,6 +86,7 @@ void Caixa::ExcluirItem1Click(qint64 coditem) {
 }
 
 void Caixa::CancelarCupom1Click() {
+    const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
                            "É Necessário Iniciar uma Venda para Cancelar o Cupom",

@@ -61,6 +61,7 @@ void FechamentoVenda::preparaItens() {
 }
 
 void FechamentoVenda::EncerrarVenda1Click() {
+    const Caixa::ComandoNaVenda comando(caixa_);
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
     if (!estado.CupomAberto) {

@@ -1,5 +1,6 @@
 #include "data/query.h"
 #include "data/erro_banco.h"
+#include "data/transacao.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,35 @@ TEST(Conexao, AReadIsRepeatedOnANewConnectionAWriteIsNot) {
     escrita.ParamByName("m", "Y");
     EXPECT_NO_THROW(escrita.ExecSQL());
     EXPECT_EQ(reconexoes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A read inside a transaction that meets a lost connection never goes on on a new one: the
+// statements after it would commit one by one. The transaction runs again whole, or not at all.
+TEST(Conexao, NothingOfACutTransactionRunsOnANewConnection) {
+    BancoTeste banco;
+    Conexao& conexao = banco.conexao();
+    const auto cortada = banco.MataConexaoAntesDe("select count(*) n from cadmarcas", 2);
+    auto insere = [&](const char* marca) {
+        Query q(conexao);
+        q.SQL << "insert into cadmarcas (marca) values (:m)";
+        q.ParamByName("m", marca);
+        q.ExecSQL();
+    };
+    EXPECT_THROW(EmTransacao(conexao,
+                             [&] {
+                                 insere("ANTES");
+                                 Query q(conexao);
+                                 q.SQL << "select count(*) n from cadmarcas";
+                                 q.Open();
+                                 insere("DEPOIS");
+                             }),
+                 ErroBanco);
+    EXPECT_TRUE(*cortada);
+    EXPECT_EQ(banco.Valor("select count(*) from cadmarcas"), "0");
 }
 
 }  // namespace
