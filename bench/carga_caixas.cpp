@@ -194,6 +194,8 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
             }
             continue;
         }
+        // What the cashier sees when closing: the list read again after a failed command.
+        tenta([&] { caixa.ConfereItens(); });
         QMap<qint64, double> vendido;
         for (const auto& item : caixa.Itens.Itens()) {
             vendido[item.codprod] += item.qt.toDouble();
@@ -212,6 +214,7 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         }
     }
     // The faults are over: the sale still open is closed.
+    tenta([&] { caixa.ConfereItens(); });
     if (caixa.Estado.CupomAberto && !caixa.Itens.Itens().empty()) {
         const qint64 numped = caixa.Estado.NumPedAtual.toLongLong();
         QMap<qint64, double> vendido;

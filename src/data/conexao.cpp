@@ -102,6 +102,17 @@ void Conexao::abre() {
     }
 }
 
+void Conexao::CopiaParametros(const Conexao& outra) {
+    Server = outra.Server;
+    Servidores = outra.Servidores;
+    Port = outra.Port;
+    Database = outra.Database;
+    Username = outra.Username;
+    Password = outra.Password;
+    Socket = outra.Socket;
+    TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
+}
+
 void Conexao::Disconnect() {
     preparadas_.clear();
     banco_.close();

@@ -41,6 +41,9 @@ public:
     // MensagemSemConexao) or the login is refused; whatever AfterConnect throws passes through.
     void Connect();
     void Disconnect();
+    // Takes the servers, database, login and time limit of another connection (a connection of
+    // its own for work that runs apart: a longer report, the background search).
+    void CopiaParametros(const Conexao& outra);
     bool Connected() const;
 
     std::function<void()> BeforeConnect;

@@ -1,5 +1,7 @@
 #include "rel_vendas.h"
 
+#include <QApplication>
+
 #include "campo_data.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
@@ -28,7 +30,10 @@ TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas,
       caixa_(caixa),
       impressora_(impressora),
       colunas_(colunas),
-      relatorio_(caixa.conexao()) {
+      relatorio_(conexaoRelatorio_) {
+    constexpr int kVezesOLimiteDoCaixa = 12;
+    conexaoRelatorio_.CopiaParametros(caixa.conexao());
+    conexaoRelatorio_.TempoLimiteConexaoSegundos *= kVezesOLimiteDoCaixa;
     setWindowTitle("RELATÓRIO DE VENDAS");
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
@@ -94,7 +99,14 @@ TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas,
 }
 
 void TfrmRelVendas::btnPesquisarClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Fim {
+        ~Fim() { QApplication::restoreOverrideCursor(); }
+    } fim;
     try {
+        if (!conexaoRelatorio_.Connected()) {
+            conexaoRelatorio_.Connect();
+        }
         relatorio_.Pesquisa(dt1->date(), dt2->date());
     } catch (const std::exception& e) {
         dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);

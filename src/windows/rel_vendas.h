@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/conexao.h"
 #include "documents/relatorio_vendas.h"
 #include "modelo.h"
 
@@ -43,6 +44,9 @@ private:
     Caixa& caixa_;
     TPosPrinter& impressora_;
     int colunas_;
+    // A period's report may take longer than a till command: it reads on a connection of its
+    // own with a longer time limit, the wait cursor showing meanwhile.
+    Conexao conexaoRelatorio_;
     RelatorioVendas relatorio_;
     ModeloQuery *modelo1_, *modelo2_;
 };
