@@ -40,6 +40,7 @@ void Transacao::Confirma() {
 void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
                  const std::function<void()>& antesDeCadaTentativa, int tentativas) {
     constexpr int kDeadlock = 1213;
+    constexpr int kEsperaPorTrava = 1205;  // a lock waited for longer than the session allows
     bool reconectou = false;
     for (int tentativa = 1;; ++tentativa) {
         if (antesDeCadaTentativa) {
@@ -59,7 +60,8 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
             // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
             const bool outraConexao = e.SemConexao() && !confirmando && !reconectou &&
                                       conexao.HaTempoParaRepetir(relogio);
-            if ((e.Codigo() != kDeadlock && !outraConexao) || tentativa >= tentativas) {
+            const bool conflito = e.Codigo() == kDeadlock || e.Codigo() == kEsperaPorTrava;
+            if ((!conflito && !outraConexao) || tentativa >= tentativas) {
                 throw;
             }
             reconectou = reconectou || outraConexao;
