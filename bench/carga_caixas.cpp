@@ -314,8 +314,23 @@ int main(int argc, char** argv) {
             std::printf("  %5d x %s\n", m.value(), qUtf8Printable(m.key()));
         }
     }
+    // The check waits for a server (a node may still be rejoining the cluster).
     Conexao c;
-    conecta(c, acesso, 0, "carga");
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            conecta(c, acesso, 0, "carga");
+            Query pronto(c);
+            pronto.SQL = QStringList{"select count(*) from pedido"};
+            pronto.Open();
+            break;
+        } catch (const std::exception& e) {
+            if (tentativa >= 120) {
+                std::fprintf(stderr, "sem servidor para a verificação: %s\n", e.what());
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
     std::vector<VendasDeUmCaixa> relatos;
     for (const Resultado& r : resultados) {
         relatos.push_back(r.vendas);

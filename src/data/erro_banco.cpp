@@ -9,6 +9,7 @@ ErroBanco ErroBanco::De(const QSqlError& erro) {
 
 bool ErroBanco::DeConexao(int codigo) {
     switch (codigo) {
+        case 1047:  // a cluster node not ready for work (rejoining the others)
         case 1053:  // server shutdown in progress
         case 1927:  // connection killed
         case 2002:  // local socket
