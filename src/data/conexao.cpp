@@ -110,6 +110,10 @@ void Conexao::abre() {
                                "idle_transaction_timeout=%2")
                     .arg(std::max(1, limite - 1))
                     .arg(4 * limite));
+    // On a cluster node, a read waits until the node has applied what the other nodes committed
+    // before it: after moving to another node the register reads its own last writes. A server
+    // without the cluster refuses the setting, which changes nothing there.
+    sessao.exec(QStringLiteral("set session wsrep_sync_wait=1"));
 }
 
 void Conexao::CopiaParametros(const Conexao& outra) {
