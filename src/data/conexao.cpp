@@ -146,7 +146,17 @@ bool Conexao::HaTempoParaRepetir(const QElapsedTimer& desde) const {
 ErroBanco Conexao::Falha(const QSqlError& erro) {
     const ErroBanco e = ErroBanco::De(erro);
     RegistraErro(e.Codigo());
-    return e.SemConexao() ? ErroBanco(MensagemSemConexao(), e.Codigo()) : e;
+    if (e.SemConexao()) {
+        return ErroBanco(MensagemSemConexao(), e.Codigo());
+    }
+    constexpr int kEsperaPorTrava = 1205;  // another register holds the row longer than allowed
+    if (e.Codigo() == kEsperaPorTrava) {
+        return ErroBanco(QStringLiteral("O servidor de dados (%1) está ocupado com outra venda. "
+                                        "Tente de novo; a venda em andamento está preservada.")
+                             .arg(Server.trimmed()),
+                         e.Codigo());
+    }
+    return e;
 }
 
 void Conexao::ReconectaSePerdida() {
