@@ -1,5 +1,7 @@
 #include "relatorio_vendas.h"
 
+#include "data/texto.h"
+
 #include "data/formato_numero.h"
 #include "impressao_venda.h"
 
@@ -94,7 +96,7 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
         "</linha_simples>",
         detalhado ? "<N>RELACAO DE VENDAS - DETALHADO</N>" : "<N>RELACAO DE VENDAS - SINTÉTICO</N>",
         "</fn></ce>DATA IMPRESSAO: " + c.agora.toString("dd/MM/yyyy HH:mm:ss"),
-        "</fn></ce>IMPRESSO POR: " + c.operador,
+        "</fn></ce>IMPRESSO POR: " + TextoParaDocumento(c.operador),
         "</fn></ce>PERIODO: " + c.periodoInicio + " A " + c.periodoFim};
     if (detalhado) {
         l << "</linha_dupla>"

@@ -10,18 +10,9 @@ namespace {
 constexpr int kConsultaInterrompida = 1317;
 }
 
-struct BuscaEmSegundoPlano::Parametros {
-    QString servidor, banco, usuario, senha, socket;
-    int porta = 0;
-    int tempoLimite = 0;
-};
-
 BuscaEmSegundoPlano::BuscaEmSegundoPlano(Conexao& principal, Leitura leitura)
-    : principal_(principal),
-      leitura_(std::move(leitura)),
-      parametros_(new Parametros{principal.Server, principal.Database, principal.Username,
-                                 principal.Password, principal.Socket, principal.Port,
-                                 principal.TempoLimiteConexaoSegundos}) {
+    : principal_(principal), leitura_(std::move(leitura)), modelo_(std::make_unique<Conexao>()) {
+    modelo_->CopiaParametros(principal);
     trabalhador_.moveToThread(&linha_);
     linha_.start();
 }
@@ -70,13 +61,7 @@ void BuscaEmSegundoPlano::interrompeSeRodando() {
 
 void BuscaEmSegundoPlano::conecta() {
     conexao_ = std::make_unique<Conexao>();
-    conexao_->Server = parametros_->servidor;
-    conexao_->Port = parametros_->porta;
-    conexao_->Database = parametros_->banco;
-    conexao_->Username = parametros_->usuario;
-    conexao_->Password = parametros_->senha;
-    conexao_->Socket = parametros_->socket;
-    conexao_->TempoLimiteConexaoSegundos = parametros_->tempoLimite;
+    conexao_->CopiaParametros(*modelo_);
     conexao_->Connect();
     Query id(*conexao_);
     id.SQL = QStringList{"select connection_id() id"};

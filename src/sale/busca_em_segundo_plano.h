@@ -43,8 +43,9 @@ private:
 
     Conexao& principal_;
     Leitura leitura_;
-    struct Parametros;
-    std::unique_ptr<Parametros> parametros_;
+    // The register's connection parameters, taken at creation (never opened): the search's
+    // thread copies them without touching the register's connection.
+    std::unique_ptr<Conexao> modelo_;
     std::unique_ptr<Conexao> conexao_;  // lives and dies in the search's thread
     std::atomic<int> ultimo_{0};
     std::atomic<int> rodando_{0};

@@ -73,7 +73,7 @@ Caixa::SituacaoVenda Caixa::TravaVenda(Conexao& conexao, qint64 numped) {
 
 void Caixa::travaVendaAberta() {
     if (!TravaVendaAberta(conexao_, Estado.NumeroDaVenda())) {
-        throw ErroBanco(QStringLiteral("Esta venda já foi encerrada."));
+        throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
     }
 }
 
@@ -130,6 +130,15 @@ void Caixa::ConfereItens() {
     Soma();
     Estado.ContadorItens = q.FieldByName("n").AsInteger();
     itensIncertos_ = false;
+}
+
+void Caixa::SemConexao() {
+    Tela.lblConexao = QStringLiteral("SEM CONEXÃO (%1)").arg(conexao_.Server.trimmed());
+}
+
+void Caixa::ConexaoRestabelecida() {
+    Tela.lblConexao = QStringLiteral("Conexão restabelecida (%1) às %2")
+                          .arg(conexao_.Server.trimmed(), QTime::currentTime().toString("HH:mm"));
 }
 
 void Caixa::Limpa() {

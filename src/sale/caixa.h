@@ -30,6 +30,7 @@ public:
     // Inside a transaction: locks the sale's row until the transaction ends, so that commands
     // that change a sale run one after the other. A final sale (or one gone) is changed no more.
     enum class SituacaoVenda { Aberta, Encerrada, Inexistente };
+    static constexpr const char* kVendaEncerrada = "Esta venda já foi encerrada.";
     static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped);
     static bool TravaVendaAberta(Conexao& conexao, qint64 numped) {
         return TravaVenda(conexao, numped) == SituacaoVenda::Aberta;
@@ -77,6 +78,10 @@ public:
     // COMMIT), the next one first reads the sale's items again: the database is the truth, and
     // the screen, the total and the next item's number follow it.
     void ConfereItens();
+    // The status line's word on the connection: an outage met by a command, and the connection
+    // opened again by a later one.
+    void SemConexao();
+    void ConexaoRestabelecida();
     // Marks the open sale's list as uncertain when the scope is left by an exception.
     class ComandoNaVenda {
     public:

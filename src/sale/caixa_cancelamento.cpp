@@ -7,6 +7,7 @@
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "data/transacao.h"
+#include "parcelas.h"
 
 void Caixa::cancelaItem(const ListaItens::Item& item) {
     EmTransacao(conexao_, [&] {
@@ -101,7 +102,7 @@ void Caixa::CancelarCupom1Click() {
     EmTransacao(conexao_, [&] {
         switch (TravaVenda(conexao_, Estado.NumeroDaVenda())) {
             case SituacaoVenda::Encerrada:
-                throw ErroBanco(QStringLiteral("Esta venda já foi encerrada."));
+                throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
             case SituacaoVenda::Inexistente:
                 return;  // cancelled already: an earlier attempt whose reply was lost
             case SituacaoVenda::Aberta:
@@ -122,17 +123,12 @@ void Caixa::CancelarCupom1Click() {
         // What an earlier finishing (F6) wrote goes with the sale: its unsettled receivables,
         // its payment rows, and the credits it took are free again.
         DevolveCreditosDaVenda(conexao_, Estado.NumeroDaVenda());
-        for (const QString& apaga :
-             {QStringLiteral("delete from cadformapag where numped=:numped"),
-              QStringLiteral("delete from contasreceber where "
-                             "numped=:numped and NumPedOrig=:numped and "
-                             "tipo='F' and dtquitacao is null"),
-              QStringLiteral("delete from pedido where numped=:numped"),
-              QStringLiteral("delete from pedidoitens where numped=:numped")}) {
-            Query q(conexao_);
-            q.SQL = QStringList{apaga};
-            q.ParamByName("numped", Estado.NumeroDaVenda());
-            q.ExecSQL();
+        ApagaPagamentoDaVenda(conexao_, Estado.NumeroDaVenda());
+        for (const char* tabela : {"pedido", "pedidoitens"}) {
+            Query apaga(conexao_);
+            apaga.SQL = QStringList{QString("delete from %1 where numped=:numped").arg(tabela)};
+            apaga.ParamByName("numped", Estado.NumeroDaVenda());
+            apaga.ExecSQL();
         }
     });
     limpaVendaCancelada();

@@ -16,7 +16,7 @@
 namespace {
 
 const char* kAtencao = "Atenção";
-const QString kVendaEncerrada = QStringLiteral("Esta venda já foi encerrada.");
+const QString kVendaEncerrada = QString::fromUtf8(Caixa::kVendaEncerrada);
 
 // A finishing refused inside its transaction: thrown to roll it back.
 struct Recusa {};
@@ -201,15 +201,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
     const qint64 numped = caixa_.Estado.NumeroDaVenda();
 
     // The rows of an earlier finishing of this sale (F6 before F9, a retry) give way to these.
-    Query apaga(conexao);
-    apaga.SQL = QStringList{"delete from cadformapag where numped=:numped"};
-    apaga.ParamByName("numped", numped);
-    apaga.ExecSQL();
-    apaga.Close();
-    apaga.SQL = QStringList{"delete from contasreceber where numped=:numped and NumPedOrig=:numped",
-                            " and tipo='F' and dtquitacao is null"};
-    apaga.ParamByName("numped", numped);
-    apaga.ExecSQL();
+    ApagaPagamentoDaVenda(conexao, numped);
 
     const Query& cliente = caixa_.qryCliente;
     const qint64 codcli =

@@ -46,3 +46,15 @@ std::vector<Parcela> CalculaParcelas(Conexao& conexao, const Pagamento::Copias& 
     }
     return lista;
 }
+
+void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped) {
+    Query apaga(conexao);
+    apaga.SQL = QStringList{"delete from cadformapag where numped=:numped"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQL();
+    apaga.Close();
+    apaga.SQL = QStringList{"delete from contasreceber where numped=:numped and NumPedOrig=:numped",
+                            " and tipo='F' and dtquitacao is null"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQL();
+}

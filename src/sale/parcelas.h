@@ -27,3 +27,8 @@ qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo);
 // order. The exchange credit gives no row.
 std::vector<Parcela> CalculaParcelas(Conexao& conexao, const Pagamento::Copias& valores,
                                      int parcelas, const QDate& hoje);
+
+// Inside a transaction: the payment rows of a sale that is not final (cadformapag, and its
+// unsettled receivables), as an earlier finishing wrote them; a finishing writes its own after
+// this, cancelling the sale takes them along.
+void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped);

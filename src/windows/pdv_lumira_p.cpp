@@ -79,11 +79,7 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         repaint();
     };
-    conexao.AoReconectar = [this, &conexao] {
-        caixa_.Tela.lblConexao =
-            QStringLiteral("Conexão restabelecida (%1) às %2")
-                .arg(conexao.Server.trimmed(), QTime::currentTime().toString("HH:mm"));
-    };
+    conexao.AoReconectar = [this] { caixa_.ConexaoRestabelecida(); };
     caixa_.MostraConsultaProdutos = [this] {
         Espelha();
         TfrmConsultaProdutos consulta(caixa_, this);
@@ -285,8 +281,7 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
         comando();
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
-            caixa_.Tela.lblConexao =
-                QStringLiteral("SEM CONEXÃO (%1)").arg(caixa_.conexao().Server.trimmed());
+            caixa_.SemConexao();
             Espelha();
         }
         dialogos_.Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
