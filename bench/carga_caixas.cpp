@@ -126,7 +126,17 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         const int total = static_cast<int>(caixa.Itens.Itens().size());
         return QString::number(total > 0 ? 1 + static_cast<int>(sorte() % total) : 1);
     };
+    // The items the payment window was opened on: what the customer pays for.
+    auto listaDoCaixa = [&] {
+        QMap<qint64, double> vendido;
+        for (const auto& item : caixa.Itens.Itens()) {
+            vendido[item.codprod] += item.qt.toDouble();
+        }
+        return vendido;
+    };
+    QMap<qint64, double> listaPaga;
     caixa.MostraDescEspecial = [&] {
+        listaPaga = listaDoCaixa();
         Pagamento pagamento(dialogos);
         FinalizacaoVenda finalizacao(caixa, pagamento);
         pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
@@ -150,14 +160,23 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         } fim{inicio, r};
         comando();
     };
-    auto tenta = [&](const std::function<void()>& comando) {
+    auto tenta = [&](const char* nome, const std::function<void()>& comando) {
         for (int i = 0;; ++i) {
+            const qint64 venda = caixa.Estado.NumPedAtual.toLongLong();
+            const auto inicio = std::chrono::steady_clock::now();
             try {
                 mede(comando);
                 return true;
             } catch (const std::exception& e) {
                 const QString texto = QString::fromUtf8(e.what());
                 ++r.mensagens[texto];
+                r.vendas.ocorrencias[venda]
+                    << QString("%1 após %2 ms: %3")
+                           .arg(nome)
+                           .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - inicio)
+                                    .count())
+                           .arg(texto.left(60));
                 const bool insiste = acesso.falhas && parar && i < 200;
                 if (i >= 4 && !insiste) {
                     r.erros << texto;
@@ -175,34 +194,28 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
             caixa.Tela.EditNum15 = QString::number(1 + sorte() % 3);
             caixa.Tela.Edit1 = QString::number(1 + sorte() % produtos);
             const auto inicio = std::chrono::steady_clock::now();
-            tenta([&] { caixa.AchaProd(); });
+            tenta("item", [&] { caixa.AchaProd(); });
             r.tempos.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
                     .count());
             ++r.itens;
             const unsigned dado = sorte() % 100;
             if (dado < 8) {
-                tenta([&] { caixa.CancelarltimoItem1Click(); });
+                tenta("cancela último", [&] { caixa.CancelarltimoItem1Click(); });
             } else if (dado < 12) {
-                tenta([&] { caixa.CancelaItem1Click(); });
+                tenta("cancela item", [&] { caixa.CancelaItem1Click(); });
             }
         }
         const qint64 numped = caixa.Estado.NumPedAtual.toLongLong();
         if (sorte() % 100 < 5) {
-            if (tenta([&] { caixa.CancelarCupom1Click(); })) {
+            if (tenta("cancela venda", [&] { caixa.CancelarCupom1Click(); })) {
                 r.vendas.canceladas << numped;
             }
             continue;
         }
-        // What the cashier sees when closing: the list read again after a failed command.
-        tenta([&] { caixa.ConfereItens(); });
-        QMap<qint64, double> vendido;
-        for (const auto& item : caixa.Itens.Itens()) {
-            vendido[item.codprod] += item.qt.toDouble();
-        }
         const auto fecha = [&] {
             for (int t = 0; t < 5 && caixa.Estado.CupomAberto; ++t) {
-                tenta([&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
+                tenta("encerra", [&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
             }
         };
         fecha();
@@ -210,22 +223,18 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
             ++r.refeitas;  // the sale stays open: the cashier closes it with the next one
         }
         if (!caixa.Estado.CupomAberto) {
-            r.vendas.encerradas.insert(numped, vendido);
+            r.vendas.encerradas.insert(numped, listaPaga);
         }
     }
     // The faults are over: the sale still open is closed.
-    tenta([&] { caixa.ConfereItens(); });
+    tenta("confere", [&] { caixa.ConfereItens(); });
     if (caixa.Estado.CupomAberto && !caixa.Itens.Itens().empty()) {
         const qint64 numped = caixa.Estado.NumPedAtual.toLongLong();
-        QMap<qint64, double> vendido;
-        for (const auto& item : caixa.Itens.Itens()) {
-            vendido[item.codprod] += item.qt.toDouble();
-        }
         for (int t = 0; t < 50 && caixa.Estado.CupomAberto; ++t) {
-            tenta([&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
+            tenta("encerra", [&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
         }
         if (!caixa.Estado.CupomAberto) {
-            r.vendas.encerradas.insert(numped, vendido);
+            r.vendas.encerradas.insert(numped, listaPaga);
         }
     }
 }

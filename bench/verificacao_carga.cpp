@@ -21,6 +21,14 @@ QMap<qint64, double> itensNoBanco(Conexao& conexao, qint64 numped) {
     return itens;
 }
 
+QString descreve(const QMap<qint64, double>& itens) {
+    QStringList partes;
+    for (auto i = itens.cbegin(); i != itens.cend(); ++i) {
+        partes << QString("%1x%2").arg(i.value()).arg(i.key());
+    }
+    return partes.join(' ');
+}
+
 bool recebiveisFecham(Conexao& conexao, qint64 numped) {
     Query q(conexao);
     q.SQL = QStringList{
@@ -57,9 +65,14 @@ VerificacaoCarga VerificaCarga(Conexao& conexao, const std::vector<VendasDeUmCai
                 v.falhas << QString("venda %1 em dois caixas").arg(venda.key());
             }
             numeros.insert(venda.key());
-            if (itensNoBanco(conexao, venda.key()) != venda.value()) {
-                v.falhas
-                    << QString("venda %1: itens diferem do que o caixa vendeu").arg(venda.key());
+            const QMap<qint64, double> noBanco = itensNoBanco(conexao, venda.key());
+            if (noBanco != venda.value()) {
+                v.falhas << QString(
+                                "venda %1: itens diferem do que o caixa vendeu (banco %2; "
+                                "caixa %3; falhas durante a venda: %4)")
+                                .arg(venda.key())
+                                .arg(descreve(noBanco), descreve(venda.value()),
+                                     caixa.ocorrencias.value(venda.key()).join(" | "));
             }
             if (!recebiveisFecham(conexao, venda.key())) {
                 v.falhas

@@ -15,6 +15,9 @@ class Conexao;
 struct VendasDeUmCaixa {
     QMap<qint64, QMap<qint64, double>> encerradas;  // sale -> product -> quantity
     QList<qint64> canceladas;
+    // sale -> the commands that failed while it was open, with their messages (to explain a
+    // failed check)
+    QMap<qint64, QStringList> ocorrencias;
 };
 
 struct VerificacaoCarga {

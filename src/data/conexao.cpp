@@ -101,7 +101,7 @@ void Conexao::abre() {
         throw erro;
     }
     // The server's side of the same limits. A lock is waited for a little less than the
-    // register waits for a reply, so that the server answers (and the transaction is run again)
+    // register waits for a reply, so that the server answers (and the cashier hears of it)
     // instead of leaving a waiter behind; a session left idle inside a transaction (its register
     // gone with a cut) is ended by the server, so its locks never hold the other registers up.
     const int limite = std::max(1, TempoLimiteConexaoSegundos);
@@ -112,8 +112,22 @@ void Conexao::abre() {
                     .arg(4 * limite));
     // On a cluster node, a read waits until the node has applied what the other nodes committed
     // before it: after moving to another node the register reads its own last writes. A server
-    // without the cluster refuses the setting, which changes nothing there.
-    sessao.exec(QStringLiteral("set session wsrep_sync_wait=1"));
+    // without the cluster refuses the setting or ignores it.
+    if (!sessao.exec(QStringLiteral("set session wsrep_sync_wait=1")) ||
+        !sessao.exec(QStringLiteral("select @@wsrep_on")) || !sessao.next() ||
+        sessao.value(0).toInt() != 1) {
+        return;
+    }
+    // A node still joining the others takes connections but refuses work (1047): the register
+    // goes on to the next node now rather than at its next command.
+    constexpr int kNoNaoPronto = 1047;
+    if (sessao.exec(QStringLiteral("show status like 'wsrep_ready'")) && sessao.next() &&
+        sessao.value(1).toString() != QLatin1String("ON")) {
+        qWarning("Servidor de dados %s ainda não está pronto no cluster", qUtf8Printable(Server));
+        sessao.finish();
+        banco_.close();
+        throw ErroBanco(MensagemSemConexao(), kNoNaoPronto);
+    }
 }
 
 void Conexao::CopiaParametros(const Conexao& outra) {

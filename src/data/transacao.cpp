@@ -41,6 +41,11 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
                  const std::function<void()>& antesDeCadaTentativa, int tentativas) {
     constexpr int kDeadlock = 1213;
     constexpr int kEsperaPorTrava = 1205;  // a lock waited for longer than the session allows
+    // Running the body again after a lock was waited out (1205) would hold the register past its
+    // time limit: a conflict is run again only while the command has used little of it.
+    constexpr qint64 kTempoParaOutraTentativaMs = 1000;
+    QElapsedTimer comando;
+    comando.start();
     bool reconectou = false;
     for (int tentativa = 1;; ++tentativa) {
         if (antesDeCadaTentativa) {
@@ -60,7 +65,8 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
             // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
             const bool outraConexao = e.SemConexao() && !confirmando && !reconectou &&
                                       conexao.HaTempoParaRepetir(relogio);
-            const bool conflito = e.Codigo() == kDeadlock || e.Codigo() == kEsperaPorTrava;
+            const bool conflito = (e.Codigo() == kDeadlock || e.Codigo() == kEsperaPorTrava) &&
+                                  comando.elapsed() < kTempoParaOutraTentativaMs;
             if ((!conflito && !outraConexao) || tentativa >= tentativas) {
                 throw;
             }

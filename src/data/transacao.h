@@ -23,7 +23,9 @@ private:
 
 // Runs `corpo` in a transaction and commits it. A write conflict the server reports as a
 // deadlock (1213; a Galera cluster reports its certification failures so, at COMMIT) rolls the
-// whole transaction back and runs it again, up to `tentativas` times: nothing of a failed attempt
+// whole transaction back and runs it again, up to `tentativas` times and only while the command
+// has used little of its time limit (a lock waited out, 1205, is said to the cashier instead of
+// being waited for again): nothing of a failed attempt
 // stays, and nothing that may have committed is run twice. `antesDeCadaTentativa` puts back what
 // the body changes outside the database.
 void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,

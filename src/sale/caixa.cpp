@@ -132,6 +132,23 @@ void Caixa::ConfereItens() {
     itensIncertos_ = false;
 }
 
+bool Caixa::ListaConfereComOBanco() {
+    Query q(conexao_);
+    q.SQL = QStringList{"select count(*) n, ifnull(sum(coditem), 0) soma from pedidoitens",
+                        " where numped=:numped"};
+    q.ParamByName("numped", Estado.NumeroDaVenda());
+    q.Open();
+    qint64 soma = 0;
+    for (const ListaItens::Item& item : Itens.Itens()) {
+        soma += item.coditem;
+    }
+    const bool confere =
+        q.FieldByName("n").AsInteger() == static_cast<qint64>(Itens.Itens().size()) &&
+        q.FieldByName("soma").AsInteger() == soma;
+    itensIncertos_ = itensIncertos_ || !confere;
+    return confere;
+}
+
 void Caixa::SemConexao() {
     Tela.lblConexao = QStringLiteral("SEM CONEXÃO (%1)").arg(conexao_.Server.trimmed());
 }

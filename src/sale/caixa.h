@@ -78,6 +78,14 @@ public:
     // COMMIT), the next one first reads the sale's items again: the database is the truth, and
     // the screen, the total and the next item's number follow it.
     void ConfereItens();
+    // Inside a finishing's transaction, the sale row locked: whether the list on screen holds
+    // exactly the sale's items in the database. A command whose reply was lost may have landed
+    // after the list was last read (on a cluster, even after the register moved to another
+    // node); when it did, the list is marked to be read again.
+    static constexpr const char* kListaDesatualizada =
+        "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o total "
+        "e encerre de novo.";
+    bool ListaConfereComOBanco();
     // The status line's word on the connection: an outage met by a command, and the connection
     // opened again by a later one.
     void SemConexao();

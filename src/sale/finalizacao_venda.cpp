@@ -17,6 +17,7 @@ namespace {
 
 const char* kAtencao = "Atenção";
 const QString kVendaEncerrada = QString::fromUtf8(Caixa::kVendaEncerrada);
+const QString kListaDesatualizada = QString::fromUtf8(Caixa::kListaDesatualizada);
 
 // A finishing refused inside its transaction: thrown to roll it back.
 struct Recusa {};
@@ -113,6 +114,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                 recusa = kVendaEncerrada;
                 throw Recusa{};
             }
+            if (!caixa_.ListaConfereComOBanco()) {
+                recusa = kListaDesatualizada;  // the money asked is not the sale's
+                throw Recusa{};
+            }
             gravaContas(entrada);
             gravaResumoDaVenda(entrada);
             const Query& cliente = caixa_.qryCliente;
@@ -136,6 +141,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     } catch (const Recusa&) {
         dialogos.Mensagem(kAtencao, recusa,
                           recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
+        if (recusa == kListaDesatualizada) {
+            caixa_.ConfereItens();  // the screen shows the sale as it is before anything else
+            return true;
+        }
         return fechaJanela;
     }
     caixa_.Tela.lblDesconto = desconto;

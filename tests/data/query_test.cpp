@@ -221,3 +221,44 @@ TEST(Conexao, NothingOfACutTransactionRunsOnANewConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row another register keeps locked: the command waits a little less than its time limit and
+// says so in the register's words; it is not run again (that would hold the register twice as
+// long), and nothing of it stays.
+TEST(Conexao, ALockWaitedOutIsSaidOnceAndNotWaitedForAgain) {
+    BancoTeste banco;
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A');\n");
+    Conexao outroCaixa;
+    ServidorTeste::Atual().Configura(outroCaixa, banco.Nome());
+    outroCaixa.Connect();
+    Transacao trava(outroCaixa);
+    Query travada(outroCaixa);
+    travada.SQL << "select marca from cadmarcas where codmarca = 1 for update";
+    travada.Open();
+
+    Conexao& conexao = banco.conexao();
+    conexao.TempoLimiteConexaoSegundos = 2;  // the server waits for a lock a second less
+    conexao.Disconnect();
+    conexao.Connect();
+    int vezes = 0;
+    try {
+        EmTransacao(conexao, [&] {
+            ++vezes;
+            Query q(conexao);
+            q.SQL << "update cadmarcas set marca = 'B' where codmarca = 1";
+            q.ExecSQL();
+        });
+        ADD_FAILURE() << "the lock was never released";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.Codigo(), 1205);
+        EXPECT_TRUE(e.Mensagem().startsWith(
+            "O servidor de dados (127.0.0.1) está ocupado com outra venda. Tente de novo"))
+            << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(vezes, 1);
+    EXPECT_FALSE(conexao.EmTransacao());
+}
+
+}  // namespace

@@ -464,6 +464,34 @@ TEST_F(FechamentoTest, ConnectionKilledMidFinishingWritesNothingAndARetryWritesO
     EXPECT_EQ(v("select Estatistica from pedido"), "S");
 }
 
+// An item whose command the cashier saw fail landed after the list was last read (a reply lost
+// on a node the register then left): the money asked is not the sale's, so nothing is written,
+// the list is read again, and the next F9 asks for the sale's real total.
+TEST_F(FechamentoTest, AnItemThatLandedBehindTheListStopsTheFinishing) {
+    vende("3");
+    banco.ExecutaScript(
+        "insert into pedidoitens (numped, numitem, codprod, qt, punit, vlliq) select numped, 2, "
+        "1, 1, 50, 50 from pedido;\n"
+        "update pedido set vltotal = 150, vlliquido = 150;\n");
+    recebimento.digita = {{C::Dinheiro, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(dialogos.Mensagens().last(),
+              "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o "
+              "total e encerre de novo.");
+    EXPECT_EQ(v("select count(*) from contasreceber"), "0");
+    EXPECT_EQ(v("select ifnull(Estatistica, '-') from pedido"), "-");
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(caixa.Itens.Itens().size(), 2u);
+    EXPECT_EQ(caixa.Tela.lblTotal, "150,00");
+
+    recebimento.digita = {{C::Dinheiro, "150"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_EQ(contas(), "1/1/150/" + dia() + "/1");
+    EXPECT_EQ(v("select Estatistica from pedido"), "S");
+}
+
 // One cut mid-way: the server rolled the finishing back with the connection, so it runs once
 // more on a new one, and the sale is paid and final once.
 TEST_F(FechamentoTest, AFinishingCutOnceRunsAgainOnANewConnection) {
