@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// A local SQLite file on a connection of its own for the life of the object (the snapshot and
+// the journal of selling through an outage). Failures are std::runtime_error with SQLite's text.
+class ArquivoSqlite {
+public:
+    enum Modo { LeituraEEscrita, SoLeitura };
+    explicit ArquivoSqlite(const QString& caminho, Modo modo = LeituraEEscrita);
+    ~ArquivoSqlite();
+    ArquivoSqlite(const ArquivoSqlite&) = delete;
+    ArquivoSqlite& operator=(const ArquivoSqlite&) = delete;
+
+    QSqlDatabase Banco() const;
+
+    // Creates the file empty with read and write for its owner alone (before SQLite opens it).
+    static void CriaSoDoDono(const QString& caminho);
+    static void Executa(QSqlDatabase& banco, const QString& sql);
+    [[noreturn]] static void Falha(const QSqlQuery& consulta);
+
+private:
+    QString nome_;
+};

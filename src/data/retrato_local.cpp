@@ -1,0 +1,225 @@
+#include "retrato_local.h"
+
+#include "arquivo_sqlite.h"
+#include "conexao.h"
+#include "erro_banco.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariantList>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// What is copied: the product columns that the lookup, the item and the search read, and every
+// column of the small tables whose rows the register reads whole.
+struct Copia {
+    const char* tabela;
+    const char* sql;
+    bool daFilial;  // the statement takes the branch's code
+};
+constexpr Copia kCopias[] = {
+    {"cadprod",
+     "select codprod, descricao, und, punit, prvarejo, qtestoque, ean13, referencia, CodMarca, "
+     "Excluido, foradelinha from cadprod",
+     false},
+    {"codbarras", "select codprod, codbarras from codbarras", false},
+    {"PrecoQtde", "select codprod, qtde, preco from PrecoQtde", false},
+    {"cadmarcas", "select codmarca, marca from cadmarcas", false},
+    {"cadparametos", "select * from cadparametos where codfilial = ?", true},
+    {"cadparametros", "select * from cadparametros", false},
+    {"cadcliente",
+     "select * from cadcliente where codcli = (select CodCliConsumidor from cadparametos where "
+     "codfilial = ?)",
+     true},
+    {"cadfunc", "select * from cadfunc", false},
+    {"cadmoeda", "select * from cadmoeda", false},
+    {"cadempresa", "select * from cadempresa", false},
+};
+constexpr const char* kIndices[] = {
+    "create index cadprod_codprod on cadprod (codprod)",
+    "create index cadprod_ean13 on cadprod (ean13)",
+    "create index cadprod_referencia on cadprod (referencia)",
+    "create index cadprod_descricao on cadprod (descricao, codprod)",
+    "create index codbarras_codbarras on codbarras (codbarras)",
+    "create index precoqtde_codprod on PrecoQtde (codprod, qtde)",
+};
+
+QString aspas(const QString& nome) {
+    return '"' + QString(nome).replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+QString tipoLocal(const QMetaType& tipo) {
+    switch (tipo.id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return QStringLiteral("integer");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QStringLiteral("real");
+        default:
+            return QStringLiteral("text");
+    }
+}
+
+// One table of the shop database into a table of the same name and columns in the local file.
+qint64 copia(QSqlDatabase& local, Conexao& origem, const Copia& c, qint64 codfilial) {
+    const QString sql = QString::fromLatin1(c.sql);
+    origem.NotificaExecucao(sql);
+    QSqlQuery leitura(origem.Banco());
+    leitura.setForwardOnly(true);
+    if (!leitura.prepare(sql)) {
+        throw origem.Falha(leitura.lastError());
+    }
+    if (c.daFilial) {
+        leitura.addBindValue(codfilial);
+    }
+    if (!leitura.exec()) {
+        throw origem.Falha(leitura.lastError());
+    }
+    const QSqlRecord registro = leitura.record();
+    QStringList colunas, marcadores;
+    for (int i = 0; i < registro.count(); ++i) {
+        colunas << aspas(registro.fieldName(i)) + ' ' + tipoLocal(registro.field(i).metaType());
+        marcadores << QStringLiteral("?");
+    }
+    const QString tabela = aspas(QString::fromLatin1(c.tabela));
+    ArquivoSqlite::Executa(local, "create table " + tabela + " (" + colunas.join(", ") + ')');
+    QSqlQuery escrita(local);
+    if (!escrita.prepare("insert into " + tabela + " values (" + marcadores.join(", ") + ')')) {
+        ArquivoSqlite::Falha(escrita);
+    }
+    qint64 linhas = 0;
+    while (leitura.next()) {
+        for (int i = 0; i < registro.count(); ++i) {
+            escrita.bindValue(i, leitura.value(i));
+        }
+        if (!escrita.exec()) {
+            ArquivoSqlite::Falha(escrita);
+        }
+        ++linhas;
+    }
+    if (leitura.lastError().isValid()) {  // the server went away half-way through the rows
+        throw origem.Falha(leitura.lastError());
+    }
+    return linhas;
+}
+
+// The file's contents on the disk before it is named (a power cut after the rename finds a whole
+// file or the old one).
+void gravaNoDisco(const QString& caminho) {
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+RetratoLocal::RetratoLocal(QString caminho) : caminho_(std::move(caminho)) {}
+
+QString RetratoLocal::CaminhoPadrao() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/pdv-lumira/retrato.sqlite");
+}
+
+RetratoLocal::Resumo RetratoLocal::Atualiza(Conexao& origem, qint64 codfilial) {
+    const QString pasta = QFileInfo(caminho_).absolutePath();
+    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    }
+    const QString novo = caminho_ + QStringLiteral(".novo");
+    QFile::remove(novo);
+    ArquivoSqlite::CriaSoDoDono(novo);
+    try {
+        return substitui(origem, codfilial, novo);
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+}
+
+RetratoLocal::Resumo RetratoLocal::substitui(Conexao& origem, qint64 codfilial,
+                                             const QString& novo) {
+    Resumo resumo;
+    resumo.codfilial = codfilial;
+    {
+        ArquivoSqlite arquivo(novo);
+        QSqlDatabase local = arquivo.Banco();
+        ArquivoSqlite::Executa(local, "pragma journal_mode=off");
+        ArquivoSqlite::Executa(local, "pragma synchronous=off");
+        local.transaction();
+        // One consistent reading of the shop's tables (a product and its barcodes agree).
+        origem.ReconectaSePerdida();
+        origem.Banco().transaction();
+        struct Fim {
+            Conexao& c;
+            ~Fim() { c.Banco().rollback(); }
+        } fim{origem};
+        for (const Copia& c : kCopias) {
+            const qint64 linhas = copia(local, origem, c, codfilial);
+            if (QLatin1String(c.tabela) == QLatin1String("cadprod")) {
+                resumo.produtos = linhas;
+            }
+        }
+        for (const char* indice : kIndices) {
+            ArquivoSqlite::Executa(local, indice);
+        }
+        resumo.feitoEm = QDateTime::currentDateTime();
+        ArquivoSqlite::Executa(local,
+                               "create table retrato (feito_em text, produtos integer, "
+                               "codfilial integer)");
+        QSqlQuery meta(local);
+        meta.prepare("insert into retrato values (?, ?, ?)");
+        meta.addBindValue(resumo.feitoEm.toString(Qt::ISODateWithMs));
+        meta.addBindValue(resumo.produtos);
+        meta.addBindValue(codfilial);
+        if (!meta.exec()) {
+            ArquivoSqlite::Falha(meta);
+        }
+        if (!local.commit()) {
+            throw std::runtime_error("Retrato local: " + local.lastError().text().toStdString());
+        }
+    }
+    gravaNoDisco(novo);
+    if (std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(caminho_).constData()) !=
+        0) {
+        throw std::runtime_error("Não foi possível gravar " + caminho_.toStdString());
+    }
+    gravaNoDisco(QFileInfo(caminho_).absolutePath());
+    return resumo;
+}
+
+RetratoLocal::Resumo RetratoLocal::Le() const {
+    Resumo resumo;
+    if (!QFileInfo::exists(caminho_)) {
+        return resumo;
+    }
+    try {
+        ArquivoSqlite arquivo(caminho_, ArquivoSqlite::SoLeitura);
+        QSqlQuery q(arquivo.Banco());
+        if (q.exec("select feito_em, produtos, codfilial from retrato") && q.next()) {
+            resumo.feitoEm = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+            resumo.produtos = q.value(1).toLongLong();
+            resumo.codfilial = q.value(2).toLongLong();
+        }
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    return resumo;
+}
