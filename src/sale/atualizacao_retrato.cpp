@@ -1,0 +1,66 @@
+#include "atualizacao_retrato.h"
+
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+
+AtualizacaoRetrato::AtualizacaoRetrato(const Conexao& principal, QString caminho, qint64 codfilial)
+    : retrato_(std::move(caminho)), codfilial_(codfilial), modelo_(std::make_unique<Conexao>()) {
+    modelo_->CopiaParametros(principal);
+    QObject::connect(&relogio_, &QTimer::timeout, [this] { Pede(); });
+    trabalhador_.moveToThread(&linha_);
+    linha_.start();
+}
+
+AtualizacaoRetrato::~AtualizacaoRetrato() {
+    relogio_.stop();
+    QMetaObject::invokeMethod(
+        &trabalhador_,
+        [this] {
+            conexao_.reset();
+            trabalhador_.moveToThread(contexto_.thread());  // dies with its owner
+        },
+        Qt::BlockingQueuedConnection);
+    linha_.quit();
+    linha_.wait();
+}
+
+void AtualizacaoRetrato::Inicia(int minutos) {
+    if (minutos > 0) {
+        relogio_.start(minutos * 60 * 1000);
+    }
+    Pede();
+}
+
+void AtualizacaoRetrato::Pede() {
+    if (pedido_.exchange(true)) {
+        return;  // one is waiting to run already: it will read the newest data
+    }
+    QMetaObject::invokeMethod(
+        &trabalhador_, [this] { executa(); }, Qt::QueuedConnection);
+}
+
+void AtualizacaoRetrato::executa() {
+    pedido_ = false;
+    auto conta = [this](std::function<void()> aviso) {
+        QMetaObject::invokeMethod(&contexto_, std::move(aviso), Qt::QueuedConnection);
+    };
+    try {
+        if (!conexao_) {
+            conexao_ = std::make_unique<Conexao>();
+            conexao_->CopiaParametros(*modelo_);
+            conexao_->Connect();
+        }
+        const RetratoLocal::Resumo resumo = retrato_.Atualiza(*conexao_, codfilial_);
+        conta([this, resumo] {
+            if (AoTerminar) {
+                AoTerminar(resumo);
+            }
+        });
+    } catch (const std::exception& e) {
+        conta([this, erro = QString::fromUtf8(e.what())] {
+            if (AoFalhar) {
+                AoFalhar(erro);
+            }
+        });
+    }
+}
