@@ -1,0 +1,184 @@
+#include "diario_local.h"
+
+#include "arquivo_sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kTabelas[] = {
+    "create table if not exists diario (chave text not null)",
+    "create table if not exists venda (local integer primary key autoincrement, situacao text not "
+    "null, aberta_em text not null, numped integer, erro text)",
+    "create table if not exists comando (id integer primary key autoincrement, venda integer not "
+    "null references venda(local), tipo text not null, dados text not null, feito_em text not "
+    "null)",
+    "create index if not exists comando_venda on comando (venda, id)",
+};
+
+DiarioLocal::Situacao situacao(const QString& t) {
+    if (t == QLatin1String("encerrada")) {
+        return DiarioLocal::Situacao::Encerrada;
+    }
+    if (t == QLatin1String("cancelada")) {
+        return DiarioLocal::Situacao::Cancelada;
+    }
+    if (t == QLatin1String("entregue")) {
+        return DiarioLocal::Situacao::Entregue;
+    }
+    return DiarioLocal::Situacao::Aberta;
+}
+
+QString agora() {
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+constexpr const char* kColunasVenda = "select local, situacao, aberta_em, numped, erro from venda";
+
+DiarioLocal::Venda venda(const QSqlQuery& q) {
+    return {q.value(0).toLongLong(), situacao(q.value(1).toString()),
+            QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs),
+            q.value(3).toLongLong(), q.value(4).toString()};
+}
+
+}  // namespace
+
+DiarioLocal::DiarioLocal(const QString& caminho) {
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    }
+    if (!QFileInfo::exists(caminho)) {
+        ArquivoSqlite::CriaSoDoDono(caminho);
+    }
+    arquivo_ = std::make_unique<ArquivoSqlite>(caminho);
+    // Every write on the disk before it is reported done; the reader of another thread (the
+    // delivery) never blocks the writer.
+    executa(QStringLiteral("pragma journal_mode=wal"));
+    executa(QStringLiteral("pragma synchronous=full"));
+    executa(QStringLiteral("pragma busy_timeout=5000"));
+    for (const char* sql : kTabelas) {
+        executa(QString::fromLatin1(sql));
+    }
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QStringLiteral("select chave from diario"))) {
+        ArquivoSqlite::Falha(q);
+    }
+    if (q.next()) {
+        chave_ = q.value(0).toString();
+    } else {
+        chave_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        executa(QStringLiteral("insert into diario (chave) values (?)"), {chave_});
+    }
+}
+
+DiarioLocal::~DiarioLocal() = default;
+
+QString DiarioLocal::CaminhoPadrao() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/pdv-lumira/contingencia.sqlite");
+}
+
+void DiarioLocal::executa(const QString& sql, const QVariantList& valores) const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.prepare(sql)) {
+        ArquivoSqlite::Falha(q);
+    }
+    for (const QVariant& v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        ArquivoSqlite::Falha(q);
+    }
+}
+
+qint64 DiarioLocal::AbreVenda() {
+    QSqlQuery q(arquivo_->Banco());
+    q.prepare(QStringLiteral("insert into venda (situacao, aberta_em) values ('aberta', ?)"));
+    q.addBindValue(agora());
+    if (!q.exec()) {
+        ArquivoSqlite::Falha(q);
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+void DiarioLocal::Registra(qint64 venda, const QString& tipo, const QJsonObject& dados) {
+    executa(
+        QStringLiteral("insert into comando (venda, tipo, dados, feito_em) values (?, ?, ?, ?)"),
+        {venda, tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)),
+         agora()});
+}
+
+void DiarioLocal::Encerra(qint64 venda) {
+    executa(QStringLiteral("update venda set situacao = 'encerrada' where local = ?"), {venda});
+}
+
+void DiarioLocal::Cancela(qint64 venda) {
+    executa(QStringLiteral("update venda set situacao = 'cancelada' where local = ?"), {venda});
+}
+
+void DiarioLocal::MarcaEntregue(qint64 venda, qint64 numped) {
+    executa(QStringLiteral("update venda set situacao = 'entregue', numped = ?, erro = null "
+                           "where local = ?"),
+            {numped, venda});
+}
+
+void DiarioLocal::MarcaErro(qint64 venda, const QString& erro) {
+    executa(QStringLiteral("update venda set erro = ? where local = ?"), {erro, venda});
+}
+
+std::optional<DiarioLocal::Venda> DiarioLocal::VendaAberta() const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QString::fromLatin1(kColunasVenda) +
+                QStringLiteral(" where situacao = 'aberta' order by local desc limit 1"))) {
+        ArquivoSqlite::Falha(q);
+    }
+    return q.next() ? std::optional(venda(q)) : std::nullopt;
+}
+
+std::optional<DiarioLocal::Venda> DiarioLocal::Le(qint64 local) const {
+    QSqlQuery q(arquivo_->Banco());
+    q.prepare(QString::fromLatin1(kColunasVenda) + QStringLiteral(" where local = ?"));
+    q.addBindValue(local);
+    if (!q.exec()) {
+        ArquivoSqlite::Falha(q);
+    }
+    return q.next() ? std::optional(venda(q)) : std::nullopt;
+}
+
+QList<DiarioLocal::Comando> DiarioLocal::Comandos(qint64 venda) const {
+    QSqlQuery q(arquivo_->Banco());
+    q.prepare(QStringLiteral(
+        "select id, tipo, dados, feito_em from comando where venda = ? order by id"));
+    q.addBindValue(venda);
+    if (!q.exec()) {
+        ArquivoSqlite::Falha(q);
+    }
+    QList<Comando> comandos;
+    while (q.next()) {
+        comandos.push_back({q.value(0).toLongLong(), q.value(1).toString(),
+                            QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
+                            QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs)});
+    }
+    return comandos;
+}
+
+QList<DiarioLocal::Venda> DiarioLocal::Pendentes() const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QString::fromLatin1(kColunasVenda) +
+                QStringLiteral(" where situacao in ('encerrada', 'cancelada') order by local"))) {
+        ArquivoSqlite::Falha(q);
+    }
+    QList<Venda> vendas;
+    while (q.next()) {
+        vendas.push_back(venda(q));
+    }
+    return vendas;
+}
