@@ -12,9 +12,29 @@ namespace {
 QAtomicInt contadorConexoes;
 }
 
-Conexao::Conexao()
-    : nome_(QStringLiteral("conexao-%1").arg(contadorConexoes.fetchAndAddRelaxed(1))),
-      banco_(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome_)) {}
+Conexao::Conexao() : Conexao(false) {}
+
+Conexao::Conexao(bool local)
+    : local_(local),
+      nome_(QStringLiteral("conexao-%1").arg(contadorConexoes.fetchAndAddRelaxed(1))),
+      banco_(QSqlDatabase::addDatabase(local ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL"),
+                                       nome_)) {}
+
+std::unique_ptr<Conexao> Conexao::ArquivoLocal(const QString& caminho) {
+    std::unique_ptr<Conexao> conexao(new Conexao(true));
+    conexao->Server = QStringLiteral("local");
+    conexao->Database = caminho;
+    return conexao;
+}
+
+void Conexao::abreArquivoLocal() {
+    banco_.setDatabaseName(Database);
+    banco_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!banco_.open()) {
+        throw ErroBanco(QStringLiteral("Arquivo local %1: %2")
+                            .arg(Database, banco_.lastError().text()));
+    }
+}
 
 Conexao::~Conexao() {
     preparadas_.clear();
@@ -68,6 +88,10 @@ void Conexao::Connect() {
 
 void Conexao::abre() {
     banco_.close();
+    if (local_) {
+        abreArquivoLocal();
+        return;
+    }
     // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
     static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
     const QRegularExpressionMatch m = comPorta.match(Server.trimmed());

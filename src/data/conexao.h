@@ -18,6 +18,10 @@ class Conexao {
 public:
     Conexao();
     ~Conexao();
+    // A connection to a local SQLite file instead of a server, read only (the register's local
+    // copy for selling through an outage); Connect opens the file at `caminho`.
+    static std::unique_ptr<Conexao> ArquivoLocal(const QString& caminho);
+    bool Local() const { return local_; }
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
 
@@ -91,7 +95,10 @@ public:
     Preparada& Prepara(const QString& texto);
 
 private:
+    explicit Conexao(bool local);
     void abre();
+    void abreArquivoLocal();
+    bool local_ = false;
     bool perdida_ = false;
     bool emTransacao_ = false;
     int geracao_ = 0;

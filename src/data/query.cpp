@@ -109,6 +109,18 @@ void Query::abre() {
     First();
 }
 
+void Query::AbreEm(Conexao& outra) {
+    Query la(outra);
+    la.SQL = SQL;
+    la.parametros_ = parametros_;
+    la.Open();
+    nomes_ = std::move(la.nomes_);
+    tipos_ = std::move(la.tipos_);
+    linhas_ = std::move(la.linhas_);
+    ativa_ = true;
+    First();
+}
+
 void Query::Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>> linhas) {
     nomes_ = nomes;
     tipos_.clear();

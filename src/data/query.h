@@ -32,6 +32,9 @@ public:
     // Takes rows given here instead of a statement's (a document drawn from rows at hand); the
     // column types are those of the first row's values. Positioned on the first row.
     void Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>> linhas);
+    // Runs the statement with its parameters on another connection (the local copy, while the
+    // register sells through an outage) and keeps the rows here, as Open does.
+    void AbreEm(Conexao& outra);
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int ExecSQL();
     // Sets the value of ":nome" in the text (text, number, date or null QVariant).

@@ -1,5 +1,6 @@
 #include "caixa.h"
 
+#include "contingencia.h"
 #include "data/erro_banco.h"
 
 #include "data/dialogos.h"
@@ -55,7 +56,7 @@ void Caixa::ReabreParametros() {
         return;  // read already by this scan: the same row, one statement less
     }
     qryParametros.Close();
-    qryParametros.Open();
+    Le(qryParametros);
     parametrosLidos_ = emLeitura_;
 }
 
@@ -86,14 +87,22 @@ void Caixa::AbrirCupom1Click() {
     Tela.lblDesconto = "DESCONTO: " + FormatFloat("##,##0.00", 0);
 
     const QString codCli = SoNumeros(qryParametros.FieldByName("CodCliConsumidor").AsString());
+    qryCliente.Close();
+    qryCliente.SQL = QStringList{"select * from cadcliente ", " where codcli=" + codCli};
+    if (EmContingencia()) {
+        contingencia->AbreVenda(0, {});
+        Estado.NumPedAtual = contingencia->NumeroProvisorio();
+        Estado.CupomAberto = true;
+        Tela.lblMensagem = MensagemDeEstado("VENDA");
+        Tela.lblCOO = Estado.NumPedAtual;
+        mostraItensLocais();
+        return;
+    }
     Query insercao(conexao_);
     const qint64 numPed = insercao.Inserir("pedido", {{"dtpedido", QDate::currentDate()},
                                                       {"hrpedido", QTime::currentTime()},
                                                       {"codcli", codCli.toLongLong()}});
     Estado.NumPedAtual = QString::number(numPed);
-
-    qryCliente.Close();
-    qryCliente.SQL = QStringList{"select * from cadcliente ", " where codcli=" + codCli};
 
     Estado.CupomAberto = true;
     Tela.lblMensagem = "VENDA";
@@ -103,6 +112,10 @@ void Caixa::AbrirCupom1Click() {
 }
 
 void Caixa::Soma() {
+    if (EmContingencia()) {
+        mostraItensLocais();
+        return;
+    }
     Itens.Soma(Tela);
     Estado.TotalCupom = Itens.TotalCupom();
 }
@@ -119,7 +132,7 @@ Caixa::ComandoNaVenda::~ComandoNaVenda() {
 }
 
 void Caixa::ConfereItens() {
-    if (!itensIncertos_ || !Estado.CupomAberto) {
+    if (!itensIncertos_ || !Estado.CupomAberto || EmContingencia()) {
         itensIncertos_ = false;
         return;
     }
@@ -178,7 +191,7 @@ void Caixa::Aguarde() {
 }
 
 void Caixa::Pronto() {
-    Tela.lblMensagem = "CAIXA LIVRE";
+    Tela.lblMensagem = MensagemDeEstado("CAIXA LIVRE");
 }
 
 void Caixa::Desabilita() {

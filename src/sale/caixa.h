@@ -9,6 +9,7 @@
 #include <functional>
 
 class Conexao;
+class Contingencia;
 class Dialogos;
 
 // The limits of what a cashier may type: a quantity above 0 and up to 99.999, a unit price from
@@ -53,6 +54,26 @@ public:
     Query qryProduto;
     // The product chosen in the product search window (the hand-back query).
     Query qryProdutoEscolhido;
+
+    // Selling through an outage: the window sets it when the register keeps a local copy (null:
+    // an outage is only said). See ComContingencia.
+    Contingencia* contingencia = nullptr;
+    bool EmContingencia() const;
+    // Runs a command; when it meets an outage and the register can sell from its local copy, the
+    // register enters contingency by itself and the command runs again there, from the screen
+    // as it was (an open sale goes on with its number and the items its list showed).
+    void ComContingencia(const std::function<void()>& comando);
+    // The shop database is answering again: contingency ends now, or when the sale in course
+    // ends.
+    void ServidorDeVolta();
+    // Runs the read of `q` on the shop database or, in contingency, on the local copy.
+    void Le(Query& q);
+    // The connection reads go to: the shop database's, or the local copy's in contingency.
+    Conexao& ConexaoDeLeitura();
+    // "CAIXA LIVRE" / "VENDA", or the contingency's word while in it.
+    QString MensagemDeEstado(const QString& normal) const;
+    // In contingency, after the sale ended: back to the shop database when it answers again.
+    void VoltaSeServidorDeVolta();
 
     // Asks the window to show the screen texts at once (for messages that must repaint now).
     std::function<void()> Repinta;
@@ -131,6 +152,14 @@ public:
     bool PodeReimprimir();
 
 private:
+    void achaProd();
+    void cancelaItem1Click();
+    void cancelarltimoItem1Click();
+    void cancelarCupom1Click();
+    void excluirItem1Click(qint64 coditem);
+    bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
+    void mostraItensLocais();
+    bool voltarAoServidor_ = false;
     void repinta();
     void precoDigitado();
     bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);

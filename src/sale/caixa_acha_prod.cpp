@@ -1,6 +1,7 @@
 // The product lookup of the code field (AchaProd). Each try keeps the filters and order of the
 // register's chain; what was typed reaches the server only as bound parameters.
 #include "caixa.h"
+#include "contingencia.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -27,11 +28,15 @@ bool Caixa::procuraProduto(const QStringList& sql,
     for (const auto& [nome, valor] : parametros) {
         qryProduto.ParamByName(nome, valor);
     }
-    qryProduto.Open();
+    Le(qryProduto);
     return !qryProduto.IsEmpty();
 }
 
 void Caixa::AchaProd() {
+    ComContingencia([this] { achaProd(); });
+}
+
+void Caixa::achaProd() {
     const ComandoNaVenda comando(*this);
     const LeituraDeCodigo leitura(*this);
     if (Tela.Edit1.contains(u'=')) {
@@ -83,7 +88,7 @@ void Caixa::AchaProd() {
                                " AND :quantidade >= qtde ", " ORDER BY qtde desc LIMIT 1"};
         tier.ParamByName("codprod", SoNumeros(qryProduto.FieldByName("codprod").AsString()));
         tier.ParamByName("quantidade", quantidade);
-        tier.Open();
+        Le(tier);
         if (!tier.IsEmpty()) {
             precoQuantidade = tier.FieldByName("preco").AsFloat();
         }
@@ -143,15 +148,30 @@ void Caixa::cadeiaDeBusca() {
     if (digitos.toDouble() > 0) {
         // a: an active product by its barcode or a further barcode. The two indexed halves
         // replace the OR across the joined tables, which no index serves; the row is the same.
+        // The local copy's engine takes the same halves written as a coalesce.
         achou = procuraProduto(
-            {"select * from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
-             " where cadprod.codprod = (select codprod from (",
-             "   (select codprod from cadprod where ean13 = :codigo",
-             "     and Excluido='N' and foradelinha='N' limit 1)", "   union all",
-             "   (select cadprod.codprod from codbarras join cadprod",
-             "     on cadprod.codprod = codbarras.codprod where codbarras.codbarras = :codigo",
-             "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1)",
-             " ) achados limit 1)", " LIMIT 1"},
+            EmContingencia()
+                ? QStringList{"select * from cadprod",
+                              "left join codbarras on cadprod.codprod = codbarras.codprod",
+                              " where cadprod.codprod = coalesce(",
+                              "   (select codprod from cadprod where ean13 = :codigo",
+                              "     and Excluido='N' and foradelinha='N' limit 1),",
+                              "   (select cadprod.codprod from codbarras join cadprod",
+                              "     on cadprod.codprod = codbarras.codprod",
+                              "     where codbarras.codbarras = :codigo",
+                              "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))",
+                              " LIMIT 1"}
+                : QStringList{"select * from cadprod",
+                              "left join codbarras on cadprod.codprod = codbarras.codprod",
+                              " where cadprod.codprod = (select codprod from (",
+                              "   (select codprod from cadprod where ean13 = :codigo",
+                              "     and Excluido='N' and foradelinha='N' limit 1)",
+                              "   union all",
+                              "   (select cadprod.codprod from codbarras join cadprod",
+                              "     on cadprod.codprod = codbarras.codprod",
+                              "     where codbarras.codbarras = :codigo",
+                              "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1)",
+                              " ) achados limit 1)", " LIMIT 1"},
             {{"codigo", aparado}});
         // b: the barcode or the internal code, any status.
         if (!achou) {

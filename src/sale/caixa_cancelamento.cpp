@@ -1,6 +1,7 @@
 // Cancelling items (F8, F7, "Excluir Item") and the whole sale (F2). Items and sales are
 // deleted; the stock is given back; each command writes all of its rows or none.
 #include "caixa.h"
+#include "contingencia.h"
 #include "credito_troca.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
@@ -10,6 +11,11 @@
 #include "parcelas.h"
 
 void Caixa::cancelaItem(const ListaItens::Item& item) {
+    if (EmContingencia()) {
+        contingencia->CancelaItem(item.coditem);
+        mostraItensLocais();
+        return;
+    }
     EmTransacao(conexao_, [&] {
         travaVendaAberta();
         Query q(conexao_);
@@ -31,6 +37,10 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
 }
 
 void Caixa::CancelaItem1Click() {
+    ComContingencia([this] { cancelaItem1Click(); });
+}
+
+void Caixa::cancelaItem1Click() {
     const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
@@ -60,6 +70,10 @@ void Caixa::CancelaItem1Click() {
 }
 
 void Caixa::CancelarltimoItem1Click() {
+    ComContingencia([this] { cancelarltimoItem1Click(); });
+}
+
+void Caixa::cancelarltimoItem1Click() {
     const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
@@ -74,6 +88,10 @@ void Caixa::CancelarltimoItem1Click() {
 }
 
 void Caixa::ExcluirItem1Click(qint64 coditem) {
+    ComContingencia([this, coditem] { excluirItem1Click(coditem); });
+}
+
+void Caixa::excluirItem1Click(qint64 coditem) {
     const ComandoNaVenda comando(*this);
     if (!dialogos_.Pergunta("Atenção", "Deseja excluir esse item?", Icone::Pergunta)) {
         return;
@@ -87,6 +105,10 @@ void Caixa::ExcluirItem1Click(qint64 coditem) {
 }
 
 void Caixa::CancelarCupom1Click() {
+    ComContingencia([this] { cancelarCupom1Click(); });
+}
+
+void Caixa::cancelarCupom1Click() {
     const ComandoNaVenda comando(*this);
     if (!Estado.CupomAberto) {
         dialogos_.Mensagem("Informação do Sistema",
@@ -98,6 +120,12 @@ void Caixa::CancelarCupom1Click() {
         return;
     }
     Desabilita();
+    if (EmContingencia()) {
+        contingencia->CancelaVenda();
+        limpaVendaCancelada();
+        VoltaSeServidorDeVolta();
+        return;
+    }
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
     EmTransacao(conexao_, [&] {
         switch (TravaVenda(conexao_, Estado.NumeroDaVenda())) {

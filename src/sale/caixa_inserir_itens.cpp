@@ -1,5 +1,6 @@
 // Adding the found product to the open sale (InserirItens).
 #include "caixa.h"
+#include "contingencia.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -100,6 +101,15 @@ void Caixa::InserirItens() {
     const QString P = TrocaVirgula(RetiraPonto(Tela.lblUnitario));
     const QString Q = TrocaVirgula(RetiraPonto(Tela.EditNum15));
     const QString codprod = qryProduto.FieldByName("codprod").AsString();
+    if (EmContingencia()) {
+        contingencia->AcrescentaItem(codprod.toLongLong(),
+                                     qryProduto.FieldByName("descricao").AsString(),
+                                     qryProduto.FieldByName("und").AsString(),
+                                     FloatToStr(*quantidade), preco);
+        LimpaMenor();
+        mostraItensLocais();
+        return;
+    }
 
     // Stock, item and totals together: a failure leaves none of them written.
     const int contadorAnterior = Estado.ContadorItens;

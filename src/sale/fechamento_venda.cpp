@@ -2,6 +2,7 @@
 
 #include "caixa.h"
 #include "comissoes.h"
+#include "contingencia.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -61,6 +62,10 @@ void FechamentoVenda::preparaItens() {
 }
 
 void FechamentoVenda::EncerrarVenda1Click() {
+    caixa_.ComContingencia([this] { encerrarVenda(); });
+}
+
+void FechamentoVenda::encerrarVenda() {
     const Caixa::ComandoNaVenda comando(caixa_);
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
@@ -72,7 +77,8 @@ void FechamentoVenda::EncerrarVenda1Click() {
     }
     estado.VendaFinalizada = true;
     numeroDaVenda();
-    if (vendaJaEncerrada()) {
+    const bool contingencia = caixa_.EmContingencia();
+    if (!contingencia && vendaJaEncerrada()) {
         caixa_.Limpa();
         caixa_.Desabilita();
         imprimeELibera();
@@ -82,12 +88,14 @@ void FechamentoVenda::EncerrarVenda1Click() {
     if (caixa_.Repinta) {
         caixa_.Repinta();
     }
-    preparaItens();
+    if (!contingencia) {
+        preparaItens();  // in contingency the delivery does it, as here
+    }
 
     estado.VendaFinalizada = false;
     Query qryEu(caixa_.conexao());
     qryEu.SQL = QStringList{"select RecebeCaixa from cadparametros"};
-    qryEu.Open();
+    caixa_.Le(qryEu);
     if (qryEu.FieldByName("RecebeCaixa").AsString() == "S") {
         if (caixa_.MostraDescEspecial) {
             // The payment window of a closing: its finishing makes the sale final too.
@@ -98,6 +106,11 @@ void FechamentoVenda::EncerrarVenda1Click() {
             } fim{estado.FechandoVenda};
             caixa_.MostraDescEspecial();
         }
+    } else if (contingencia) {
+        caixa_.dialogos().Mensagem(
+            "Atenção",
+            "Este caixa não recebe pagamentos: a venda fica aberta até o servidor de dados voltar.",
+            Icone::Aviso);
     } else {
         estado.VendaFinalizada = true;
         if (caixa_.MostraSelecaoVendedor) {
@@ -105,7 +118,7 @@ void FechamentoVenda::EncerrarVenda1Click() {
         }
     }
     if (!estado.VendaFinalizada) {
-        tela.lblMensagem = "VENDA";
+        tela.lblMensagem = caixa_.MensagemDeEstado("VENDA");
         return;
     }
     tela.lblMensagem = "FECHANDO CUPOM";
@@ -118,8 +131,10 @@ void FechamentoVenda::FechaCupom() {
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
     caixa_.Aguarde();
-    MarcaVendaFinal(caixa_.conexao(), numero(estado.NumPedAtual), Dinheiro::DeTexto(tela.lblTotal),
-                    Dinheiro::DeTexto(estado.DescontoVenda));
+    if (!caixa_.EmContingencia()) {  // the journal holds the finished sale already
+        MarcaVendaFinal(caixa_.conexao(), numero(estado.NumPedAtual),
+                        Dinheiro::DeTexto(tela.lblTotal), Dinheiro::DeTexto(estado.DescontoVenda));
+    }
 
     caixa_.Limpa();
     caixa_.Desabilita();
@@ -128,7 +143,7 @@ void FechamentoVenda::FechaCupom() {
     tela.lblMensagem = "RECEBIMENTO DO PAGAMENTO";
     caixa_.Itens.Fechar();
     estado.DescontoVenda = "0";
-    tela.lblMensagem = "CAIXA LIVRE";
+    tela.lblMensagem = caixa_.MensagemDeEstado("CAIXA LIVRE");
     tela.lblTotal = tela.lblSubTotal = "0,00";
     tela.lblDesconto = "DESCONTO: 0,00";
 }
@@ -155,6 +170,7 @@ void FechamentoVenda::imprimeELibera() {
     tela.lblUnitario = tela.lblSubTotal = tela.lblTotal = "0,00";
     tela.lblProd = " ";
     estado.NumPedAtual = "0";
-    tela.lblMensagem = "CAIXA LIVRE";
+    tela.lblMensagem = caixa_.MensagemDeEstado("CAIXA LIVRE");
     caixa_.Itens.Fechar();
+    caixa_.VoltaSeServidorDeVolta();
 }

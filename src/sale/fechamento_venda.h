@@ -23,6 +23,7 @@ public:
     void FechaCupom();
 
 private:
+    void encerrarVenda();
     void numeroDaVenda();
     bool vendaJaEncerrada();
     void preparaItens();

@@ -1,5 +1,8 @@
 #include "finalizacao_venda.h"
 
+#include "contingencia.h"
+#include "pagamento_registrado.h"
+
 #include "busca_cliente.h"
 #include "caixa.h"
 #include "comissoes.h"
@@ -18,6 +21,8 @@ namespace {
 const char* kAtencao = "Atenção";
 const QString kVendaEncerrada = QString::fromUtf8(Caixa::kVendaEncerrada);
 const QString kListaDesatualizada = QString::fromUtf8(Caixa::kListaDesatualizada);
+const QString kSemServidor =
+    QStringLiteral("%1 precisa do servidor de dados, e o caixa está em contingência.");
 
 // A finishing refused inside its transaction: thrown to roll it back.
 struct Recusa {};
@@ -56,6 +61,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         dialogos.Mensagem(kAtencao, "Valor negativo não é aceito em " + campo + ".", Icone::Aviso);
         return false;
     }
+    if (caixa_.EmContingencia() && tela.edtVlCredito > Dinheiro()) {
+        dialogos.Mensagem(kAtencao, kSemServidor.arg("O crédito de troca"), Icone::Aviso);
+        return false;
+    }
     estado.PagoCartaoCredito = tela.EdtCartao;
     estado.PagoDebito = tela.edtDebito;
     estado.PagoPix = tela.edtPIX;
@@ -71,11 +80,16 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     Query parametros(caixa_.conexao());
     parametros.SQL = QStringList{"select * from cadparametos where codfilial=:codfilial"};
     parametros.ParamByName("codfilial", SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
-    parametros.Open();
+    caixa_.Le(parametros);
     DescontoLiberado = true;
     bool liberado = false;  // by a supervisor: recorded with the finishing
     const Campo maximo = parametros.FieldByName("MaxDescPed");
     const Dinheiro maxDesc = maximo.IsNull() ? Dinheiro() : Dinheiro::DeDouble(maximo.AsFloat());
+    if (maxDesc > Dinheiro() && pagamento_.PercentualDado() > maxDesc && caixa_.EmContingencia()) {
+        dialogos.Mensagem(kAtencao, kSemServidor.arg("A liberação de desconto"), Icone::Aviso);
+        zeraPercentual();
+        return false;
+    }
     if (maxDesc > Dinheiro() && pagamento_.PercentualDado() > maxDesc) {
         if (!dialogos.Pergunta(kAtencao, "Desconto não permitido. Deseja liberar mesmo assim?",
                                Icone::Pergunta)) {
@@ -91,10 +105,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         return fechaJanela;
     }
 
-    parcelas_ = CalculaParcelas(caixa_.conexao(), pagamento_.Trabalho, entrada.spParcelas,
+    parcelas_ = CalculaParcelas(caixa_.ConexaoDeLeitura(), pagamento_.Trabalho, entrada.spParcelas,
                                 QDate::currentDate());
     if (!caixa_.qryCliente.Active()) {
-        caixa_.qryCliente.Open();
+        caixa_.Le(caixa_.qryCliente);
     }
     if (!clienteDaPromissoriaIdentificado(entrada)) {
         return fechaJanela;
@@ -105,47 +119,54 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     const QString desconto = FormatFloat("0.00", numero(pagamento_.Trabalho.desconto));
     const qint64 numped = estado.NumeroDaVenda();
     QString recusa;
-    try {
-        EmTransacao(caixa_.conexao(), [&] {
-            recusa.clear();
-            // The sale row locked for this finishing: a second window or register waits here
-            // and then sees what this one wrote.
-            if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped)) {
-                recusa = kVendaEncerrada;
-                throw Recusa{};
+    if (caixa_.EmContingencia()) {
+        // Kept in the journal as taken, to be finished alike when the sale is delivered.
+        caixa_.contingencia->RegistraPagamento(RegistraPagamento(pagamento_, entrada),
+                                               estado.FechandoVenda);
+    } else {
+        try {
+            EmTransacao(caixa_.conexao(), [&] {
+                recusa.clear();
+                // The sale row locked for this finishing: a second window or register waits here
+                // and then sees what this one wrote.
+                if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped)) {
+                    recusa = kVendaEncerrada;
+                    throw Recusa{};
+                }
+                if (!caixa_.ListaConfereComOBanco()) {
+                    recusa = kListaDesatualizada;  // the money asked is not the sale's
+                    throw Recusa{};
+                }
+                gravaContas(entrada);
+                gravaResumoDaVenda(entrada);
+                const Query& cliente = caixa_.qryCliente;
+                const qint64 codcli =
+                    cliente.IsEmpty()
+                        ? 0
+                        : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
+                if (!credito_.Baixa(numped, codcli, recusa)) {
+                    throw Recusa{};  // another sale took the credit: nothing of this one is kept
+                }
+                gravaClienteDaVenda();
+                if (liberado) {
+                    GravaLiberacao(caixa_, tela);
+                }
+                if (estado.FechandoVenda) {
+                    // Paid and final together: a sale is never left paid and open.
+                    MarcaVendaFinal(caixa_.conexao(), numped,
+                                    Dinheiro::DeTexto(caixa_.Tela.lblTotal),
+                                    Dinheiro::DeTexto(desconto));
+                }
+            });
+        } catch (const Recusa&) {
+            dialogos.Mensagem(kAtencao, recusa,
+                              recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
+            if (recusa == kListaDesatualizada) {
+                caixa_.ConfereItens();  // the screen shows the sale as it is before anything else
+                return true;
             }
-            if (!caixa_.ListaConfereComOBanco()) {
-                recusa = kListaDesatualizada;  // the money asked is not the sale's
-                throw Recusa{};
-            }
-            gravaContas(entrada);
-            gravaResumoDaVenda(entrada);
-            const Query& cliente = caixa_.qryCliente;
-            const qint64 codcli =
-                cliente.IsEmpty()
-                    ? 0
-                    : SoNumeros(cliente.FieldByName("codcli").AsString()).toLongLong();
-            if (!credito_.Baixa(numped, codcli, recusa)) {
-                throw Recusa{};  // another sale took the credit: nothing of this one is kept
-            }
-            gravaClienteDaVenda();
-            if (liberado) {
-                GravaLiberacao(caixa_, tela);
-            }
-            if (estado.FechandoVenda) {
-                // Paid and final together: a sale is never left paid and open.
-                MarcaVendaFinal(caixa_.conexao(), numped, Dinheiro::DeTexto(caixa_.Tela.lblTotal),
-                                Dinheiro::DeTexto(desconto));
-            }
-        });
-    } catch (const Recusa&) {
-        dialogos.Mensagem(kAtencao, recusa,
-                          recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
-        if (recusa == kListaDesatualizada) {
-            caixa_.ConfereItens();  // the screen shows the sale as it is before anything else
-            return true;
+            return fechaJanela;
         }
-        return fechaJanela;
     }
     caixa_.Tela.lblDesconto = desconto;
     estado.DescontoVenda = desconto;
@@ -154,7 +175,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
 }
 
 bool FinalizacaoVenda::clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada) {
-    const qint64 promissoria = MoedaDoTipo(caixa_.conexao(), "PR");
+    const qint64 promissoria = MoedaDoTipo(caixa_.ConexaoDeLeitura(), "PR");
     if (promissoria == 0) {
         return true;
     }

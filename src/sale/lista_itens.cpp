@@ -33,7 +33,24 @@ void ListaItens::Fechar() {
     indice_.clear();
 }
 
+void ListaItens::Carrega(std::vector<std::vector<QVariant>> linhas, TelaVenda& tela) {
+    query_.Carrega({"coditem", "numped", "descricao", "und", "qt", "punit", "vlliq", "codprod"},
+                   std::move(linhas));
+    mostraLinhas(tela);
+    quantidade_ = static_cast<qint64>(itens_.size());
+    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
+}
+
 void ListaItens::qryItensPedidoAfterOpen(TelaVenda& tela) {
+    mostraLinhas(tela);
+    contagem_.Close();
+    contagem_.SQL = QStringList{"Select count(*) qt from pedidoitens where numped = " + numPed_};
+    contagem_.Open();
+    quantidade_ = contagem_.FieldByName("qt").AsInteger();
+    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
+}
+
+void ListaItens::mostraLinhas(TelaVenda& tela) {
     indice_.clear();
     itens_.clear();
     total_ = Dinheiro();
@@ -55,12 +72,6 @@ void ListaItens::qryItensPedidoAfterOpen(TelaVenda& tela) {
     }
     tela.lblTotal = FormatFloat("##,##0.00", total_.ParaDouble());
     query_.Last();
-
-    contagem_.Close();
-    contagem_.SQL = QStringList{"Select count(*) qt from pedidoitens where numped = " + numPed_};
-    contagem_.Open();
-    quantidade_ = contagem_.FieldByName("qt").AsInteger();
-    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
 }
 
 bool ListaItens::Acrescenta(int numitem, TelaVenda& tela) {

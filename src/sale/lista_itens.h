@@ -38,6 +38,9 @@ public:
     // The item just inserted (its numitem) added at the end, as a reload would show it, with one
     // statement instead of the list and its count; false when that is not the case (then Soma).
     bool Acrescenta(int numitem, TelaVenda& tela);
+    // The list from rows at hand instead of the database (selling through an outage), in the
+    // columns of the sale's query: coditem, numped, descricao, und, qt, punit, vlliq, codprod.
+    void Carrega(std::vector<std::vector<QVariant>> linhas, TelaVenda& tela);
     void Fechar();
     bool Aberta() const { return query_.Active(); }
 
@@ -48,6 +51,7 @@ public:
 
 private:
     void qryItensPedidoAfterOpen(TelaVenda& tela);
+    void mostraLinhas(TelaVenda& tela);
 
     Query query_;
     Query contagem_;

@@ -1,0 +1,90 @@
+// The register's side of selling through an outage: entering contingency when a command meets
+// the outage, the reads that go to the local copy meanwhile, and the way back.
+#include "caixa.h"
+#include "contingencia.h"
+#include "data/erro_banco.h"
+
+bool Caixa::EmContingencia() const {
+    return contingencia && contingencia->Ativa();
+}
+
+void Caixa::ComContingencia(const std::function<void()>& comando) {
+    const TelaVenda tela = Tela;
+    const std::vector<ListaItens::Item> itensNaTela = Itens.Itens();
+    try {
+        comando();
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao() || EmContingencia()) {
+            throw;
+        }
+        Tela = tela;
+        if (!entraEmContingencia(itensNaTela)) {
+            throw;
+        }
+        comando();
+    }
+}
+
+bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela) {
+    if (!contingencia) {
+        return false;
+    }
+    try {
+        contingencia->Diario();  // a journal that cannot be written sells nothing
+        if (!contingencia->Entra()) {
+            qWarning("Sem cópia local para vender em contingência");
+            return false;
+        }
+    } catch (const std::exception& e) {
+        qWarning("Contingência indisponível: %s", e.what());
+        return false;
+    }
+    voltarAoServidor_ = false;
+    itensIncertos_ = false;
+    SemConexao();
+    Tela.lblMensagem = QString::fromUtf8(Contingencia::kAviso);
+    if (Estado.CupomAberto) {
+        contingencia->AbreVenda(Estado.NumeroDaVenda(), itensNaTela);
+        mostraItensLocais();
+    }
+    return true;
+}
+
+void Caixa::mostraItensLocais() {
+    Itens.Carrega(contingencia->Linhas(), Tela);
+    Estado.TotalCupom = Itens.TotalCupom();
+    Estado.ContadorItens = static_cast<int>(Itens.Itens().size());
+}
+
+void Caixa::Le(Query& q) {
+    if (EmContingencia()) {
+        q.AbreEm(contingencia->Leitura());
+    } else {
+        q.Open();
+    }
+}
+
+Conexao& Caixa::ConexaoDeLeitura() {
+    return EmContingencia() ? contingencia->Leitura() : conexao_;
+}
+
+QString Caixa::MensagemDeEstado(const QString& normal) const {
+    return EmContingencia() ? QString::fromUtf8(Contingencia::kAviso) : normal;
+}
+
+void Caixa::ServidorDeVolta() {
+    if (EmContingencia()) {
+        voltarAoServidor_ = true;
+        VoltaSeServidorDeVolta();
+    }
+}
+
+void Caixa::VoltaSeServidorDeVolta() {
+    if (!EmContingencia() || !voltarAoServidor_ || Estado.CupomAberto) {
+        return;
+    }
+    contingencia->Sai();
+    voltarAoServidor_ = false;
+    ConexaoRestabelecida();
+    Tela.lblMensagem = QStringLiteral("CAIXA LIVRE");
+}

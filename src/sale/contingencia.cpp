@@ -1,0 +1,161 @@
+#include "contingencia.h"
+
+#include "data/conexao.h"
+#include "data/diario_local.h"
+#include "data/retrato_local.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+QJsonObject comoJson(const ListaItens::Item& item) {
+    return {{"coditem", item.coditem}, {"codprod", item.codprod}, {"descricao", item.descricao},
+            {"und", item.und},         {"qt", item.qt},           {"punit", item.punit},
+            {"vlliq", item.vlliq}};
+}
+
+ListaItens::Item deJson(const QJsonObject& o) {
+    return {0,
+            o["coditem"].toInteger(),
+            o["descricao"].toString(),
+            o["und"].toString(),
+            o["qt"].toString(),
+            o["punit"].toDouble(),
+            o["vlliq"].toDouble(),
+            o["codprod"].toInteger()};
+}
+
+}  // namespace
+
+Contingencia::Contingencia(QString retrato, QString diario)
+    : caminhoRetrato_(std::move(retrato)), caminhoDiario_(std::move(diario)) {}
+
+Contingencia::~Contingencia() = default;
+
+bool Contingencia::Entra() {
+    if (ativa_) {
+        return true;
+    }
+    if (!RetratoLocal(caminhoRetrato_).Le().feitoEm.isValid()) {
+        return false;
+    }
+    leitura_ = Conexao::ArquivoLocal(caminhoRetrato_);
+    leitura_->Connect();
+    ativa_ = true;
+    return true;
+}
+
+void Contingencia::Sai() {
+    ativa_ = false;
+    leitura_.reset();
+}
+
+Conexao& Contingencia::Leitura() {
+    return *leitura_;
+}
+
+DiarioLocal& Contingencia::Diario() {
+    if (!diario_) {
+        diario_ = std::make_unique<DiarioLocal>(caminhoDiario_);
+    }
+    return *diario_;
+}
+
+QString Contingencia::NumeroProvisorio() const {
+    return QStringLiteral("C%1").arg(vendaLocal_);
+}
+
+void Contingencia::AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens) {
+    const qint64 venda = Diario().AbreVenda();
+    QJsonArray base;
+    for (const ListaItens::Item& item : itens) {
+        base.append(comoJson(item));
+    }
+    const QJsonObject dados{{"numped", numpedOnline}, {"itens", base}};
+    Diario().Registra(venda, QStringLiteral("abre"), dados);
+    vendaLocal_ = venda;
+    aplica(QStringLiteral("abre"), dados);
+}
+
+bool Contingencia::RetomaVenda() {
+    const auto aberta = Diario().VendaAberta();
+    if (!aberta) {
+        return false;
+    }
+    vendaLocal_ = aberta->local;
+    for (const DiarioLocal::Comando& c : Diario().Comandos(vendaLocal_)) {
+        aplica(c.tipo, c.dados);
+    }
+    return true;
+}
+
+qint64 Contingencia::AcrescentaItem(qint64 codprod, const QString& descricao, const QString& und,
+                                    const QString& qt, double punit) {
+    qint64 menor = 0;
+    for (const ListaItens::Item& item : itens_) {
+        menor = std::min(menor, item.coditem);
+    }
+    ListaItens::Item item{0,  menor - 1, descricao, und, qt, punit,
+                          punit * QString(qt).replace(',', '.').toDouble(), codprod};
+    const QJsonObject dados = comoJson(item);
+    Diario().Registra(vendaLocal_, QStringLiteral("item"), dados);
+    aplica(QStringLiteral("item"), dados);
+    return item.coditem;
+}
+
+bool Contingencia::CancelaItem(qint64 coditem) {
+    const bool existe = std::any_of(itens_.begin(), itens_.end(),
+                                    [&](const ListaItens::Item& i) { return i.coditem == coditem; });
+    if (!existe) {
+        return false;
+    }
+    const QJsonObject dados{{"coditem", coditem}};
+    Diario().Registra(vendaLocal_, QStringLiteral("cancela_item"), dados);
+    aplica(QStringLiteral("cancela_item"), dados);
+    return true;
+}
+
+void Contingencia::CancelaVenda() {
+    Diario().Registra(vendaLocal_, QStringLiteral("cancela_venda"), {});
+    Diario().Cancela(vendaLocal_);
+    vendaLocal_ = 0;
+    itens_.clear();
+}
+
+void Contingencia::RegistraPagamento(const QJsonObject& pagamento, bool final) {
+    Diario().Registra(vendaLocal_, final ? QStringLiteral("fecha") : QStringLiteral("pagamento"),
+                      pagamento);
+    if (final) {
+        Diario().Encerra(vendaLocal_);
+        ultimaEncerrada_ = vendaLocal_;
+        vendaLocal_ = 0;
+        itens_.clear();
+    }
+}
+
+// A command of the journal on the sale in course (as it is written, and again after a restart).
+void Contingencia::aplica(const QString& tipo, const QJsonObject& dados) {
+    if (tipo == QLatin1String("abre")) {
+        numpedOnline_ = dados["numped"].toInteger();
+        itens_.clear();
+        for (const QJsonValue& v : dados["itens"].toArray()) {
+            itens_.push_back(deJson(v.toObject()));
+        }
+    } else if (tipo == QLatin1String("item")) {
+        itens_.push_back(deJson(dados));
+    } else if (tipo == QLatin1String("cancela_item")) {
+        const qint64 coditem = dados["coditem"].toInteger();
+        std::erase_if(itens_, [&](const ListaItens::Item& i) { return i.coditem == coditem; });
+    }
+}
+
+std::vector<std::vector<QVariant>> Contingencia::Linhas() const {
+    std::vector<std::vector<QVariant>> linhas;
+    for (const ListaItens::Item& i : itens_) {
+        linhas.push_back({i.coditem, numpedOnline_, i.descricao, i.und, i.qt, i.punit, i.vlliq,
+                          i.codprod});
+    }
+    return linhas;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "lista_itens.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Conexao;
+class DiarioLocal;
+
+// Selling while the shop database cannot be reached (contingência): the register's reads go to
+// its local copy, every command of the sale is written to the journal before the window shows
+// it, and the sale in course is kept here as its list shows it. The journal's sales are delivered
+// to the shop database later (EntregaContingencia).
+class Contingencia {
+public:
+    static constexpr const char* kAviso = "CONTINGÊNCIA";
+
+    // The files of the local copy and of the journal.
+    Contingencia(QString retrato, QString diario);
+    ~Contingencia();
+    Contingencia(const Contingencia&) = delete;
+    Contingencia& operator=(const Contingencia&) = delete;
+
+    bool Ativa() const { return ativa_; }
+    // Starts selling from the local copy; false when there is none (the outage then stands).
+    bool Entra();
+    // Back to the shop database (between sales only).
+    void Sai();
+    Conexao& Leitura();
+    DiarioLocal& Diario();
+
+    // The sale in course: 0 when none. Its number in the journal is the provisional number.
+    qint64 VendaLocal() const { return vendaLocal_; }
+    QString NumeroProvisorio() const;
+    // Opens the sale: a new one (numpedOnline 0) or the online sale `numpedOnline` that the
+    // outage interrupted, with the items its list showed.
+    void AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens);
+    // The open sale of the journal after a restart; false when there is none.
+    bool RetomaVenda();
+    // The item added to the sale, with the number the list shows it by (below zero).
+    qint64 AcrescentaItem(qint64 codprod, const QString& descricao, const QString& und,
+                          const QString& qt, double punit);
+    // False when the list holds no item `coditem`.
+    bool CancelaItem(qint64 coditem);
+    void CancelaVenda();
+    // What the payment window took (RegistraPagamento), to be done again at delivery; `final`
+    // when it finishes the sale (the closing), which then waits for delivery.
+    void RegistraPagamento(const QJsonObject& pagamento, bool final);
+    // The sale the last closing finished (its receipt is printed from the journal).
+    qint64 UltimaEncerrada() const { return ultimaEncerrada_; }
+    // The list's rows (ListaItens::Carrega).
+    std::vector<std::vector<QVariant>> Linhas() const;
+    qint64 NumpedOnline() const { return numpedOnline_; }
+
+private:
+    void aplica(const QString& tipo, const QJsonObject& dados);
+
+    QString caminhoRetrato_;
+    QString caminhoDiario_;
+    std::unique_ptr<Conexao> leitura_;
+    std::unique_ptr<DiarioLocal> diario_;
+    bool ativa_ = false;
+    qint64 vendaLocal_ = 0;
+    qint64 numpedOnline_ = 0;
+    qint64 ultimaEncerrada_ = 0;
+    std::vector<ListaItens::Item> itens_;
+};
