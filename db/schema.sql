@@ -1,7 +1,7 @@
 -- The shop database as the back-office creates it (the register never creates tables).
 -- The columns RecebeCaixa (cadparametros) and vlPedido, vlDesconto, percDesconto, vlEntrega,
--- vlLiquido and NumNota (liberacaopreco) are missing on purpose: the register adds them after
--- every connection.
+-- vlLiquido and NumNota (liberacaopreco), and the register's own table entregacontingencia, are
+-- missing on purpose: the register adds them after every connection.
 -- Statements end with ";" at the end of a line; the loaders of the scripts and tests rely on it.
 
 -- Sales

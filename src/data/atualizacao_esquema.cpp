@@ -12,6 +12,11 @@ struct Alteracao {
     const char* mudanca;
 };
 
+constexpr const char* kEntregaContingencia =
+    "create table if not exists entregacontingencia (diario char(36) not null, venda_local "
+    "bigint not null, numped int null, codcaixa int null, entregue_em datetime not null, primary "
+    "key (diario, venda_local)) engine=InnoDB default charset=utf8mb4";
+
 constexpr Alteracao alteracoes[] = {
     {"select RecebeCaixa from cadparametros",
      "alter table cadparametros add RecebeCaixa char(1) default 'S'"},
@@ -27,6 +32,9 @@ constexpr Alteracao alteracoes[] = {
      "alter table liberacaopreco add vlLiquido double default 0"},
     {"select NumNota from liberacaopreco limit 1",
      "alter table liberacaopreco add NumNota integer default 0 after numped"},
+    // The register's own: the sales delivered after selling through an outage, one row per
+    // journal and local sale, written in the delivery's transaction.
+    {"select diario from entregacontingencia limit 1", kEntregaContingencia},
 };
 
 }  // namespace

@@ -31,8 +31,8 @@ void Conexao::abreArquivoLocal() {
     banco_.setDatabaseName(Database);
     banco_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!banco_.open()) {
-        throw ErroBanco(QStringLiteral("Arquivo local %1: %2")
-                            .arg(Database, banco_.lastError().text()));
+        throw ErroBanco(
+            QStringLiteral("Arquivo local %1: %2").arg(Database, banco_.lastError().text()));
     }
 }
 

@@ -44,6 +44,12 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
     // Running the body again after a lock was waited out (1205) would hold the register past its
     // time limit: a conflict is run again only while the command has used little of it.
     constexpr qint64 kTempoParaOutraTentativaMs = 1000;
+    if (conexao.EmTransacao()) {
+        // Inside a larger transaction (a sale delivered after an outage, all of its commands in
+        // one): the body joins it, and the outer one commits, rolls back or runs again.
+        corpo();
+        return;
+    }
     QElapsedTimer comando;
     comando.start();
     bool reconectou = false;

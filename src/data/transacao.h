@@ -28,5 +28,6 @@ private:
 // being waited for again): nothing of a failed attempt
 // stays, and nothing that may have committed is run twice. `antesDeCadaTentativa` puts back what
 // the body changes outside the database.
+// Inside a transaction already open on the connection, the body just joins that one.
 void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
                  const std::function<void()>& antesDeCadaTentativa = {}, int tentativas = 5);

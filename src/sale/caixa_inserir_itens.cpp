@@ -102,10 +102,9 @@ void Caixa::InserirItens() {
     const QString Q = TrocaVirgula(RetiraPonto(Tela.EditNum15));
     const QString codprod = qryProduto.FieldByName("codprod").AsString();
     if (EmContingencia()) {
-        contingencia->AcrescentaItem(codprod.toLongLong(),
-                                     qryProduto.FieldByName("descricao").AsString(),
-                                     qryProduto.FieldByName("und").AsString(),
-                                     FloatToStr(*quantidade), preco);
+        contingencia->AcrescentaItem(
+            codprod.toLongLong(), qryProduto.FieldByName("descricao").AsString(),
+            qryProduto.FieldByName("und").AsString(), FloatToStr(*quantidade), preco);
         LimpaMenor();
         mostraItensLocais();
         return;

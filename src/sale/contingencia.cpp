@@ -97,8 +97,14 @@ qint64 Contingencia::AcrescentaItem(qint64 codprod, const QString& descricao, co
     for (const ListaItens::Item& item : itens_) {
         menor = std::min(menor, item.coditem);
     }
-    ListaItens::Item item{0,  menor - 1, descricao, und, qt, punit,
-                          punit * QString(qt).replace(',', '.').toDouble(), codprod};
+    ListaItens::Item item{0,
+                          menor - 1,
+                          descricao,
+                          und,
+                          qt,
+                          punit,
+                          punit * QString(qt).replace(',', '.').toDouble(),
+                          codprod};
     const QJsonObject dados = comoJson(item);
     Diario().Registra(vendaLocal_, QStringLiteral("item"), dados);
     aplica(QStringLiteral("item"), dados);
@@ -106,8 +112,9 @@ qint64 Contingencia::AcrescentaItem(qint64 codprod, const QString& descricao, co
 }
 
 bool Contingencia::CancelaItem(qint64 coditem) {
-    const bool existe = std::any_of(itens_.begin(), itens_.end(),
-                                    [&](const ListaItens::Item& i) { return i.coditem == coditem; });
+    const bool existe = std::any_of(itens_.begin(), itens_.end(), [&](const ListaItens::Item& i) {
+        return i.coditem == coditem;
+    });
     if (!existe) {
         return false;
     }
@@ -154,8 +161,8 @@ void Contingencia::aplica(const QString& tipo, const QJsonObject& dados) {
 std::vector<std::vector<QVariant>> Contingencia::Linhas() const {
     std::vector<std::vector<QVariant>> linhas;
     for (const ListaItens::Item& i : itens_) {
-        linhas.push_back({i.coditem, numpedOnline_, i.descricao, i.und, i.qt, i.punit, i.vlliq,
-                          i.codprod});
+        linhas.push_back(
+            {i.coditem, numpedOnline_, i.descricao, i.und, i.qt, i.punit, i.vlliq, i.codprod});
     }
     return linhas;
 }

@@ -8,12 +8,18 @@ struct CampoDinheiro {
     Dinheiro TelaPagamento::*tela;
 };
 constexpr CampoDinheiro kTela[] = {
-    {"edtPecDesc", &TelaPagamento::edtPecDesc},       {"edtVlDesc", &TelaPagamento::edtVlDesc},
-    {"edtVlEntrega", &TelaPagamento::edtVlEntrega},   {"edtVlLiq", &TelaPagamento::edtVlLiq},
-    {"edtDinheiro", &TelaPagamento::edtDinheiro},     {"EdtCartao", &TelaPagamento::EdtCartao},
-    {"edtDebito", &TelaPagamento::edtDebito},         {"edtPIX", &TelaPagamento::edtPIX},
-    {"edtPromissoria", &TelaPagamento::edtPromissoria}, {"edtTroco", &TelaPagamento::edtTroco},
-    {"edtSaldo", &TelaPagamento::edtSaldo},           {"edtVlPedido", &TelaPagamento::edtVlPedido},
+    {"edtPecDesc", &TelaPagamento::edtPecDesc},
+    {"edtVlDesc", &TelaPagamento::edtVlDesc},
+    {"edtVlEntrega", &TelaPagamento::edtVlEntrega},
+    {"edtVlLiq", &TelaPagamento::edtVlLiq},
+    {"edtDinheiro", &TelaPagamento::edtDinheiro},
+    {"EdtCartao", &TelaPagamento::EdtCartao},
+    {"edtDebito", &TelaPagamento::edtDebito},
+    {"edtPIX", &TelaPagamento::edtPIX},
+    {"edtPromissoria", &TelaPagamento::edtPromissoria},
+    {"edtTroco", &TelaPagamento::edtTroco},
+    {"edtSaldo", &TelaPagamento::edtSaldo},
+    {"edtVlPedido", &TelaPagamento::edtVlPedido},
     {"edtVlCredito", &TelaPagamento::edtVlCredito},
 };
 struct CampoCopia {

@@ -28,6 +28,7 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
     AtualizaEsquema(banco.conexao());
     EXPECT_EQ(alteracoes.size(), 7);
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "0");
     const QStringList liberacao = colunas(banco, "liberacaopreco");
     const int numped = liberacao.indexOf("numped");
     ASSERT_GE(numped, 0);

@@ -1,0 +1,201 @@
+#include "entrega_contingencia.h"
+
+#include "caixa.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "data/transacao.h"
+#include "fechamento_venda.h"
+#include "finalizacao_venda.h"
+#include "pagamento_registrado.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <map>
+
+namespace {
+
+// The cashier of a delivery: answers Yes as the cashier did at the till, and takes any message
+// but a success as the refusal of the sale.
+struct DialogosDaEntrega : Dialogos {
+    QString recusa;
+    void Mensagem(const QString&, const QString& texto, Icone) override {
+        if (recusa.isEmpty() && texto != QLatin1String("Venda cancelada com sucesso")) {
+            recusa = texto;
+        }
+    }
+    bool Pergunta(const QString&, const QString&, Icone) override { return true; }
+    std::optional<QString> Entrada(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+struct Recusada {
+    QString motivo;
+};
+
+constexpr int kChaveRepetida = 1062;
+
+// Rings an item up as the till did: the product, the quantity and the price charged there.
+void lancaItem(Caixa& caixa, const QJsonObject& item) {
+    caixa.qryProduto.Carrega(
+        {"codprod", "descricao", "und"},
+        {{item["codprod"].toInteger(), item["descricao"].toString(), item["und"].toString()}});
+    caixa.Tela.Edit1 = QString::number(item["codprod"].toInteger());
+    caixa.Tela.EditNum15 = item["qt"].toString();
+    caixa.Tela.lblUnitario = FormatFloat("##,##0.00", item["punit"].toDouble());
+    caixa.InserirItens();
+}
+
+}  // namespace
+
+EntregaContingencia::EntregaContingencia(Conexao& conexao, DiarioLocal& diario,
+                                         SessaoOperador sessao)
+    : conexao_(conexao), diario_(diario), sessao_(std::move(sessao)) {}
+
+EntregaContingencia::Resultado EntregaContingencia::EntregaPendentes() {
+    Resultado resultado;
+    for (const DiarioLocal::Venda& venda : diario_.Pendentes()) {
+        entrega(venda, resultado);
+    }
+    return resultado;
+}
+
+bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& resultado) {
+    qint64 numped = 0;
+    QString recusa;
+    try {
+        EmTransacao(conexao_, [&] {
+            numped = 0;
+            recusa.clear();
+            // The key first: another process delivering the same sale waits here until this
+            // one commits, and then finds the sale delivered.
+            Query chave(conexao_);
+            chave.SQL = QStringList{
+                "insert into entregacontingencia (diario, venda_local, codcaixa, entregue_em)",
+                " values (:diario, :local, :caixa, now())"};
+            chave.ParamByName("diario", diario_.Chave());
+            chave.ParamByName("local", venda.local);
+            chave.ParamByName("caixa", SoNumeros(sessao_.CodCaixa).toLongLong());
+            try {
+                chave.ExecSQL();
+            } catch (const ErroBanco& e) {
+                if (e.Codigo() != kChaveRepetida) {
+                    throw;
+                }
+                Query feita(conexao_);
+                feita.SQL = QStringList{"select numped from entregacontingencia",
+                                        " where diario=:diario and venda_local=:local"};
+                feita.ParamByName("diario", diario_.Chave());
+                feita.ParamByName("local", venda.local);
+                feita.Open();
+                numped = feita.FieldByName("numped").AsInteger();
+                return;  // delivered before (a COMMIT whose reply was lost, another process)
+            }
+            numped = refaz(venda, recusa);
+            if (!recusa.isEmpty()) {
+                throw Recusada{recusa};
+            }
+            Query marca(conexao_);
+            marca.SQL = QStringList{"update entregacontingencia set numped=:numped",
+                                    " where diario=:diario and venda_local=:local"};
+            marca.ParamByName("numped", numped);
+            marca.ParamByName("diario", diario_.Chave());
+            marca.ParamByName("local", venda.local);
+            marca.ExecSQL();
+        });
+    } catch (const Recusada& r) {
+        qWarning("Venda C%lld não entregue: %s", venda.local, qUtf8Printable(r.motivo));
+        diario_.MarcaErro(venda.local, r.motivo);
+        resultado.recusas << QStringLiteral("C%1: %2").arg(venda.local).arg(r.motivo);
+        return false;
+    }
+    diario_.MarcaEntregue(venda.local, numped);
+    ++resultado.entregues;
+    return true;
+}
+
+// The sale's commands again, on the shop database, inside the delivery's transaction.
+qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recusa) {
+    DialogosDaEntrega dialogos;
+    Caixa caixa(conexao_, dialogos);
+    caixa.Sessao = sessao_;
+    caixa.qryParametros.SQL =
+        QStringList{"select * from cadparametos where codfilial=" + SoNumeros(sessao_.CodFilial)};
+    QJsonObject pagamento;
+    caixa.MostraDescEspecial = [&] {
+        Pagamento p(dialogos);
+        FinalizacaoVenda finalizacao(caixa, p);
+        p.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        EntradaFinalizacao entrada;
+        RestauraPagamento(pagamento, p, entrada);
+        if (!finalizacao.btnFinalizarClick(entrada)) {
+            caixa.Estado.VendaFinalizada = false;
+        }
+    };
+    std::map<qint64, qint64> itens;  // the list's number at the till -> the item's here
+    qint64 numped = 0;
+    for (const DiarioLocal::Comando& c : diario_.Comandos(venda.local)) {
+        if (c.tipo == QLatin1String("abre")) {
+            numped = c.dados["numped"].toInteger();
+            if (numped == 0) {
+                caixa.AbrirCupom1Click();
+                numped = caixa.Estado.NumeroDaVenda();
+            } else {
+                // The sale the outage interrupted goes on from what its list showed: an item
+                // that landed behind the list is taken out, one the list showed is kept.
+                if (!Caixa::TravaVendaAberta(conexao_, numped)) {
+                    recusa = QStringLiteral("a venda %1 foi encerrada ou cancelada no servidor")
+                                 .arg(numped);
+                    return numped;
+                }
+                caixa.Estado.NumPedAtual = QString::number(numped);
+                caixa.Estado.CupomAberto = true;
+                caixa.qryCliente.SQL = QStringList{
+                    "select * from cadcliente where codcli=(select codcli from pedido where "
+                    "numped=" +
+                    caixa.Estado.NumPedAtual + ")"};
+                caixa.Tela.lblCOO = caixa.Estado.NumPedAtual;
+                caixa.Itens.Abrir(caixa.Estado.NumPedAtual, caixa.Tela);
+                caixa.Estado.ContadorItens = static_cast<int>(caixa.Itens.Itens().size());
+                std::map<qint64, QJsonObject> naLista;
+                for (const QJsonValue& v : c.dados["itens"].toArray()) {
+                    naLista[v.toObject()["coditem"].toInteger()] = v.toObject();
+                }
+                for (const ListaItens::Item& item : std::vector(caixa.Itens.Itens())) {
+                    if (naLista.erase(item.coditem) == 0) {
+                        caixa.ExcluirItem1Click(item.coditem);
+                    } else {
+                        itens[item.coditem] = item.coditem;
+                    }
+                }
+                for (const auto& [coditem, item] : naLista) {
+                    lancaItem(caixa, item);
+                    itens[coditem] = caixa.Itens.Itens().back().coditem;
+                }
+            }
+        } else if (c.tipo == QLatin1String("item")) {
+            lancaItem(caixa, c.dados);
+            itens[c.dados["coditem"].toInteger()] = caixa.Itens.Itens().back().coditem;
+        } else if (c.tipo == QLatin1String("cancela_item")) {
+            caixa.ExcluirItem1Click(itens[c.dados["coditem"].toInteger()]);
+        } else if (c.tipo == QLatin1String("cancela_venda")) {
+            caixa.CancelarCupom1Click();
+        } else if (c.tipo == QLatin1String("pagamento")) {
+            pagamento = c.dados;
+            caixa.MostraDescEspecial();
+        } else if (c.tipo == QLatin1String("fecha")) {
+            pagamento = c.dados;
+            FechamentoVenda(caixa).EncerrarVenda1Click();
+            if (caixa.Estado.CupomAberto && dialogos.recusa.isEmpty()) {
+                dialogos.recusa = QStringLiteral("o fechamento não terminou");
+            }
+        }
+        if (!dialogos.recusa.isEmpty()) {
+            recusa = dialogos.recusa;
+            return numped;
+        }
+    }
+    return numped;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/diario_local.h"
+#include "sessao_operador.h"
+
+#include <QString>
+#include <QStringList>
+
+class Conexao;
+
+// Delivers the sales that the journal holds (sold through an outage) to the shop database, oldest
+// first. Each sale is done again there by the register's own commands, with the prices, amounts
+// and payment taken at the till, in one transaction that also writes the sale's delivery key
+// (entregacontingencia: the journal's key and the local number): a lost COMMIT reply, a crash
+// half-way or a second register process never delivers a sale twice or in part. The sale gets
+// its real number there. A sale the shop database refuses (its commands no longer pass there) is
+// left pending with the reason, and the next ones go on.
+class EntregaContingencia {
+public:
+    EntregaContingencia(Conexao& conexao, DiarioLocal& diario, SessaoOperador sessao);
+
+    struct Resultado {
+        int entregues = 0;
+        QStringList recusas;  // "C12: reason", sales left pending
+        QStringList avisos;   // stock gone below zero by the delivered sales
+    };
+    // Delivers everything pending. Throws ErroBanco on an outage (what was delivered stays so;
+    // the rest is delivered by a later call).
+    Resultado EntregaPendentes();
+
+private:
+    // Delivers one sale; false with the reason when the shop database refuses it.
+    bool entrega(const DiarioLocal::Venda& venda, Resultado& resultado);
+    qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
+
+    Conexao& conexao_;
+    DiarioLocal& diario_;
+    SessaoOperador sessao_;
+};

@@ -1,0 +1,161 @@
+// Selling through an outage: the same cashier's script rung up online on one database (the twin)
+// and, with the server stopped part of the way, in contingency on another; once the server is
+// back the journal is delivered, and both databases must hold the same rows.
+#include "sale/contingencia.h"
+#include "data/atualizacao_esquema.h"
+#include "data/dialogos.h"
+#include "data/diario_local.h"
+#include "data/retrato_local.h"
+#include "sale/caixa.h"
+#include "sale/entrega_contingencia.h"
+#include "sale/fechamento_venda.h"
+#include "sale/finalizacao_venda.h"
+#include "support/banco_teste.h"
+#include "support/servidor_proprio.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const kLoja =
+    "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+    "insert into cadparametos (codfilial, CodCliConsumidor) values (1, 1);\n"
+    "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+    "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, 'CARTAO', "
+    "'CC'), (4, 'PIX', 'PX');\n"
+    "insert into cadprod (codprod, descricao, und, punit, pcusto, ean13, qtestoque, quota) "
+    "values (1, 'ARROZ', 'UN', 10, 6, '7891234567895', 100, 100), (2, 'FEIJAO', 'KG', 8.5, 5, "
+    "NULL, 1, 1), (3, 'CAFE', 'UN', 20, 12, NULL, 100, 100);\n"
+    "insert into codbarras (codprod, codbarras) values (3, '17890000000018');\n"
+    "insert into PrecoQtde (codprod, qtde, preco) values (1, 10, 9);\n";
+
+// A cashier who answers Yes, names a line when asked, and pays what the script says.
+struct Operador : Dialogos {
+    QStringList mensagens;
+    QString linha;
+    void Mensagem(const QString&, const QString& texto, Icone) override { mensagens << texto; }
+    bool Pergunta(const QString&, const QString&, Icone) override { return true; }
+    std::optional<QString> Entrada(const QString&, const QString&, const QString&) override {
+        return linha;
+    }
+};
+
+// One register on a database, with what its cashier does.
+struct Registro {
+    explicit Registro(Conexao& conexao) : caixa(conexao, operador) {
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        caixa.MostraDescEspecial = [this] {
+            Pagamento p(operador);
+            FinalizacaoVenda finalizacao(caixa, p);
+            p.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+            p.Tela.EdtCartao = Dinheiro::DeTexto(cartao);
+            p.Alterado(Pagamento::Campo::Cartao);
+            p.Tela.edtDinheiro = p.Tela.edtSaldo;
+            p.Alterado(Pagamento::Campo::Dinheiro);
+            EntradaFinalizacao entrada;
+            entrada.spParcelas = 2;
+            if (!finalizacao.btnFinalizarClick(entrada)) {
+                caixa.Estado.VendaFinalizada = false;
+            }
+        };
+    }
+    void vende(const QString& codigo, const QString& qt = "1") {
+        caixa.Tela.EditNum15 = qt;
+        caixa.Tela.Edit1 = codigo;
+        caixa.AchaProd();
+    }
+    void fecha(const QString& noCartao = "0") {
+        cartao = noCartao;
+        FechamentoVenda(caixa).EncerrarVenda1Click();
+    }
+    Operador operador;
+    Caixa caixa;
+    QString cartao = "0";
+};
+
+class ContingenciaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (BancoTeste* b : {&banco, &gemeo}) {
+            AtualizaEsquema(b->conexao());
+            b->ExecutaScript(kLoja);
+        }
+        banco.conexao().TempoLimiteConexaoSegundos = 2;
+        RetratoLocal(retrato).Atualiza(banco.conexao(), 1);
+        caixa.caixa.contingencia = &contingencia;
+    }
+    // Every row the sales wrote, without the numbers and times that differ by nature.
+    static QStringList linhas(BancoTeste& b) {
+        QStringList l;
+        for (const char* sql :
+             {"concat_ws('|', codcli, vltotal, vlliquido, vldesconto, Estatistica, codmoeda, "
+              "VlTroco) order by numped) from pedido",
+              "concat_ws('|', codprod, qt, punit, vlliq, vldesc, numitem, codcli) order by "
+              "numped, coditem) from pedidoitens",
+              "concat_ws('|', moeda, parcela, vlliq, dtvencimento, codcli) order by numped, "
+              "codconta) from contasreceber",
+              "concat_ws('|', codmoeda, parcela, valor) order by id) from cadformapag",
+              "concat_ws('|', codprod, qtestoque, quota) order by codprod) from cadprod"}) {
+            l << b.Valor(QStringLiteral("select group_concat(") + sql);
+        }
+        return l;
+    }
+    EntregaContingencia::Resultado entrega() {
+        servidor.Inicia();
+        DiarioLocal diario(caminhoDiario);
+        return EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao).EntregaPendentes();
+    }
+
+    ServidorProprio servidor;
+    BancoTeste banco{servidor.Dados()};
+    BancoTeste gemeo{servidor.Dados()};
+    QTemporaryDir pasta;
+    QString retrato = pasta.filePath("retrato.sqlite");
+    QString caminhoDiario = pasta.filePath("contingencia.sqlite");
+    Contingencia contingencia{retrato, caminhoDiario};
+    Registro caixa{banco.conexao()};
+    Registro twin{gemeo.conexao()};
+};
+
+TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce) {
+    auto antes = [](Registro& r) {
+        r.vende("7891234567895");
+        r.vende("3", "2");
+    };
+    auto depois = [](Registro& r) {
+        r.vende("17890000000018");  // a further barcode, from the copy
+        r.vende("1", "10");         // the quantity price
+        r.caixa.CancelarltimoItem1Click();
+        r.vende("2", "3");  // stock goes below zero
+        r.fecha("20");
+    };
+    antes(twin);
+    depois(twin);
+    antes(caixa);
+    const QString numped = caixa.caixa.Estado.NumPedAtual;
+    servidor.Para();
+    depois(caixa);
+    EXPECT_TRUE(caixa.operador.mensagens.isEmpty())
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+    EXPECT_EQ(banco.Valor("select group_concat(numped) from pedido"), numped);
+    EXPECT_EQ(banco.Valor("select numped from entregacontingencia"), numped);
+
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_TRUE(diario.Pendentes().isEmpty());
+    EXPECT_EQ(EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao)
+                  .EntregaPendentes()
+                  .entregues,
+              0);
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
