@@ -74,6 +74,9 @@ public:
     QString MensagemDeEstado(const QString& normal) const;
     // In contingency, after the sale ended: back to the shop database when it answers again.
     void VoltaSeServidorDeVolta();
+    // At start-up: a sale left open in contingency (the register was killed or powered off) is
+    // taken up again, in contingency, with its items; false when there is none.
+    bool RetomaVendaEmContingencia();
 
     // Asks the window to show the screen texts at once (for messages that must repaint now).
     std::function<void()> Repinta;

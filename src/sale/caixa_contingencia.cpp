@@ -2,6 +2,7 @@
 // the outage, the reads that go to the local copy meanwhile, and the way back.
 #include "caixa.h"
 #include "contingencia.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 
 bool Caixa::EmContingencia() const {
@@ -87,4 +88,25 @@ void Caixa::VoltaSeServidorDeVolta() {
     voltarAoServidor_ = false;
     ConexaoRestabelecida();
     Tela.lblMensagem = QStringLiteral("CAIXA LIVRE");
+}
+
+bool Caixa::RetomaVendaEmContingencia() {
+    if (!contingencia || !contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
+        return false;
+    }
+    contingencia->RetomaVenda();
+    ReabreParametros();
+    qryCliente.Close();
+    qryCliente.SQL = QStringList{
+        "select * from cadcliente ",
+        " where codcli=" + SoNumeros(qryParametros.FieldByName("CodCliConsumidor").AsString())};
+    Estado.CupomAberto = true;
+    Estado.NumPedAtual = contingencia->NumpedOnline() > 0
+                             ? QString::number(contingencia->NumpedOnline())
+                             : contingencia->NumeroProvisorio();
+    Tela.lblCOO = Estado.NumPedAtual;
+    Tela.lblMensagem = QString::fromUtf8(Contingencia::kAviso);
+    mostraItensLocais();
+    voltarAoServidor_ = true;  // the sale ends in contingency; the next one tries the server
+    return true;
 }

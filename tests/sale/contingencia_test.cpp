@@ -5,6 +5,7 @@
 #include "data/atualizacao_esquema.h"
 #include "data/dialogos.h"
 #include "data/diario_local.h"
+#include "data/erro_banco.h"
 #include "data/retrato_local.h"
 #include "sale/caixa.h"
 #include "sale/entrega_contingencia.h"
@@ -14,6 +15,7 @@
 #include "support/servidor_proprio.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -155,6 +157,96 @@ TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce
                   .EntregaPendentes()
                   .entregues,
               0);
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty sales of a cashier, with cancelled items and cancelled sales.
+void vinteVendas(Registro& r) {
+    const QStringList codigos{"7891234567895", "2", "3", "17890000000018", "1"};
+    for (int v = 0; v < 20; ++v) {
+        for (int i = 0; i <= v % 4; ++i) {
+            r.vende(codigos[(v + i) % codigos.size()], QString::number(1 + (v * i) % 3));
+        }
+        if (v % 3 == 1) {
+            r.caixa.CancelarltimoItem1Click();
+        }
+        if (v % 5 == 2) {
+            r.operador.linha = "1";
+            r.caixa.CancelaItem1Click();
+        }
+        if (v % 7 == 3) {
+            r.caixa.CancelarCupom1Click();
+        } else if (r.caixa.Estado.CupomAberto) {
+            r.fecha(v % 2 ? "5" : "0");
+        }
+    }
+}
+
+TEST_F(ContingenciaTest, TwentySalesInContingencyLandAsOnline) {
+    vinteVendas(twin);
+    servidor.Para();
+    vinteVendas(caixa);
+    EXPECT_TRUE(
+        caixa.operador.mensagens.filter(QRegularExpression("^(?!Venda cancelada)")).isEmpty())
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(DiarioLocal(caminhoDiario).Pendentes().size(), 20);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 20);
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "20");
+}
+
+// The register killed mid-sale in contingency comes back with the sale and its items; a delivery
+// cut before its COMMIT leaves nothing, one whose COMMIT reply was lost is not done twice.
+TEST_F(ContingenciaTest, AKilledRegisterAndCutDeliveriesLoseAndDoubleNothing) {
+    for (Registro* r : {&twin}) {
+        r->vende("3", "2");
+        r->vende("1");
+        r->fecha();
+        r->vende("2");
+        r->vende("7891234567895", "4");
+        r->fecha("10");
+    }
+    servidor.Para();
+    caixa.vende("3", "2");
+    caixa.vende("1");
+    caixa.fecha();
+    caixa.vende("2");
+    {
+        // Killed: a new register process on the same files.
+        Contingencia depois{retrato, caminhoDiario};
+        Registro reiniciado{banco.conexao()};
+        reiniciado.caixa.contingencia = &depois;
+        ASSERT_TRUE(reiniciado.caixa.RetomaVendaEmContingencia());
+        EXPECT_EQ(reiniciado.caixa.Itens.Itens().size(), 1u);
+        EXPECT_EQ(reiniciado.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+        reiniciado.vende("7891234567895", "4");
+        reiniciado.fecha("10");
+        EXPECT_TRUE(reiniciado.operador.mensagens.isEmpty())
+            << reiniciado.operador.mensagens.join('|').toStdString();
+    }
+    servidor.Inicia();
+    DiarioLocal diario(caminhoDiario);
+    EntregaContingencia entrega(banco.conexao(), diario, caixa.caixa.Sessao);
+    // Cut before the COMMIT, on the first try and on the one run again at once.
+    const auto cortada = banco.MataConexaoAntesDe("update entregacontingencia", 2);
+    EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
+    EXPECT_TRUE(*cortada);
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+    // The COMMIT done, its reply lost.
+    banco.conexao().AposConfirmar = [&] {
+        banco.conexao().AposConfirmar = nullptr;
+        throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+    };
+    EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
+    EXPECT_EQ(diario.Pendentes().size(), 2);
+    EXPECT_EQ(entrega.EntregaPendentes().entregues, 2);
+    EXPECT_TRUE(diario.Pendentes().isEmpty());
     EXPECT_EQ(linhas(banco), linhas(gemeo));
 }
 
