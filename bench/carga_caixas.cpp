@@ -222,7 +222,8 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         if (caixa.Estado.CupomAberto && acesso.falhas) {
             ++r.refeitas;  // the sale stays open: the cashier closes it with the next one
         }
-        if (!caixa.Estado.CupomAberto) {
+        // A sale none of whose items landed never opened: there is nothing to check.
+        if (!caixa.Estado.CupomAberto && numped != 0) {
             r.vendas.encerradas.insert(numped, listaPaga);
         }
     }

@@ -124,15 +124,16 @@ void Conexao::abre() {
         }
         throw erro;
     }
-    // The server's side of the same limits. A lock is waited for a little less than the
-    // register waits for a reply, so that the server answers (and the cashier hears of it)
-    // instead of leaving a waiter behind; a session left idle inside a transaction (its register
-    // gone with a cut) is ended by the server, so its locks never hold the other registers up.
+    // The server's side of the same limits. A lock is waited for half the limit, so that the
+    // server answers (and the cashier hears of it) before the register gives up on the reply,
+    // even in a command that first had to connect again; a session left idle inside a
+    // transaction (its register gone with a cut) is ended by the server, so its locks never
+    // hold the other registers up.
     const int limite = std::max(1, TempoLimiteConexaoSegundos);
     QSqlQuery sessao(banco_);
     sessao.exec(QStringLiteral("set session innodb_lock_wait_timeout=%1, "
                                "idle_transaction_timeout=%2")
-                    .arg(std::max(1, limite - 1))
+                    .arg(metade)
                     .arg(4 * limite));
     // On a cluster node, a read waits until the node has applied what the other nodes committed
     // before it: after moving to another node the register reads its own last writes. A server
