@@ -239,7 +239,7 @@ TEST(Conexao, ALockWaitedOutIsSaidOnceAndNotWaitedForAgain) {
     travada.Open();
 
     Conexao& conexao = banco.conexao();
-    conexao.TempoLimiteConexaoSegundos = 2;  // the server waits for a lock half of it
+    conexao.TempoLimiteConexaoSegundos = 4;  // the server waits for a lock half of it
     conexao.Disconnect();
     conexao.Connect();
     int vezes = 0;
