@@ -2,6 +2,8 @@
 #include "app/instancia_unica.h"
 #include "app/relogio_linux.h"
 #include "data/conexao.h"
+#include "data/diario_local.h"
+#include "data/retrato_local.h"
 #include "posprinter/pos_device.h"
 #include "posprinter/pos_printer_tipos.h"
 #include "windows/dialogos_qt.h"
@@ -95,6 +97,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao());
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());
     }

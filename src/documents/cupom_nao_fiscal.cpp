@@ -3,6 +3,9 @@
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "sale/caixa.h"
+#include "sale/contingencia.h"
+
+#include <QJsonObject>
 
 #include <cmath>
 
@@ -69,6 +72,11 @@ QString linhaProduto(const Query& q) {
 CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa) : qryPedido(caixa.conexao()), caixa_(caixa) {}
 
 void CupomNaoFiscal::Query_Pedido() {
+    provisorio_.clear();
+    if (caixa_.EmContingencia()) {
+        carregaDaContingencia();
+        return;
+    }
     EstadoCaixa& estado = caixa_.Estado;
     if (estado.NumPedAtual == "0") {
         estado.NumPedAtual = caixa_.Tela.lblCOO;
@@ -111,22 +119,71 @@ void CupomNaoFiscal::Query_Pedido() {
     qryPedido.Open();
 }
 
+void CupomNaoFiscal::carregaDaContingencia() {
+    const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
+    provisorio_ = venda.numpedOnline > 0 ? QString::number(venda.numpedOnline)
+                                         : QStringLiteral("C%1 (PROVISORIO)").arg(venda.local);
+    Query cliente(caixa_.ConexaoDeLeitura());
+    cliente.SQL = caixa_.qryCliente.SQL;
+    cliente.Open();
+    const QStringList doCliente{"cliente", "fantasia", "cpf",    "cnpj", "endereco",
+                                "numero",  "bairro",   "cidade", "uf",   "cep",
+                                "tel1",    "tel2",     "tel3",   "ie",   "complemento"};
+    const QJsonObject trabalho = venda.pagamento["trabalho"].toObject();
+    const QJsonObject tela = venda.pagamento["tela"].toObject();
+    auto valor = [](const QJsonValue& unidades) {
+        return Dinheiro::DeUnidades(unidades.toString().toLongLong()).ParaDouble();
+    };
+    QStringList nomes{"numped",     "codprod",    "qt",          "punit",    "vlliq",
+                      "descricao",  "und",        "QtEmbCompra", "UnCompra", "obs1",
+                      "vldesconto", "TaxEntrega", "vlTroco",     "codfunc"};
+    nomes << doCliente;
+    std::vector<std::vector<QVariant>> linhas;
+    for (const ListaItens::Item& item : venda.itens) {
+        std::vector<QVariant> linha{venda.numpedOnline > 0 ? venda.numpedOnline : venda.local,
+                                    item.codprod,
+                                    item.qt,
+                                    item.punit,
+                                    item.vlliq,
+                                    item.descricao,
+                                    item.und,
+                                    QVariant(),
+                                    QVariant(),
+                                    QString(),
+                                    valor(trabalho["desconto"]),
+                                    valor(tela["edtVlEntrega"]),
+                                    valor(trabalho["troco"]),
+                                    venda.pagamento["codfunc"].toString().toLongLong()};
+        for (const QString& c : doCliente) {
+            linha.push_back(cliente.TemCampo(c) ? cliente.FieldByName(c).AsString() : QString());
+        }
+        linhas.push_back(std::move(linha));
+    }
+    qryPedido.Close();
+    qryPedido.Carrega(nomes, std::move(linhas));
+}
+
 QString CupomNaoFiscal::cabecalhoData() const {
     return Agora().toString("dd/MM/yyyy HH:mm:ss");
 }
 
 // Lines 1 to 10 of the receipt and of the picking list.
 QStringList CupomNaoFiscal::cabecalho(const QString& titulo) const {
-    return {"</zera>",
-            "</fn></ce>",
-            "</linha_simples>",
-            "</CE>" + titulo,
-            "</linha_simples>",
-            "IMPRESSO POR: " + TextoParaDocumento(caixa_.Sessao.NomeLogin),
-            "IMPRESSO EM.: " + cabecalhoData(),
-            "</linha_simples>",
-            "* * * DOCUMENTO SEM VALOR FISCAL * * *",
-            "</linha_simples>"};
+    QStringList linhas{"</zera>",
+                       "</fn></ce>",
+                       "</linha_simples>",
+                       "</CE>" + titulo,
+                       "</linha_simples>",
+                       "IMPRESSO POR: " + TextoParaDocumento(caixa_.Sessao.NomeLogin),
+                       "IMPRESSO EM.: " + cabecalhoData(),
+                       "</linha_simples>",
+                       "* * * DOCUMENTO SEM VALOR FISCAL * * *",
+                       "</linha_simples>"};
+    if (!provisorio_.isEmpty()) {
+        linhas << "</ce>EMITIDO EM CONTINGENCIA"
+               << "</linha_simples>";
+    }
+    return linhas;
 }
 
 // Lines 11 to 19 of the receipt (and 9 to 16 of the picking list), from the first row.
@@ -136,7 +193,9 @@ void CupomNaoFiscal::blocoCliente(QStringList& linhas, int colunas) {
     auto dado = [&q](const char* campo) {
         return TextoParaDocumento(q.FieldByName(campo).AsString());
     };
-    linhas << "</ae>PEDIDO: " + FormatFloat("0000", q.FieldByName("numped").AsFloat());
+    linhas << "</ae>PEDIDO: " + (provisorio_.isEmpty()
+                                     ? FormatFloat("0000", q.FieldByName("numped").AsFloat())
+                                     : provisorio_);
     if (temDigitos(q.FieldByName("cpf").AsString())) {
         linhas << "CPF: " + dado("cpf");
     }
@@ -166,7 +225,7 @@ void CupomNaoFiscal::blocoCliente(QStringList& linhas, int colunas) {
 }
 
 QString CupomNaoFiscal::nomeVendedor(const QString& codfunc) {
-    Query qryEu(caixa_.conexao());
+    Query qryEu(caixa_.ConexaoDeLeitura());
     qryEu.SQL = QStringList{"select * from cadfunc where codfunc=:codfunc"};
     qryEu.ParamByName("codfunc", SoNumeros(codfunc).toLongLong());
     qryEu.Open();

@@ -31,6 +31,9 @@ public:
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
 
 private:
+    // The rows of the sale the register just finished in contingency (its journal, the local
+    // copy's customer), under its provisional number.
+    void carregaDaContingencia();
     QString cabecalhoData() const;
     QStringList cabecalho(const QString& titulo) const;
     void blocoCliente(QStringList& linhas, int colunas);
@@ -39,4 +42,5 @@ private:
     void rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo);
 
     Caixa& caixa_;
+    QString provisorio_;  // the provisional number of a sale finished in contingency
 };

@@ -74,6 +74,9 @@ public:
     QString MensagemDeEstado(const QString& normal) const;
     // In contingency, after the sale ended: back to the shop database when it answers again.
     void VoltaSeServidorDeVolta();
+    // The status line's word on the journal's sales still waiting for delivery (and, once none
+    // waits, that they were delivered).
+    void MostraPendentes(int pendentes);
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();
@@ -163,6 +166,7 @@ private:
     bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
     void mostraItensLocais();
     bool voltarAoServidor_ = false;
+    int pendentesMostrados_ = 0;
     void repinta();
     void precoDigitado();
     bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);

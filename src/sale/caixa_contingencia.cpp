@@ -5,6 +5,8 @@
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
 
+#include <QTime>
+
 bool Caixa::EmContingencia() const {
     return contingencia && contingencia->Ativa();
 }
@@ -109,4 +111,15 @@ bool Caixa::RetomaVendaEmContingencia() {
     mostraItensLocais();
     voltarAoServidor_ = true;  // the sale ends in contingency; the next one tries the server
     return true;
+}
+
+void Caixa::MostraPendentes(int pendentes) {
+    if (pendentes > 0) {
+        Tela.lblConexao = QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
+                              .arg(pendentes);
+    } else if (pendentesMostrados_ > 0) {
+        Tela.lblConexao = QStringLiteral("Vendas em contingência enviadas ao servidor às %1")
+                              .arg(QTime::currentTime().toString("HH:mm"));
+    }
+    pendentesMostrados_ = pendentes;
 }

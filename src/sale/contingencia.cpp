@@ -136,7 +136,7 @@ void Contingencia::RegistraPagamento(const QJsonObject& pagamento, bool final) {
                       pagamento);
     if (final) {
         Diario().Encerra(vendaLocal_);
-        ultimaEncerrada_ = vendaLocal_;
+        ultimaEncerrada_ = {vendaLocal_, numpedOnline_, itens_, pagamento};
         vendaLocal_ = 0;
         itens_.clear();
     }

@@ -50,8 +50,14 @@ public:
     // What the payment window took (RegistraPagamento), to be done again at delivery; `final`
     // when it finishes the sale (the closing), which then waits for delivery.
     void RegistraPagamento(const QJsonObject& pagamento, bool final);
-    // The sale the last closing finished (its receipt is printed from the journal).
-    qint64 UltimaEncerrada() const { return ultimaEncerrada_; }
+    // The sale the last closing finished, for its receipt.
+    struct VendaEncerrada {
+        qint64 local = 0;
+        qint64 numpedOnline = 0;
+        std::vector<ListaItens::Item> itens;
+        QJsonObject pagamento;
+    };
+    const VendaEncerrada& UltimaEncerrada() const { return ultimaEncerrada_; }
     // The list's rows (ListaItens::Carrega).
     std::vector<std::vector<QVariant>> Linhas() const;
     qint64 NumpedOnline() const { return numpedOnline_; }
@@ -66,6 +72,6 @@ private:
     bool ativa_ = false;
     qint64 vendaLocal_ = 0;
     qint64 numpedOnline_ = 0;
-    qint64 ultimaEncerrada_ = 0;
+    VendaEncerrada ultimaEncerrada_;
     std::vector<ListaItens::Item> itens_;
 };

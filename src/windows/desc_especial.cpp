@@ -205,7 +205,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     };
 
     // FormCreate
-    vendedores_ = ListaVendedores(caixa_.conexao());
+    vendedores_ = ListaVendedores(caixa_.ConexaoDeLeitura());
     for (const Vendedor& v : vendedores_) {
         DBLookupComboBox1->addItem(v.nome, v.codfunc);
     }
@@ -310,7 +310,8 @@ void TfrmDescEspecial::btnFinalizarClick() {
     }
     bool fecha = false;
     try {
-        fecha = finalizacao_.btnFinalizarClick(entrada);
+        // An outage met here moves the register to contingency and the finishing is done there.
+        caixa_.ComContingencia([&] { fecha = finalizacao_.btnFinalizarClick(entrada); });
     } catch (const ErroBanco& e) {
         dialogos().Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
     } catch (const std::exception& e) {

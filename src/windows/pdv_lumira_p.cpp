@@ -13,6 +13,9 @@
 #include "previa_teclado.h"
 #include "reimpressao.h"
 #include "rel_vendas.h"
+#include "sale/atualizacao_retrato.h"
+#include "sale/contingencia.h"
+#include "sale/entrega_em_segundo_plano.h"
 #include "sale/fechamento_venda.h"
 #include "selecao_vendedor.h"
 
@@ -244,6 +247,48 @@ void TfrmPdvLumiraP::PreencheListasImpressora(const QStringList& modelos,
     portas_ = portas;
 }
 
+TfrmPdvLumiraP::~TfrmPdvLumiraP() {
+    caixa_.contingencia = nullptr;
+}
+
+void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario) {
+    constexpr int kMinutosEntreCopias = 5;
+    constexpr int kSegundosEntreEntregas = 5;
+    contingencia_ = std::make_unique<Contingencia>(retrato, diario);
+    caixa_.contingencia = contingencia_.get();
+    retrato_ = std::make_unique<AtualizacaoRetrato>(
+        caixa_.conexao(), retrato, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
+    retrato_->AoFalhar = [](const QString& erro) {
+        qWarning("Cópia local para a contingência não atualizada: %s", qUtf8Printable(erro));
+    };
+    retrato_->Inicia(kMinutosEntreCopias);
+    entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
+    entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) {
+        for (const QString& recusa : s.resultado.recusas) {
+            qWarning("Venda em contingência recusada pelo servidor: %s", qUtf8Printable(recusa));
+        }
+        contingenciaVerificada(s.pendentes, s.servidorResponde);
+    };
+    try {
+        caixa_.RetomaVendaEmContingencia();
+    } catch (const std::exception& e) {
+        dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+    entrega_->EmContingencia(caixa_.EmContingencia());
+    entrega_->Inicia(kSegundosEntreEntregas);
+    Espelha();
+}
+
+void TfrmPdvLumiraP::contingenciaVerificada(int pendentes, bool servidorResponde) {
+    pendentes_ = pendentes;
+    if (servidorResponde) {
+        caixa_.ServidorDeVolta();
+    }
+    caixa_.MostraPendentes(pendentes);
+    entrega_->EmContingencia(caixa_.EmContingencia());
+    Espelha();
+}
+
 void TfrmPdvLumiraP::Espelha() {
     const TelaVenda& t = caixa_.Tela;
     if (Edit1->text() != t.Edit1) {
@@ -258,6 +303,10 @@ void TfrmPdvLumiraP::Espelha() {
     lblQtItens->setText(t.lblQtItens);
     lblCOO->setText(t.lblCOO);
     lblMensagem->setText(t.lblMensagem);
+    // Selling through an outage is never mistaken for selling online.
+    lblMensagem->setStyleSheet(caixa_.EmContingencia()
+                                   ? QStringLiteral("background-color: #c00000; color: white;")
+                                   : QString());
     lblUsuario->setText(t.lblUsuario);
     lblUsuario->setVisible(t.lblUsuarioVisivel);
     lblCaixa->setText(t.lblCaixa);
@@ -287,6 +336,9 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
         dialogos_.Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
     } catch (const std::exception& e) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);
+    }
+    if (entrega_) {
+        entrega_->EmContingencia(caixa_.EmContingencia());
     }
     Espelha();
     if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
@@ -445,6 +497,16 @@ void TfrmPdvLumiraP::closeEvent(QCloseEvent* evento) {
     if (caixa_.Estado.CupomAberto) {
         dialogos_.Mensagem("Aviso do Sistema", "Impossível Fechar - Existe um Cupom Aberto!",
                            Icone::Informacao);
+        evento->ignore();
+        return;
+    }
+    if (pendentes_ > 0 &&
+        !dialogos_.Pergunta("Aviso do Sistema",
+                            QStringLiteral("%1 venda(s) feitas em contingência ainda não foram "
+                                           "enviadas ao servidor de dados. Elas serão enviadas "
+                                           "quando o caixa for aberto de novo. Sair assim mesmo?")
+                                .arg(pendentes_),
+                            Icone::Pergunta)) {
         evento->ignore();
         return;
     }

@@ -8,9 +8,13 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class AtualizacaoRetrato;
 class Conexao;
+class Contingencia;
 class Dialogos;
+class EntregaEmSegundoPlano;
 class GradeItens;
 class QLabel;
 class QLineEdit;
@@ -35,8 +39,15 @@ public:
     const QStringList& PaginasCodigo() const { return paginasCodigo_; }
     const QStringList& Portas() const { return portas_; }
 
+    ~TfrmPdvLumiraP() override;
+
     // Shows the register's texts on the labels, fields and the item list.
     void Espelha();
+
+    // After the login: selling through an outage from the local copy in the operator's data
+    // folder (refreshed every few minutes), the journal's sales delivered in the background when
+    // the server answers, and a sale left open in contingency taken up again.
+    void IniciaContingencia(const QString& retrato, const QString& diario);
 
     // Commands of the menu.
     void AbrirCupom1Click();
@@ -80,8 +91,14 @@ private:
     void montaTela();
     void montaMenu();
 
+    void contingenciaVerificada(int pendentes, bool servidorResponde);
+
     Caixa caixa_;
     Dialogos& dialogos_;
+    std::unique_ptr<Contingencia> contingencia_;
+    std::unique_ptr<AtualizacaoRetrato> retrato_;
+    std::unique_ptr<EntregaEmSegundoPlano> entrega_;
+    int pendentes_ = 0;  // journal sales not yet delivered, as the last round found
     ImpressaoVenda impressao_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;

@@ -7,6 +7,7 @@
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/retrato_local.h"
+#include "documents/cupom_nao_fiscal.h"
 #include "sale/caixa.h"
 #include "sale/entrega_contingencia.h"
 #include "sale/fechamento_venda.h"
@@ -248,6 +249,37 @@ TEST_F(ContingenciaTest, AKilledRegisterAndCutDeliveriesLoseAndDoubleNothing) {
     EXPECT_EQ(entrega.EntregaPendentes().entregues, 2);
     EXPECT_TRUE(diario.Pendentes().isEmpty());
     EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt of a sale finished in contingency: as online, with the provisional number and a
+// line saying where it was issued.
+TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
+    QStringList cupom;
+    caixa.caixa.ImprimirCupomNoFiscal = [&] {
+        CupomNaoFiscal documento(caixa.caixa);
+        documento.Agora = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0)); };
+        documento.Query_Pedido();
+        cupom = documento.DocumentoImpressora(48);
+    };
+    servidor.Para();
+    caixa.vende("7891234567895", "2");
+    caixa.vende("3");
+    caixa.fecha();
+    ASSERT_FALSE(cupom.isEmpty());
+    EXPECT_EQ(cupom.mid(8, 4),
+              (QStringList{"* * * DOCUMENTO SEM VALOR FISCAL * * *", "</linha_simples>",
+                           "</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>"}));
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: C1 (PROVISORIO)")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>000001 UN  ARROZ")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("<N>VALOR A RECEBER............................40,00</N>"))
+        << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
+    servidor.Inicia();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
 }
 
 }  // namespace

@@ -82,11 +82,17 @@ BancoTeste::BancoTeste(const ServidorTeste& servidor)
 }
 
 BancoTeste::~BancoTeste() {
+    const QString apaga = QStringLiteral("DROP DATABASE IF EXISTS ") + nome_;
     try {
         if (!conexao_->Connected()) {
             conexao_->Connect();
         }
-        executaDireto(conexao_->Banco(), QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
+        try {
+            executaDireto(conexao_->Banco(), apaga);
+        } catch (const std::exception&) {
+            conexao_->Connect();  // a connection the test's server restart left dead
+            executaDireto(conexao_->Banco(), apaga);
+        }
     } catch (const std::exception& e) {
         ADD_FAILURE() << "could not drop the test database: " << e.what();
     }

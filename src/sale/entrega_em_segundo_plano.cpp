@@ -1,0 +1,88 @@
+#include "entrega_em_segundo_plano.h"
+
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+#include "data/query.h"
+
+#include <QFileInfo>
+
+EntregaEmSegundoPlano::EntregaEmSegundoPlano(const Conexao& principal, QString diario,
+                                             SessaoOperador sessao)
+    : caminhoDiario_(std::move(diario)),
+      sessao_(std::move(sessao)),
+      modelo_(std::make_unique<Conexao>()) {
+    modelo_->CopiaParametros(principal);
+    QObject::connect(&relogio_, &QTimer::timeout, [this] { Pede(); });
+    trabalhador_.moveToThread(&linha_);
+    linha_.start();
+}
+
+EntregaEmSegundoPlano::~EntregaEmSegundoPlano() {
+    relogio_.stop();
+    QMetaObject::invokeMethod(
+        &trabalhador_,
+        [this] {
+            diario_.reset();
+            conexao_.reset();
+            trabalhador_.moveToThread(contexto_.thread());
+        },
+        Qt::BlockingQueuedConnection);
+    linha_.quit();
+    linha_.wait();
+}
+
+void EntregaEmSegundoPlano::Inicia(int segundos) {
+    relogio_.start(segundos * 1000);
+    Pede();
+}
+
+void EntregaEmSegundoPlano::Pede() {
+    if (pedido_.exchange(true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &trabalhador_, [this] { executa(); }, Qt::QueuedConnection);
+}
+
+void EntregaEmSegundoPlano::executa() {
+    pedido_ = false;
+    Situacao situacao;
+    try {
+        if (!diario_ && QFileInfo::exists(caminhoDiario_)) {
+            diario_ = std::make_unique<DiarioLocal>(caminhoDiario_);
+        }
+        situacao.pendentes = diario_ ? static_cast<int>(diario_->Pendentes().size()) : 0;
+        if (situacao.pendentes == 0 && !emContingencia_) {
+            return;  // nothing to deliver and nobody waiting for the server
+        }
+        if (!conexao_) {
+            conexao_ = std::make_unique<Conexao>();
+            conexao_->CopiaParametros(*modelo_);
+            conexao_->Connect();
+        }
+        Query sonda(*conexao_);
+        sonda.SQL = QStringList{"select 1"};
+        sonda.Open();
+        situacao.servidorResponde = true;
+        if (diario_) {
+            situacao.resultado =
+                EntregaContingencia(*conexao_, *diario_, sessao_).EntregaPendentes();
+            situacao.pendentes = static_cast<int>(diario_->Pendentes().size());
+        }
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao()) {
+            qWarning("Entrega das vendas em contingência: %s", qUtf8Printable(e.Mensagem()));
+        }
+        conexao_.reset();  // a new connection next round
+    } catch (const std::exception& e) {
+        qWarning("Entrega das vendas em contingência: %s", e.what());
+    }
+    QMetaObject::invokeMethod(
+        &contexto_,
+        [this, situacao] {
+            if (AoVerificar) {
+                AoVerificar(situacao);
+            }
+        },
+        Qt::QueuedConnection);
+}

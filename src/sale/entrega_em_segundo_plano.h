@@ -1,0 +1,54 @@
+#pragma once
+
+#include "entrega_contingencia.h"
+
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Conexao;
+
+// Watches, on a thread and a connection of its own, for the shop database to answer again while
+// the register sells in contingency or has sales waiting in the journal; then delivers them
+// (EntregaContingencia) while the cashier goes on selling. What it finds is told on the thread
+// that created it.
+class EntregaEmSegundoPlano {
+public:
+    struct Situacao {
+        bool servidorResponde = false;
+        int pendentes = 0;  // sales still waiting after this round
+        EntregaContingencia::Resultado resultado;
+    };
+
+    EntregaEmSegundoPlano(const Conexao& principal, QString diario, SessaoOperador sessao);
+    ~EntregaEmSegundoPlano();
+    EntregaEmSegundoPlano(const EntregaEmSegundoPlano&) = delete;
+    EntregaEmSegundoPlano& operator=(const EntregaEmSegundoPlano&) = delete;
+
+    std::function<void(const Situacao&)> AoVerificar;
+
+    // A round now and then every `segundos`.
+    void Inicia(int segundos);
+    void Pede();
+    // The window sells in contingency: the rounds look for the server even with nothing waiting.
+    void EmContingencia(bool sim) { emContingencia_ = sim; }
+
+private:
+    void executa();
+
+    QString caminhoDiario_;
+    SessaoOperador sessao_;
+    std::unique_ptr<Conexao> modelo_;
+    std::unique_ptr<Conexao> conexao_;  // lives and dies in the delivery's thread
+    std::unique_ptr<DiarioLocal> diario_;
+    std::atomic<bool> pedido_{false};
+    std::atomic<bool> emContingencia_{false};
+    QTimer relogio_;
+    QObject contexto_;
+    QThread linha_;
+    QObject trabalhador_;
+};
