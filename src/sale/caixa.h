@@ -76,7 +76,7 @@ public:
     void VoltaSeServidorDeVolta();
     // The status line's word on the journal's sales still waiting for delivery (and, once none
     // waits, that they were delivered).
-    void MostraPendentes(int pendentes);
+    void MostraPendentes(int pendentes, int entregues);
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();

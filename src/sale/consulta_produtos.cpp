@@ -5,7 +5,7 @@
 #include "data/dialogos.h"
 
 ConsultaProdutos::ConsultaProdutos(Caixa& caixa)
-    : caixa_(caixa), resultado_(caixa.conexao()), parametros_(caixa.conexao()) {
+    : caixa_(caixa), resultado_(caixa.ConexaoDeLeitura()), parametros_(caixa.ConexaoDeLeitura()) {
     parametros_.SQL = QStringList{"select * from cadparametos"};
 }
 
@@ -94,7 +94,7 @@ bool ConsultaProdutos::Escolhe(int linha) {
     Query& devolucao = caixa_.qryProdutoEscolhido;
     devolucao.Close();
     devolucao.ParamByName("codprod", escolhida.codprod);
-    devolucao.Open();
+    caixa_.Le(devolucao);
     return true;
 }
 

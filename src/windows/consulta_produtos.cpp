@@ -121,7 +121,14 @@ TfrmConsultaProdutos::TfrmConsultaProdutos(Caixa& caixa, QWidget* pai)
     resize(900, 520);
 
     connect(Edit1, &QLineEdit::textChanged, pausa_, qOverload<>(&QTimer::start));
-    connect(pausa_, &QTimer::timeout, this, [this] { busca_.Pede(Edit1->text()); });
+    const bool local = caixa.EmContingencia();
+    connect(pausa_, &QTimer::timeout, this, [this, local] {
+        if (local) {
+            Edit1Change(Edit1->text());  // the local copy answers at once
+        } else {
+            busca_.Pede(Edit1->text());
+        }
+    });
     busca_.AoTerminar = [this](const QString& texto, ConsultaProdutos::Pagina pagina) {
         if (texto == Edit1->text()) {
             consulta_.Adota(texto, std::move(pagina));

@@ -267,7 +267,7 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
         for (const QString& recusa : s.resultado.recusas) {
             qWarning("Venda em contingência recusada pelo servidor: %s", qUtf8Printable(recusa));
         }
-        contingenciaVerificada(s.pendentes, s.servidorResponde);
+        contingenciaVerificada(s.pendentes, s.resultado.entregues, s.servidorResponde);
     };
     try {
         caixa_.RetomaVendaEmContingencia();
@@ -279,12 +279,12 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     Espelha();
 }
 
-void TfrmPdvLumiraP::contingenciaVerificada(int pendentes, bool servidorResponde) {
+void TfrmPdvLumiraP::contingenciaVerificada(int pendentes, int entregues, bool servidorResponde) {
     pendentes_ = pendentes;
     if (servidorResponde) {
         caixa_.ServidorDeVolta();
     }
-    caixa_.MostraPendentes(pendentes);
+    caixa_.MostraPendentes(pendentes, entregues);
     entrega_->EmContingencia(caixa_.EmContingencia());
     Espelha();
 }

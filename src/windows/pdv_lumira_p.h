@@ -91,7 +91,7 @@ private:
     void montaTela();
     void montaMenu();
 
-    void contingenciaVerificada(int pendentes, bool servidorResponde);
+    void contingenciaVerificada(int pendentes, int entregues, bool servidorResponde);
 
     Caixa caixa_;
     Dialogos& dialogos_;

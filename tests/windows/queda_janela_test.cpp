@@ -1,6 +1,11 @@
 // The sale window against a server the test stops and starts again: the cashier reads the outage
 // in the register's words, no product search opens, the status line says what happened, and the
 // same sale goes on when the server is back.
+#include "data/atualizacao_esquema.h"
+#include "data/retrato_local.h"
+#include "documents/cupom_nao_fiscal.h"
+#include "sale/fechamento_venda.h"
+#include "sale/finalizacao_venda.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"
@@ -10,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -54,6 +60,86 @@ TEST(QuedaNaJanela, TheOutageIsSaidAndTheSaleGoesOnWhenTheServerIsBack) {
     EXPECT_EQ(janela.caixa().Estado.NumPedAtual, numped);
     EXPECT_EQ(janela.lblTotal->text(), "17,98");
     EXPECT_EQ(banco.Valor("select count(*) from pedidoitens where numped=" + numped), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The server stopped in the middle of a sale: the cashier finishes it and two more in
+// contingency, each with its receipt; when the server is back the three are delivered by
+// themselves and the register sells online again.
+TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBack) {
+    ServidorProprio servidor;
+    BancoTeste banco(servidor.Dados());
+    AtualizaEsquema(banco.conexao());
+    banco.ExecutaScript(
+        "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+        "insert into cadparametos (codfilial, CodCliConsumidor) values (1, 1);\n"
+        "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+        "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
+        "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque) values (123, "
+        "'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50);\n");
+    banco.conexao().TempoLimiteConexaoSegundos = 2;
+    DialogosRoteirizados dialogos;
+    QTemporaryDir pasta;
+    TfrmPdvLumiraP janela(banco.conexao(), dialogos);
+    Caixa& caixa = janela.caixa();
+    caixa.Sessao = {"CAIXA", "7", "3", "1"};
+    caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+    QStringList recibos;
+    caixa.ImprimirCupomNoFiscal = [&] {
+        CupomNaoFiscal cupom(caixa);
+        cupom.Query_Pedido();
+        recibos << cupom.DocumentoImpressora(48).filter("PEDIDO:").join("");
+    };
+    caixa.MostraDescEspecial = [&] {  // the payment window: cash, F9, Yes
+        Pagamento pagamento(dialogos);
+        FinalizacaoVenda finalizacao(caixa, pagamento);
+        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        pagamento.Tela.edtDinheiro = pagamento.Tela.edtVlLiq;
+        pagamento.Alterado(Pagamento::Campo::Dinheiro);
+        dialogos.RespondeSim();
+        caixa.Estado.VendaFinalizada = finalizacao.btnFinalizarClick({});
+    };
+    janela.show();
+    const QString retrato = pasta.filePath("retrato.sqlite");
+    janela.IniciaContingencia(retrato, pasta.filePath("contingencia.sqlite"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return RetratoLocal(retrato).Le().feitoEm.isValid(); }, 20000));
+    auto digita = [&](const QString& texto) {
+        QTest::keyClicks(janela.Edit1, texto);
+        QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    };
+
+    digita("7891234567895");
+    const QString numped = caixa.Estado.NumPedAtual;
+    servidor.Para();
+    digita("7891234567895");
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(janela.lblMensagem->text(), "CONTINGÊNCIA");
+    EXPECT_TRUE(janela.lblMensagem->styleSheet().contains("#c00000"));
+    EXPECT_EQ(janela.lblTotal->text(), "17,98");
+    QTest::keyClick(janela.Edit1, Qt::Key_F9);
+    for (int venda = 0; venda < 2; ++venda) {
+        digita("7891234567895");
+        QTest::keyClick(janela.Edit1, Qt::Key_F9);
+    }
+    EXPECT_EQ(recibos, (QStringList{"</ae>PEDIDO: " + numped, "</ae>PEDIDO: C2 (PROVISORIO)",
+                                    "</ae>PEDIDO: C3 (PROVISORIO)"}));
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+
+    servidor.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return banco.Valor("select count(*) from entregacontingencia") == "3"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caixa.EmContingencia(); }, 10000));
+    EXPECT_EQ(banco.Valor("select count(*) from pedido where Estatistica='S'"), "3");
+    EXPECT_EQ(banco.Valor("select count(*) from pedidoitens"), "4");
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+    EXPECT_TRUE(janela.lblConexao->text().startsWith("Vendas em contingência enviadas"))
+        << janela.lblConexao->text().toStdString();
+    digita("7891234567895");  // online again
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "4");
 }
 
 }  // namespace
