@@ -1,21 +1,29 @@
 // Eight registers on one database (or spread over the nodes of a cluster): each rings up and
 // closes sales of 1 to 30 items over the same 200 products, with cancelled items and sales along
 // the way; at the end the database is checked against what every register did.
-//   carga_caixas DIR[,DIR...] [REGISTERS] [SALES] [PRODUCTS] [--falhas SECONDS]
+//   carga_caixas DIR[,DIR...] [REGISTERS] [SALES] [PRODUCTS] [--falhas SECONDS] [--contingencia]
 // DIR is a folder of scripts/db or a node folder of scripts/cluster (port, senha, cliente.cnf).
 // With --falhas the registers sell for SECONDS while a controller injects faults at random
-// moments (falhas_carga.h); the registers then close their open sales and the check runs.
+// moments (falhas_carga.h); the registers then close their open sales and the check runs. With
+// --contingencia the registers sell through the faults from their local copy and deliver their
+// journals when the server answers; the check runs once everything is delivered.
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
 #include "data/query.h"
 #include "falhas_carga.h"
+#include "data/diario_local.h"
+#include "data/retrato_local.h"
 #include "sale/caixa.h"
+#include "sale/contingencia.h"
+#include "sale/entrega_contingencia.h"
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
 #include "sale/pagamento.h"
 #include "verificacao_carga.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QProcess>
 #include <atomic>
@@ -37,6 +45,8 @@ struct Resultado {
     QMap<QString, int> mensagens;  // what the cashier read when a command failed
     double maiorBloqueio = 0;      // ms, the longest any single command held the register
     int refeitas = 0;              // closings the cashier had to try again later
+    int emContingencia = 0;        // sales finished in contingency
+    int entregues = 0;             // journal sales delivered
 };
 
 // How the registers reach the data: over TCP to one server (or a cluster node, the other nodes
@@ -45,6 +55,7 @@ struct Resultado {
 struct Acesso {
     QStringList pastas;
     bool falhas = false;
+    bool contingencia = false;  // the registers sell through the faults from their local copy
 };
 std::atomic<bool> parar{false};
 
@@ -125,6 +136,34 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
     dialogos.linha = [&] {
         const int total = static_cast<int>(caixa.Itens.Itens().size());
         return QString::number(total > 0 ? 1 + static_cast<int>(sorte() % total) : 1);
+    };
+    // Contingency: a local copy and a journal of the register's own; the sales it finished
+    // there are checked once delivered, under the numbers the delivery gave them.
+    QTemporaryDir pasta;
+    const QString diario = pasta.filePath("contingencia.sqlite");
+    std::unique_ptr<Contingencia> contingencia;
+    if (acesso.contingencia) {
+        const QString retrato = pasta.filePath("retrato.sqlite");
+        RetratoLocal(retrato).Atualiza(conexao, 1);
+        contingencia = std::make_unique<Contingencia>(retrato, diario);
+        caixa.contingencia = contingencia.get();
+    }
+    QMap<qint64, QMap<qint64, double>> encerradasNoDiario;
+    // Delivers what the journal holds (as the register's background delivery does between
+    // sales); true when nothing waits any more.
+    auto entrega = [&]() -> bool {
+        if (!contingencia || !QFileInfo::exists(diario)) {
+            return true;
+        }
+        try {
+            DiarioLocal d(diario);
+            const auto resultado = EntregaContingencia(conexao, d, caixa.Sessao).EntregaPendentes();
+            r.entregues += resultado.entregues;
+            caixa.ServidorDeVolta();
+            return d.Pendentes().isEmpty();
+        } catch (const std::exception&) {
+            return false;
+        }
     };
     // The items the payment window was opened on: what the customer pays for.
     auto listaDoCaixa = [&] {
@@ -222,8 +261,12 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         if (caixa.Estado.CupomAberto && acesso.falhas) {
             ++r.refeitas;  // the sale stays open: the cashier closes it with the next one
         }
-        // A sale none of whose items landed never opened: there is nothing to check.
-        if (!caixa.Estado.CupomAberto && numped != 0) {
+        if (!caixa.Estado.CupomAberto && caixa.EmContingencia()) {
+            encerradasNoDiario.insert(contingencia->UltimaEncerrada().local, listaPaga);
+            ++r.emContingencia;
+            entrega();
+        } else if (!caixa.Estado.CupomAberto && numped != 0) {
+            // (a sale none of whose items landed never opened: there is nothing to check)
             r.vendas.encerradas.insert(numped, listaPaga);
         }
     }
@@ -234,10 +277,32 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         for (int t = 0; t < 50 && caixa.Estado.CupomAberto; ++t) {
             tenta("encerra", [&] { FechamentoVenda(caixa).EncerrarVenda1Click(); });
         }
-        if (!caixa.Estado.CupomAberto) {
+        if (!caixa.Estado.CupomAberto && caixa.EmContingencia()) {
+            encerradasNoDiario.insert(contingencia->UltimaEncerrada().local, listaPaga);
+            ++r.emContingencia;
+        } else if (!caixa.Estado.CupomAberto) {
             r.vendas.encerradas.insert(numped, listaPaga);
         }
     }
+    // Everything the journal holds delivered, then checked under its real numbers.
+    for (int t = 0; t < 120 && !entrega(); ++t) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (contingencia && !encerradasNoDiario.isEmpty()) {
+        DiarioLocal d(diario);
+        for (auto v = encerradasNoDiario.cbegin(); v != encerradasNoDiario.cend(); ++v) {
+            const auto venda = d.Le(v.key());
+            if (venda && venda->situacao == DiarioLocal::Situacao::Entregue) {
+                r.vendas.encerradas.insert(venda->numped, v.value());
+            } else {
+                r.erros << QString("venda C%1 do caixa %2 não entregue: %3")
+                               .arg(v.key())
+                               .arg(n)
+                               .arg(venda ? venda->erro : QString());
+            }
+        }
+    }
+    caixa.contingencia = nullptr;
 }
 
 }  // namespace
@@ -251,14 +316,17 @@ int main(int argc, char** argv) {
     }
     QStringList posicionais;
     int segundosDeFalhas = 0;
+    bool contingencia = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--falhas" && i + 1 < args.size()) {
             segundosDeFalhas = args[++i].toInt();
+        } else if (args[i] == "--contingencia") {
+            contingencia = true;
         } else {
             posicionais << args[i];
         }
     }
-    const Acesso acesso{posicionais[0].split(','), segundosDeFalhas > 0};
+    const Acesso acesso{posicionais[0].split(','), segundosDeFalhas > 0, contingencia};
     const QStringList& pastas = acesso.pastas;
     const int caixas = posicionais.value(1, "8").toInt();
     const int vendas = posicionais.value(2, "500").toInt();
@@ -307,8 +375,10 @@ int main(int argc, char** argv) {
         RelataFalhas(falhas);
         QMap<QString, int> mensagens;
         double maior = 0;
-        int refeitas = 0, encerradas = 0;
+        int refeitas = 0, encerradas = 0, emContingencia = 0, entregues = 0;
         for (const Resultado& r : resultados) {
+            emContingencia += r.emContingencia;
+            entregues += r.entregues;
             for (auto m = r.mensagens.cbegin(); m != r.mensagens.cend(); ++m) {
                 mensagens[m.key()] += m.value();
             }
@@ -320,6 +390,10 @@ int main(int argc, char** argv) {
             "vendas encerradas %d, itens lançados %d, fechamentos adiados %d, maior "
             "bloqueio de um comando %.0f ms\n",
             encerradas, itens, refeitas, maior);
+        if (acesso.contingencia) {
+            std::printf("vendas encerradas em contingência %d, entregues %d\n", emContingencia,
+                        entregues);
+        }
         for (auto m = mensagens.cbegin(); m != mensagens.cend(); ++m) {
             std::printf("  %5d x %s\n", m.value(), qUtf8Printable(m.key()));
         }
