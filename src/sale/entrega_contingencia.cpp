@@ -65,6 +65,7 @@ EntregaContingencia::Resultado EntregaContingencia::EntregaPendentes() {
 bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& resultado) {
     qint64 numped = 0;
     QString recusa;
+    QStringList avisos;
     try {
         EmTransacao(conexao_, [&] {
             numped = 0;
@@ -97,6 +98,23 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             if (!recusa.isEmpty()) {
                 throw Recusada{recusa};
             }
+            // Sold while nobody could see the stock: below zero is allowed, and logged.
+            avisos.clear();
+            Query estoque(conexao_);
+            estoque.SQL = QStringList{
+                "select distinct cadprod.codprod, cadprod.descricao, cadprod.qtestoque",
+                " from pedidoitens join cadprod on cadprod.codprod = pedidoitens.codprod",
+                " where pedidoitens.numped=:numped and cadprod.qtestoque < 0"};
+            estoque.ParamByName("numped", numped);
+            estoque.Open();
+            for (estoque.First(); !estoque.Eof(); estoque.Next()) {
+                avisos << QStringLiteral("C%1 (pedido %2): estoque de %3 %4 ficou em %5")
+                              .arg(venda.local)
+                              .arg(numped)
+                              .arg(estoque.FieldByName("codprod").AsString(),
+                                   estoque.FieldByName("descricao").AsString(),
+                                   estoque.FieldByName("qtestoque").AsString());
+            }
             Query marca(conexao_);
             marca.SQL = QStringList{"update entregacontingencia set numped=:numped",
                                     " where diario=:diario and venda_local=:local"};
@@ -113,6 +131,10 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
     }
     diario_.MarcaEntregue(venda.local, numped);
     ++resultado.entregues;
+    for (const QString& aviso : avisos) {
+        qWarning("Venda em contingência entregue com estoque negativo: %s", qUtf8Printable(aviso));
+    }
+    resultado.avisos << avisos;
     return true;
 }
 

@@ -233,6 +233,12 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R),
             [this] { RelatriodeVendas1Click(); });
     comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [this] { CONFIGURAODAIMPRESSORA1Click(); });
+    // The local copy for contingency made now (after the back office changed prices, say).
+    comando("ATUALIZAR CÓPIA PARA CONTINGÊNCIA", {}, [this] {
+        if (retrato_) {
+            retrato_->Pede();
+        }
+    });
 }
 
 void TfrmPdvLumiraP::contextMenuEvent(QContextMenuEvent* evento) {

@@ -9,6 +9,7 @@
 #include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "sale/caixa.h"
+#include "sale/consulta_produtos.h"
 #include "sale/entrega_contingencia.h"
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
@@ -148,6 +149,7 @@ TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(r.avisos, QStringList{"C1 (pedido " + numped + "): estoque de 2 FEIJAO ficou em -2"});
     EXPECT_EQ(linhas(banco), linhas(gemeo));
     EXPECT_EQ(banco.Valor("select group_concat(numped) from pedido"), numped);
     EXPECT_EQ(banco.Valor("select numped from entregacontingencia"), numped);
@@ -167,7 +169,9 @@ namespace {
 
 // Twenty sales of a cashier, with cancelled items and cancelled sales.
 void vinteVendas(Registro& r) {
-    const QStringList codigos{"7891234567895", "2", "3", "17890000000018", "1"};
+    // Barcode, code, further barcode, a typed price and a scale label (0,5 of product 1).
+    const QStringList codigos{"7891234567895", "2", "3", "17890000000018", "1", "12,50=3",
+                              "2000100005002"};
     for (int v = 0; v < 20; ++v) {
         for (int i = 0; i <= v % 4; ++i) {
             r.vende(codigos[(v + i) % codigos.size()], QString::number(1 + (v * i) % 3));
@@ -280,6 +284,31 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
     EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
     servidor.Inicia();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
+}
+
+}  // namespace
+
+namespace {
+
+// In contingency a code the copy lacks is "not found" for real: the product search opens, and
+// searches the copy.
+TEST_F(ContingenciaTest, TheProductSearchReadsTheCopy) {
+    QStringList achados;
+    caixa.caixa.MostraConsultaProdutos = [&] {
+        ConsultaProdutos consulta(caixa.caixa);
+        consulta.Edit1Change("CAF");
+        for (const auto& linha : consulta.Linhas()) {
+            achados << linha.codprod + " " + linha.descricao;
+        }
+        EXPECT_TRUE(consulta.Escolhe(0));
+    };
+    servidor.Para();
+    caixa.vende("1");  // enters contingency
+    caixa.vende("999999");
+    EXPECT_EQ(achados, QStringList{"3 CAFE"});
+    EXPECT_EQ(caixa.caixa.qryProdutoEscolhido.FieldByName("descricao").AsString(), "CAFE");
+    servidor.Inicia();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
 }
 
 }  // namespace
