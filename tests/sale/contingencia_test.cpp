@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 
 const char* const kLoja =
@@ -309,6 +311,41 @@ TEST_F(ContingenciaTest, TheProductSearchReadsTheCopy) {
     EXPECT_EQ(caixa.caixa.qryProdutoEscolhido.FieldByName("descricao").AsString(), "CAFE");
     servidor.Inicia();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// Two register processes delivering the same journal at once: each sale lands once.
+TEST_F(ContingenciaTest, TwoProcessesDeliveringTogetherDeliverEachSaleOnce) {
+    servidor.Para();
+    for (int v = 0; v < 3; ++v) {
+        caixa.vende("7891234567895", QString::number(v + 1));
+        caixa.vende("3");
+        caixa.fecha();
+    }
+    servidor.Inicia();
+    auto processo = [&] {
+        Conexao conexao;
+        servidor.Dados().Configura(conexao, banco.Nome());
+        conexao.Connect();
+        DiarioLocal diario(caminhoDiario);
+        try {
+            EntregaContingencia(conexao, diario, caixa.caixa.Sessao).EntregaPendentes();
+        } catch (const ErroBanco&) {
+            // a lock waited out behind the other process: its next round delivers the rest
+        }
+    };
+    std::thread a(processo), b(processo);
+    a.join();
+    b.join();
+    processo();  // the next round, whatever a waited-out lock left
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "3");
+    EXPECT_EQ(banco.Valor("select count(*) from pedido where Estatistica='S'"), "3");
+    EXPECT_EQ(banco.Valor("select count(*) from pedidoitens"), "6");
+    EXPECT_EQ(banco.Valor("select qtestoque from cadprod where codprod=1"), "94");
+    EXPECT_TRUE(DiarioLocal(caminhoDiario).Pendentes().isEmpty());
 }
 
 }  // namespace
