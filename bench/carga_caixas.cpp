@@ -309,6 +309,7 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacao(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures reach the log line by line
     const QStringList args = aplicacao.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "uso: carga_caixas DIR[,DIR...] [CAIXAS] [VENDAS] [PRODUTOS]\n");
@@ -419,7 +420,23 @@ int main(int argc, char** argv) {
     for (const Resultado& r : resultados) {
         relatos.push_back(r.vendas);
     }
-    const VerificacaoCarga v = VerificaCarga(c, relatos, kEstoqueInicial);
+    // The check reads the whole load: it waits as long as it needs to, and a connection the
+    // cluster cut meanwhile is opened again.
+    c.TempoLimiteConexaoSegundos = 120;
+    VerificacaoCarga v;
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            c.Connect();
+            v = VerificaCarga(c, relatos, kEstoqueInicial);
+            break;
+        } catch (const std::exception& e) {
+            if (tentativa >= 10) {
+                std::fprintf(stderr, "verificação interrompida: %s\n", e.what());
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+    }
     for (const QString& f : v.falhas) {
         std::printf("FALHA %s\n", qUtf8Printable(f));
     }

@@ -322,8 +322,13 @@ QStringList CupomNaoFiscal::CopiaTexto() {
                   "IMPRESSO EM.: " + cabecalhoData(),
                   tracos,
                   "DOCUMENTO SEM VALOR FISCAL",
-                  tracos,
-                  "PEDIDO: " + FormatFloat("0000", q.FieldByName("numped").AsFloat())};
+                  tracos};
+    if (!provisorio_.isEmpty()) {
+        l << "EMITIDO EM CONTINGENCIA" << tracos;
+    }
+    l << "PEDIDO: " + (provisorio_.isEmpty()
+                           ? FormatFloat("0000", q.FieldByName("numped").AsFloat())
+                           : provisorio_);
     if (temDigitos(q.FieldByName("cpf").AsString())) {
         l << "CPF: " + q.FieldByName("cpf").AsString();
     }
@@ -369,15 +374,20 @@ QStringList CupomNaoFiscal::CopiaTexto() {
       << espacos(18) + "PARCELAMENTO" << espacos(31);
 
     const qint64 numped = caixa_.Estado.NumeroDaVenda();
-    Query qryEu(caixa_.conexao());
+    Query qryEu(caixa_.ConexaoDeLeitura());
     QString pagamento = "PAGAMENTO: ";
+    // A sale finished in contingency has no row of its own yet: its way of payment and currency
+    // are known at delivery.
+    const bool temLinhaDaVenda = provisorio_.isEmpty();
     try {
         qryEu.SQL = QStringList{
             "select descricao from cadformapagamento where CodForma in ( "
             "select CodForma from pedido where numped=:numped)"};
         qryEu.ParamByName("numped", numped);
-        qryEu.Open();
-        pagamento += qryEu.FieldByName("DESCRICAO").AsString();
+        if (temLinhaDaVenda) {
+            qryEu.Open();
+            pagamento += qryEu.FieldByName("DESCRICAO").AsString();
+        }
     } catch (const std::exception&) {
     }
     l << pagamento;
@@ -386,8 +396,10 @@ QStringList CupomNaoFiscal::CopiaTexto() {
         "SELECT moeda FROM cadmoeda WHERE codmoeda IN ( SELECT codmoeda FROM "
         "pedido WHERE numped=:numped)"};
     qryEu.ParamByName("numped", numped);
-    qryEu.Open();
-    if (!qryEu.IsEmpty()) {
+    if (temLinhaDaVenda) {
+        qryEu.Open();
+    }
+    if (qryEu.Active() && !qryEu.IsEmpty()) {
         l << espacos(11) + qryEu.FieldByName("moeda").AsString();
     }
     l << " ";

@@ -264,12 +264,13 @@ namespace {
 // The receipt of a sale finished in contingency: as online, with the provisional number and a
 // line saying where it was issued.
 TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
-    QStringList cupom;
+    QStringList cupom, copia;
     caixa.caixa.ImprimirCupomNoFiscal = [&] {
         CupomNaoFiscal documento(caixa.caixa);
         documento.Agora = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0)); };
         documento.Query_Pedido();
         cupom = documento.DocumentoImpressora(48);
+        copia = documento.CopiaTexto();  // the page printer's copy, without tags
     };
     servidor.Para();
     caixa.vende("7891234567895", "2");
@@ -284,6 +285,8 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
     EXPECT_TRUE(cupom.contains("<N>VALOR A RECEBER............................40,00</N>"))
         << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
+    EXPECT_TRUE(copia.contains("EMITIDO EM CONTINGENCIA")) << copia.join('\n').toStdString();
+    EXPECT_TRUE(copia.contains("PEDIDO: C1 (PROVISORIO)")) << copia.join('\n').toStdString();
     servidor.Inicia();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
 }
