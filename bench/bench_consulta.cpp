@@ -21,7 +21,7 @@ Caixa& caixa() {
     static Caixa c(conexao, dialogos);
     if (!conexao.Connected()) {
         ConectaBench(conexao, "bench_200000");
-        CriaIndiceDeBusca(conexao);  // as the register does when it connects
+        CriaIndices(conexao);  // as the register does when it connects
     }
     return c;
 }
