@@ -188,8 +188,11 @@ ErroBanco Conexao::Falha(const QSqlError& erro) {
     if (e.SemConexao()) {
         return ErroBanco(MensagemSemConexao(), e.Codigo());
     }
-    constexpr int kEsperaPorTrava = 1205;  // another register holds the row longer than allowed
-    if (e.Codigo() == kEsperaPorTrava) {
+    // Another register holds the row longer than allowed, or the two crossed (a deadlock, or a
+    // cluster's write conflict) more often than a command may try again: the cashier tries again.
+    constexpr int kEsperaPorTrava = 1205;
+    constexpr int kDeadlock = 1213;
+    if (e.Codigo() == kEsperaPorTrava || e.Codigo() == kDeadlock) {
         return ErroBanco(QStringLiteral("O servidor de dados (%1) está ocupado com outra venda. "
                                         "Tente de novo; a venda em andamento está preservada.")
                              .arg(Server.trimmed()),
