@@ -9,10 +9,10 @@
 // journals when the server answers; the check runs once everything is delivered.
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
-#include "data/query.h"
-#include "falhas_carga.h"
 #include "data/diario_local.h"
+#include "data/query.h"
 #include "data/retrato_local.h"
+#include "falhas_carga.h"
 #include "sale/caixa.h"
 #include "sale/contingencia.h"
 #include "sale/entrega_contingencia.h"
@@ -23,9 +23,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +47,7 @@ struct Resultado {
     int refeitas = 0;              // closings the cashier had to try again later
     int emContingencia = 0;        // sales finished in contingency
     int entregues = 0;             // journal sales delivered
+    QMap<QString, int> entregasInterrompidas;  // why a delivery round stopped
 };
 
 // How the registers reach the data: over TCP to one server (or a cluster node, the other nodes
@@ -161,7 +162,8 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
             r.entregues += resultado.entregues;
             caixa.ServidorDeVolta();
             return d.Pendentes().isEmpty();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ++r.entregasInterrompidas[QString::fromUtf8(e.what()).left(90)];
             return false;
         }
     };
@@ -394,6 +396,17 @@ int main(int argc, char** argv) {
         if (acesso.contingencia) {
             std::printf("vendas encerradas em contingência %d, entregues %d\n", emContingencia,
                         entregues);
+            QMap<QString, int> interrompidas;
+            for (const Resultado& r : resultados) {
+                for (auto i = r.entregasInterrompidas.cbegin(); i != r.entregasInterrompidas.cend();
+                     ++i) {
+                    interrompidas[i.key()] += i.value();
+                }
+            }
+            for (auto i = interrompidas.cbegin(); i != interrompidas.cend(); ++i) {
+                std::printf("  entrega interrompida %5d x %s\n", i.value(),
+                            qUtf8Printable(i.key()));
+            }
         }
         for (auto m = mensagens.cbegin(); m != mensagens.cend(); ++m) {
             std::printf("  %5d x %s\n", m.value(), qUtf8Printable(m.key()));
