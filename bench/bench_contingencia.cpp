@@ -107,11 +107,21 @@ void ScanToItemEmContingencia(benchmark::State& estado) {
     tempos.Publica(estado);
     caixa.contingencia = nullptr;
 }
-BENCHMARK(ScanToItemEmContingencia)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(500);
+BENCHMARK(ScanToItemEmContingencia)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(500);
 
 // Sales of 10 items, paid in cash, written to a journal and then delivered.
 void EntregaDeVendas(benchmark::State& estado) {
     const int vendas = 50;
+    Query catalogo(conexao());
+    catalogo.SQL = QStringList{"select codprod from cadprod where punit > 0 limit 500"};
+    catalogo.Open();
+    std::vector<qint64> codigos;
+    for (catalogo.First(); !catalogo.Eof(); catalogo.Next()) {
+        codigos.push_back(catalogo.FieldByName("codprod").AsInteger());
+    }
     double porSegundo = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
@@ -124,16 +134,22 @@ void EntregaDeVendas(benchmark::State& estado) {
                 diario.Registra(local, "abre", {{"numped", 0}, {"itens", QJsonArray()}});
                 for (int i = 0; i < 10; ++i) {
                     diario.Registra(local, "item",
-                                    {{"coditem", -1 - i}, {"codprod", 1 + (v * 10 + i) % 200000},
-                                     {"descricao", "PRODUTO"}, {"und", "UN"}, {"qt", "1"},
-                                     {"punit", 2.5}, {"vlliq", 2.5}});
+                                    {{"coditem", -1 - i},
+                                     {"codprod", codigos[(v * 10 + i) % codigos.size()]},
+                                     {"descricao", "PRODUTO"},
+                                     {"und", "UN"},
+                                     {"qt", "1"},
+                                     {"punit", 2.5},
+                                     {"vlliq", 2.5}});
                 }
                 const QString total = QString::number(Dinheiro::DeTexto("25").Unidades());
                 diario.Registra(local, "fecha",
-                                {{"tela", QJsonObject{{"edtDinheiro", total}, {"edtVlLiq", total},
+                                {{"tela", QJsonObject{{"edtDinheiro", total},
+                                                      {"edtVlLiq", total},
                                                       {"edtVlPedido", total}}},
                                  {"trabalho", QJsonObject{{"dinheiro", total}, {"liquido", total}}},
-                                 {"spParcelas", 1}, {"codfunc", "0"}});
+                                 {"spParcelas", 1},
+                                 {"codfunc", "0"}});
                 diario.Encerra(local);
             }
         }
@@ -146,6 +162,7 @@ void EntregaDeVendas(benchmark::State& estado) {
         porSegundo = resultado.entregues * 1000.0 / std::max<qint64>(1, relogio.elapsed());
         if (!resultado.recusas.isEmpty()) {
             estado.SkipWithError(qPrintable(resultado.recusas.first()));
+            break;
         }
     }
     estado.counters["vendas_por_s"] = porSegundo;

@@ -157,6 +157,20 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
         }
     };
     std::map<qint64, qint64> itens;  // the list's number at the till -> the item's here
+    // An item rung as at the till; false (the sale refused) when it did not reach the list.
+    auto lanca = [&](qint64 coditem, const QJsonObject& item) {
+        const size_t antes = caixa.Itens.Itens().size();
+        lancaItem(caixa, item);
+        if (dialogos.recusa.isEmpty() && caixa.Itens.Itens().size() != antes + 1) {
+            dialogos.recusa = QStringLiteral("o produto %1 não entrou na venda (fora do cadastro?)")
+                                  .arg(item["codprod"].toInteger());
+        }
+        if (!dialogos.recusa.isEmpty()) {
+            return false;
+        }
+        itens[coditem] = caixa.Itens.Itens().back().coditem;
+        return true;
+    };
     qint64 numped = 0;
     for (const DiarioLocal::Comando& c : diario_.Comandos(venda.local)) {
         if (c.tipo == QLatin1String("abre")) {
@@ -193,13 +207,13 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
                     }
                 }
                 for (const auto& [coditem, item] : naLista) {
-                    lancaItem(caixa, item);
-                    itens[coditem] = caixa.Itens.Itens().back().coditem;
+                    if (!lanca(coditem, item)) {
+                        break;
+                    }
                 }
             }
         } else if (c.tipo == QLatin1String("item")) {
-            lancaItem(caixa, c.dados);
-            itens[c.dados["coditem"].toInteger()] = caixa.Itens.Itens().back().coditem;
+            lanca(c.dados["coditem"].toInteger(), c.dados);
         } else if (c.tipo == QLatin1String("cancela_item")) {
             caixa.ExcluirItem1Click(itens[c.dados["coditem"].toInteger()]);
         } else if (c.tipo == QLatin1String("cancela_venda")) {
