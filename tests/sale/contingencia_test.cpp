@@ -352,3 +352,31 @@ TEST_F(ContingenciaTest, TwoProcessesDeliveringTogetherDeliverEachSaleOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale the shop database no longer takes (its product was removed meanwhile) is left pending
+// with the reason, nothing of it written; the next one is delivered.
+TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
+    servidor.Para();
+    caixa.vende("3");
+    caixa.fecha();
+    caixa.vende("1");
+    caixa.fecha();
+    servidor.Inicia();
+    banco.conexao().Connect();
+    banco.ExecutaScript("delete from cadprod where codprod = 3;\n");  // by the back office
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_TRUE(r.recusas.first().startsWith("C1: o produto 3 não entrou na venda"))
+        << r.recusas.first().toStdString();
+    DiarioLocal diario(caminhoDiario);
+    ASSERT_EQ(diario.Pendentes().size(), 1);
+    EXPECT_EQ(diario.Pendentes().first().local, 1);
+    EXPECT_FALSE(diario.Pendentes().first().erro.isEmpty());
+    EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "1");
+}
+
+}  // namespace
