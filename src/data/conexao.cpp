@@ -100,9 +100,9 @@ void Conexao::abre() {
     banco_.setDatabaseName(Database);
     banco_.setUserName(Username);
     banco_.setPassword(Password);
-    // The client library tries a read again once when it times out: each wait is half the limit.
-    // Connecting gets half of it too, so that connecting again within a command and the read
-    // that follows stay near the limit.
+    // Each wait is half the limit: a statement whose first read times out may be repeated once
+    // on a new connection (Query::Open), and connecting again within a command and the read
+    // that follows stay within the limit.
     const int metade = std::max(1, TempoLimiteConexaoSegundos / 2);
     QString opcoes = QStringLiteral(
                          "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
@@ -124,16 +124,16 @@ void Conexao::abre() {
         }
         throw erro;
     }
-    // The server's side of the same limits. A lock is waited for half the limit, so that the
-    // server answers (and the cashier hears of it) before the register gives up on the reply,
-    // even in a command that first had to connect again; a session left idle inside a
-    // transaction (its register gone with a cut) is ended by the server, so its locks never
-    // hold the other registers up.
+    // The server's side of the same limits. A lock is waited for a second less than the
+    // register waits for a reply, so that the server answers (and the cashier hears of it)
+    // before the register gives up on the connection, even in a command that first had to
+    // connect again; a session left idle inside a transaction (its register gone with a cut) is
+    // ended by the server, so its locks never hold the other registers up.
     const int limite = std::max(1, TempoLimiteConexaoSegundos);
     QSqlQuery sessao(banco_);
     sessao.exec(QStringLiteral("set session innodb_lock_wait_timeout=%1, "
                                "idle_transaction_timeout=%2")
-                    .arg(metade)
+                    .arg(std::max(1, metade - 1))
                     .arg(4 * limite));
     // On a cluster node, a read waits until the node has applied what the other nodes committed
     // before it: after moving to another node the register reads its own last writes. A server

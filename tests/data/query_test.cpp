@@ -239,7 +239,7 @@ TEST(Conexao, ALockWaitedOutIsSaidOnceAndNotWaitedForAgain) {
     travada.Open();
 
     Conexao& conexao = banco.conexao();
-    conexao.TempoLimiteConexaoSegundos = 4;  // the server waits for a lock half of it
+    conexao.TempoLimiteConexaoSegundos = 4;  // a reply is awaited 2 s, a lock 1 s
     conexao.Disconnect();
     conexao.Connect();
     int vezes = 0;
