@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -138,6 +139,51 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
     return true;
 }
 
+// Whether the end the journal gives a sale begun online is the one the database already has:
+// cancelled there and cancelled here, or final there with the very items the till charged.
+bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
+                                            Caixa::SituacaoVenda situacao) {
+    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
+    const QString fim = comandos.isEmpty() ? QString() : comandos.last().tipo;
+    if (situacao == Caixa::SituacaoVenda::Inexistente) {
+        return fim == QLatin1String("cancela_venda");
+    }
+    if (fim != QLatin1String("fecha")) {
+        return false;
+    }
+    std::map<qint64, std::pair<qint64, double>> lista;  // the till's list: item -> product, qt
+    auto quantidade = [](const QJsonValue& qt) {
+        return qt.toString().replace(',', '.').toDouble();
+    };
+    for (const DiarioLocal::Comando& c : comandos) {
+        if (c.tipo == QLatin1String("abre")) {
+            for (const QJsonValue& v : c.dados["itens"].toArray()) {
+                const QJsonObject item = v.toObject();
+                lista[item["coditem"].toInteger()] = {item["codprod"].toInteger(),
+                                                      quantidade(item["qt"])};
+            }
+        } else if (c.tipo == QLatin1String("item")) {
+            lista[c.dados["coditem"].toInteger()] = {c.dados["codprod"].toInteger(),
+                                                     quantidade(c.dados["qt"])};
+        } else if (c.tipo == QLatin1String("cancela_item")) {
+            lista.erase(c.dados["coditem"].toInteger());
+        }
+    }
+    std::multiset<std::pair<qint64, qint64>> cobrado, gravado;  // product, qt in 1/10000
+    for (const auto& [coditem, item] : lista) {
+        cobrado.insert({item.first, Dinheiro::DeDouble(item.second).Unidades()});
+    }
+    Query itens(conexao_);
+    itens.SQL = QStringList{"select codprod, qt from pedidoitens where numped=:numped"};
+    itens.ParamByName("numped", numped);
+    itens.Open();
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        gravado.insert({itens.FieldByName("codprod").AsInteger(),
+                        Dinheiro::DeDouble(itens.FieldByName("qt").AsFloat()).Unidades()});
+    }
+    return cobrado == gravado;
+}
+
 // The sale's commands again, on the shop database, inside the delivery's transaction.
 qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recusa) {
     DialogosDaEntrega dialogos;
@@ -181,9 +227,14 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
             } else {
                 // The sale the outage interrupted goes on from what its list showed: an item
                 // that landed behind the list is taken out, one the list showed is kept.
-                if (!Caixa::TravaVendaAberta(conexao_, numped)) {
-                    recusa = QStringLiteral("a venda %1 foi encerrada ou cancelada no servidor")
-                                 .arg(numped);
+                const Caixa::SituacaoVenda situacao = Caixa::TravaVenda(conexao_, numped);
+                if (situacao != Caixa::SituacaoVenda::Aberta) {
+                    // The outage may have cut the reply of the very command that ended it (a
+                    // closing or a cancelling whose COMMIT was done): then it is done already.
+                    if (!jaFeitaNoServidor(venda, numped, situacao)) {
+                        recusa = QStringLiteral("a venda %1 foi encerrada ou cancelada no servidor")
+                                     .arg(numped);
+                    }
                     return numped;
                 }
                 caixa.Estado.NumPedAtual = QString::number(numped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "caixa.h"
 #include "data/diario_local.h"
 #include "sessao_operador.h"
 
@@ -32,6 +33,8 @@ private:
     // Delivers one sale; false with the reason when the shop database refuses it.
     bool entrega(const DiarioLocal::Venda& venda, Resultado& resultado);
     qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
+    bool jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
+                           Caixa::SituacaoVenda situacao);
 
     Conexao& conexao_;
     DiarioLocal& diario_;

@@ -380,3 +380,33 @@ TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closing committed, its reply lost as the server went away: the register closes the sale
+// again in contingency, and the delivery finds it final with the same items and writes nothing.
+TEST_F(ContingenciaTest, AClosingWhoseReplyWasLostIsNotDeliveredTwice) {
+    for (Registro* r : {&twin, &caixa}) {
+        r->vende("1");
+        r->vende("3", "2");
+    }
+    twin.fecha();
+    int confirmados = 0;
+    banco.conexao().AposConfirmar = [&] {
+        if (++confirmados == 2) {  // the discount spread, then the finishing
+            banco.conexao().AposConfirmar = nullptr;
+            servidor.Para();
+            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+        }
+    };
+    caixa.fecha();
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
