@@ -7,21 +7,11 @@ AtualizacaoRetrato::AtualizacaoRetrato(const Conexao& principal, QString caminho
     : retrato_(std::move(caminho)), codfilial_(codfilial), modelo_(std::make_unique<Conexao>()) {
     modelo_->CopiaParametros(principal);
     QObject::connect(&relogio_, &QTimer::timeout, [this] { Pede(); });
-    trabalhador_.moveToThread(&linha_);
-    linha_.start();
 }
 
 AtualizacaoRetrato::~AtualizacaoRetrato() {
     relogio_.stop();
-    QMetaObject::invokeMethod(
-        &trabalhador_,
-        [this] {
-            conexao_.reset();
-            trabalhador_.moveToThread(contexto_.thread());  // dies with its owner
-        },
-        Qt::BlockingQueuedConnection);
-    linha_.quit();
-    linha_.wait();
+    linha_.Encerra([this] { conexao_.reset(); });
 }
 
 void AtualizacaoRetrato::Inicia(int minutos) {
@@ -35,15 +25,12 @@ void AtualizacaoRetrato::Pede() {
     if (pedido_.exchange(true)) {
         return;  // one is waiting to run already: it will read the newest data
     }
-    QMetaObject::invokeMethod(
-        &trabalhador_, [this] { executa(); }, Qt::QueuedConnection);
+    linha_.Executa([this] { executa(); });
 }
 
 void AtualizacaoRetrato::executa() {
     pedido_ = false;
-    auto conta = [this](std::function<void()> aviso) {
-        QMetaObject::invokeMethod(&contexto_, std::move(aviso), Qt::QueuedConnection);
-    };
+    auto conta = [this](std::function<void()> aviso) { linha_.Conta(std::move(aviso)); };
     try {
         if (!conexao_) {
             conexao_ = std::make_unique<Conexao>();

@@ -2,8 +2,8 @@
 
 #include "data/retrato_local.h"
 
-#include <QObject>
-#include <QThread>
+#include "linha_de_trabalho.h"
+
 #include <QTimer>
 
 #include <atomic>
@@ -41,7 +41,5 @@ private:
     std::unique_ptr<Conexao> conexao_;  // lives and dies in the refresh's thread
     std::atomic<bool> pedido_{false};
     QTimer relogio_;
-    QObject contexto_;  // hands results to the creating thread
-    QThread linha_;
-    QObject trabalhador_;  // runs in linha_
+    LinhaDeTrabalho linha_;
 };

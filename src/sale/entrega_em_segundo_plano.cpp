@@ -13,22 +13,14 @@ EntregaEmSegundoPlano::EntregaEmSegundoPlano(const Conexao& principal, QString d
       modelo_(std::make_unique<Conexao>()) {
     modelo_->CopiaParametros(principal);
     QObject::connect(&relogio_, &QTimer::timeout, [this] { Pede(); });
-    trabalhador_.moveToThread(&linha_);
-    linha_.start();
 }
 
 EntregaEmSegundoPlano::~EntregaEmSegundoPlano() {
     relogio_.stop();
-    QMetaObject::invokeMethod(
-        &trabalhador_,
-        [this] {
-            diario_.reset();
-            conexao_.reset();
-            trabalhador_.moveToThread(contexto_.thread());
-        },
-        Qt::BlockingQueuedConnection);
-    linha_.quit();
-    linha_.wait();
+    linha_.Encerra([this] {
+        diario_.reset();
+        conexao_.reset();
+    });
 }
 
 void EntregaEmSegundoPlano::Inicia(int segundos) {
@@ -40,8 +32,7 @@ void EntregaEmSegundoPlano::Pede() {
     if (pedido_.exchange(true)) {
         return;
     }
-    QMetaObject::invokeMethod(
-        &trabalhador_, [this] { executa(); }, Qt::QueuedConnection);
+    linha_.Executa([this] { executa(); });
 }
 
 void EntregaEmSegundoPlano::executa() {
@@ -77,12 +68,9 @@ void EntregaEmSegundoPlano::executa() {
     } catch (const std::exception& e) {
         qWarning("Entrega das vendas em contingência: %s", e.what());
     }
-    QMetaObject::invokeMethod(
-        &contexto_,
-        [this, situacao] {
-            if (AoVerificar) {
-                AoVerificar(situacao);
-            }
-        },
-        Qt::QueuedConnection);
+    linha_.Conta([this, situacao] {
+        if (AoVerificar) {
+            AoVerificar(situacao);
+        }
+    });
 }

@@ -2,8 +2,8 @@
 
 #include "entrega_contingencia.h"
 
-#include <QObject>
-#include <QThread>
+#include "linha_de_trabalho.h"
+
 #include <QTimer>
 
 #include <atomic>
@@ -48,7 +48,5 @@ private:
     std::atomic<bool> pedido_{false};
     std::atomic<bool> emContingencia_{false};
     QTimer relogio_;
-    QObject contexto_;
-    QThread linha_;
-    QObject trabalhador_;
+    LinhaDeTrabalho linha_;
 };
