@@ -1,5 +1,5 @@
 // The BMP and the ASCII-art readers of the <bmp> tag.
-#include "posprinter/pos_imagem.h"
+#include "posprinter/comum/pos_imagem.h"
 
 #include <cstdint>
 

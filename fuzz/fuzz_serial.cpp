@@ -1,6 +1,6 @@
 // The serial parameter string of a port (BAUD=9600 DATA=8 ...), read and written back.
-#include "posprinter/pos_device.h"
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The tag processor of every printer model: a document of tags and text, any bytes at all.
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
 
 #include <QCoreApplication>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "configuracao_impressora.h"
 
-#include "posprinter/pos_ini.h"
+#include "posprinter/comum/pos_ini.h"
 #include "posprinter/pos_printer.h"
 
 #include <algorithm>

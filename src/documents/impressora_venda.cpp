@@ -1,8 +1,8 @@
 #include "impressora_venda.h"
 
-#include "posprinter/pos_ini.h"
+#include "posprinter/comum/pos_ini.h"
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "reimpressao.h"
 
 #include "impressao_venda.h"
-#include "posprinter/pos_previa.h"
+#include "previa/pos_previa.h"
 #include "sale/caixa.h"
 
 Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)

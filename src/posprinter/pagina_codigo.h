@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos_printer_tipos.h"
+#include "posprinter/comum/pos_printer_tipos.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,9 @@
 #include "pos_printer.h"
 
-#include "esc_pos_epson.h"
-#include "modelos.h"
-#include "pagina_codigo.h"
-#include "pos_imagem.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_imagem.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/models/modelos.h"
+#include "posprinter/pagina_codigo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -648,32 +647,6 @@ void TPosPrinter::ImprimirTags() {
 }
 
 // --- command log -------------------------------------------------------------------------------
-
-QByteArray TPosPrinter::LegivelParaLog(const QByteArray& texto) {
-    static const std::pair<int, const char*> nomes[] = {
-        {0, "[NUL]"},  {1, "[SOH]"},  {2, "[STX]"}, {3, "[ETX]"}, {5, "[ENQ]"}, {6, "[ACK]"},
-        {8, "[BS]"},   {9, "[TAB]"},  {10, "[LF]"}, {12, "[FF]"}, {13, "[CR]"}, {17, "[WAK]"},
-        {21, "[NAK]"}, {27, "[ESC]"}, {28, "[FS]"}, {29, "[GS]"}};
-    QByteArray r;
-    for (char c : texto) {
-        const int b = static_cast<unsigned char>(c);
-        const char* nome = nullptr;
-        for (const auto& [valor, texto] : nomes) {
-            if (valor == b) {
-                nome = texto;
-                break;
-            }
-        }
-        if (nome) {
-            r += nome;
-        } else if (b >= 32 && b <= 126) {
-            r += c;
-        } else {
-            r += "[" + QByteArray::number(b) + "]";
-        }
-    }
-    return r;
-}
 
 // The command log: readable by its owner only, never written through a link, and kept below
 // kTamanhoMaximoLog by moving a full log aside (one older log, name + ".1").

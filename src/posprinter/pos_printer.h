@@ -1,9 +1,10 @@
 #pragma once
 
-#include "pos_device.h"
-#include "pos_printer_class.h"
-#include "pos_printer_tipos.h"
-#include "pos_tag_processor.h"
+#include "posprinter/comum/pos_printer_tipos.h"
+#include "posprinter/comum/pos_resposta.h"
+#include "posprinter/models/pos_printer_class.h"
+#include "posprinter/portas/pos_device.h"
+#include "posprinter/pos_tag_processor.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,10 @@ private:
 };
 
 // The receipt printer: holds the document lines, has the tags turned into the model's command
-// bytes, converts the text to the printer's code page and sends it through the port.
-class TPosPrinter {
+// bytes, converts the text to the printer's code page and sends it through the port (Device).
+// The port, code page, columns, barcode, QR code, logo, drawer and page-mode settings, the font
+// and the alignment are the fields of TPosImpressoraDoModelo, which the model reads.
+class TPosPrinter : public TPosImpressoraDoModelo {
 public:
     TPosPrinter();
     ~TPosPrinter();
@@ -41,15 +44,6 @@ public:
     void SetModelo(TPosPrinterModelo modelo);
     QString Porta() const { return Device.Porta(); }
     void SetPorta(const QString& porta) { Device.SetPorta(porta); }
-    TPosDevice Device;
-    TPosPaginaCodigo PaginaDeCodigo = TPosPaginaCodigo::pc850;
-    int ColunasFonteNormal = 48;
-    uint8_t EspacoEntreLinhas = 0;
-    TPosConfigBarras ConfigBarras;
-    TPosConfigQRCode ConfigQRCode;
-    TPosConfigLogo ConfigLogo;
-    TPosConfigGaveta ConfigGaveta;
-    TPosConfigModoPagina ConfigModoPagina;
     int LinhasEntreCupons = 0;
     bool CortaPapel = true;
     TPosTipoCorte TipoCorte = TPosTipoCorte::ctTotal;
@@ -77,18 +71,16 @@ public:
     int Colunas() const;
     int ColunasFonteCondensada() const;
     int ColunasFonteExpandida() const;
-    TPosFonte FonteStatus;
-    TPosTipoAlinhamento Alinhamento = TPosTipoAlinhamento::alEsquerda;
     bool Inicializada = false;
     bool ModoPagina = false;
     int TemGuilhotina();
-    int TemCheque();
+    int TemCheque() override;
     int TemAutenticacao();
     int TemMICR();
     TPosPrinterClass& PosPrinter() { return modeloAtual(); }
 
     // --- operations -----------------------------------------------------------------------
-    void Ativar();
+    void Ativar() override;
     void Desativar();
     void Imprimir(const QString& AString = QString(), bool PulaLinha = false,
                   bool DecodificarTags = true, bool CodificarPagina = true, int Copias = 1);
@@ -104,11 +96,11 @@ public:
     QString LerInfoImpressora();
     void LerRecursosImpressora();
     QByteArray TxRx(const QByteArray& comando, int bytesParaLer = 1, int timeOutMs = 0,
-                    bool esperaTerminador = false);
+                    bool esperaTerminador = false) override;
     void RetornarTags(QStringList& lista, bool incluiAjuda) const;
     void ImprimirTags();
     void GravarLog(const QByteArray& texto, bool traduz = false, bool adicionaTempo = false);
-    static QByteArray LegivelParaLog(const QByteArray& texto);
+    static QByteArray LegivelParaLog(const QByteArray& texto) { return ::LegivelParaLog(texto); }
     void EnviarStringDevice(QByteArray bytes);
 
 private:

@@ -1,5 +1,5 @@
 // The tag table of the component: 78 tags in their order, with their help texts.
-#include "pos_printer.h"
+#include "posprinter/pos_printer.h"
 
 void TPosPrinter::registraTags() {
     TPosTagProcessor& p = TagProcessor;

@@ -1,11 +1,11 @@
 // pdv-posprinter: prints a tag document on a receipt printer, lists ports, reads the printer's
 // status and information, and lists the tags. For shop technicians and scripts.
 #include "documents/configuracao_impressora.h"
-#include "posprinter/pos_ini.h"
+#include "posprinter/comum/pos_ini.h"
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
 
-#include "posprinter/pos_previa.h"
+#include "previa/pos_previa.h"
 
 #include <QCommandLineParser>
 #include <QFile>

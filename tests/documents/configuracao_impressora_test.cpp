@@ -1,5 +1,5 @@
 #include "documents/impressora_venda.h"
-#include "posprinter/pos_ini.h"
+#include "posprinter/comum/pos_ini.h"
 #include "posprinter/pos_printer.h"
 #include "support/impressao_qt.h"
 #include "support/impressora_tcp_falsa.h"

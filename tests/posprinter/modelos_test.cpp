@@ -1,5 +1,5 @@
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/models/esc_daruma.h"
-#include "posprinter/pos_printer_exception.h"
 #include "support/impressora_tcp_falsa.h"
 #include "support/impressora_teste.h"
 

@@ -1,5 +1,5 @@
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
 #include "support/impressora_teste.h"
 #include "support/par_serial.h"
 

@@ -1,6 +1,6 @@
-#include "posprinter/pos_device.h"
-#include "posprinter/pos_device_tcp.h"
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/portas/pos_device.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_tcp.h"
 #include "support/impressora_tcp_falsa.h"
 #include "support/impressora_teste.h"
 

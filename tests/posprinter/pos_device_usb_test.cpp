@@ -1,7 +1,7 @@
-#include "posprinter/pos_device.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device.h"
+#include "posprinter/portas/pos_usb_id.h"
 #include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
-#include "posprinter/pos_usb_id.h"
 #include "support/impressora_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
 #include "support/impressora_teste.h"
 
 #include <gtest/gtest.h>

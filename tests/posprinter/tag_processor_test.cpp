@@ -1,4 +1,4 @@
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pos_tag_processor.h"
 #include "support/impressora_teste.h"
 

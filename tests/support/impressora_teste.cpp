@@ -1,6 +1,6 @@
 #include "impressora_teste.h"
 
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
 
 #include <iomanip>
 #include <sstream>

@@ -1,10 +1,9 @@
 #include "esc_bematech.h"
 
-#include "posprinter/esc_pos_epson.h"
-#include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/models/esc_pos_epson.h"
 
-TEscBematech::TEscBematech(TPosPrinter& posPrinter) : TPosPrinterClass(posPrinter) {
+TEscBematech::TEscBematech(TPosImpressoraDoModelo& posPrinter) : TPosPrinterClass(posPrinter) {
     ModeloStr = "EscBematech";
     Cmd.Zera = Hex("1B 40");
     Cmd.EspacoEntreLinhasPadrao = Hex("1B 32");

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "posprinter/pos_printer_class.h"
+#include "posprinter/models/pos_printer_class.h"
 
 // Bematech printers (ppEscBematech): their own command record, Code 128 without the subset
 // prefix, their QR code, code pages, drawer, initialisation, status and information reads.
 class TEscBematech : public TPosPrinterClass {
 public:
-    explicit TEscBematech(TPosPrinter& posPrinter);
+    explicit TEscBematech(TPosImpressoraDoModelo& posPrinter);
 
     QByteArray ComandoCodBarras(const QByteArray& tag, const QByteArray& codigo) override;
     QByteArray ComandoQrCode(const QByteArray& codigo) override;

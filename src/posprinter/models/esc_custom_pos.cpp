@@ -1,7 +1,7 @@
 #include "esc_custom_pos.h"
 
-#include "posprinter/pos_printer.h"
-#include "posprinter/pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/comum/pos_resposta.h"
 
 const QStringList& TagsModoPagina() {
     static const QStringList tags{
@@ -16,7 +16,7 @@ void ExigeChavesLogoUmZero(const TPosConfigLogo& logo, const QString& nome) {
     }
 }
 
-TEscCustomPos::TEscCustomPos(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscCustomPos::TEscCustomPos(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscCustomPos";
     Cmd.CorteTotal = Hex("1B 69");
     Cmd.CorteParcial = Hex("1B 6D");
@@ -79,7 +79,7 @@ QString TEscCustomPos::LerInfo() {
             modelo = "KUBE II ETH";
     }
     if (modelo.isEmpty()) {
-        modelo = QString::fromLatin1(TPosPrinter::LegivelParaLog(resposta));
+        modelo = QString::fromLatin1(LegivelParaLog(resposta));
     }
     if (!modelo.isEmpty()) {
         Info << "Modelo=" + modelo;

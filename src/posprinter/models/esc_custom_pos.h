@@ -1,12 +1,12 @@
 #pragma once
 
-#include "posprinter/esc_pos_epson.h"
+#include "posprinter/models/esc_pos_epson.h"
 
 // Custom printers (ppCustomPos): ESC/POS without page mode, beep and condensed commands, italics
 // in the font byte, their own QR code and information read.
 class TEscCustomPos : public TEscPosEpson {
 public:
-    explicit TEscCustomPos(TPosPrinter& posPrinter);
+    explicit TEscCustomPos(TPosImpressoraDoModelo& posPrinter);
     QByteArray ComandoQrCode(const QByteArray& codigo) override;
     QByteArray ComandoFonte(TPosTipoFonte tipo, bool ligar) override;
     QByteArray ComandoConfiguraModoPagina() override { return {}; }

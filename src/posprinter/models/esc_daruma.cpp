@@ -1,9 +1,9 @@
 #include "esc_daruma.h"
 
-#include "posprinter/esc_pos_epson.h"
-#include "posprinter/pos_printer.h"
+#include "posprinter/comum/pos_resposta.h"
+#include "posprinter/models/esc_pos_epson.h"
 
-TEscDaruma::TEscDaruma(TPosPrinter& posPrinter) : TPosPrinterClass(posPrinter) {
+TEscDaruma::TEscDaruma(TPosImpressoraDoModelo& posPrinter) : TPosPrinterClass(posPrinter) {
     ModeloStr = "EscDaruma";
     Cmd.Zera = Hex("1B 40");
     Cmd.EspacoEntreLinhasPadrao = Hex("1B 32");

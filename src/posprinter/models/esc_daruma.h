@@ -1,13 +1,13 @@
 #pragma once
 
-#include "posprinter/pos_printer_class.h"
+#include "posprinter/models/pos_printer_class.h"
 
 // Daruma printers (ppEscDaruma): their own command record and barcode, QR code, drawer and logo
 // commands; on activation over a serial, TCP or hook port the printer's columns and model are
 // read and a configuration command is sent.
 class TEscDaruma : public TPosPrinterClass {
 public:
-    explicit TEscDaruma(TPosPrinter& posPrinter);
+    explicit TEscDaruma(TPosImpressoraDoModelo& posPrinter);
 
     bool FConfigurado = false;  // the configuration command has gone out since activation
 

@@ -1,9 +1,8 @@
 #include "esc_datecs.h"
 
-#include "esc_custom_pos.h"
-#include "posprinter/pos_printer.h"
+#include "posprinter/models/esc_custom_pos.h"
 
-TEscDatecs::TEscDatecs(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscDatecs::TEscDatecs(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscDatecs";
     Cmd.Beep = Hex("07");
 }

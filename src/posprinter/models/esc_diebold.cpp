@@ -1,9 +1,8 @@
 #include "esc_diebold.h"
 
-#include "esc_bematech.h"
-#include "posprinter/pos_printer.h"
+#include "posprinter/models/esc_bematech.h"
 
-TEscDiebold::TEscDiebold(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscDiebold::TEscDiebold(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscDiebold";
     Cmd.DesligaExpandido = Hex("1B 21 00");
     Cmd.LigaItalico = Hex("1B 34");

@@ -1,8 +1,6 @@
 #include "esc_elgin.h"
 
-#include "posprinter/pos_printer.h"
-
-TEscElgin::TEscElgin(TPosPrinter& posPrinter) : TEscBematech(posPrinter) {
+TEscElgin::TEscElgin(TPosImpressoraDoModelo& posPrinter) : TEscBematech(posPrinter) {
     ModeloStr = "EscElgin";
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "esc_bematech.h"
+#include "posprinter/models/esc_bematech.h"
 
 // Elgin printers (ppEscVox): Bematech's dialect with their own QR code, drawer and status read.
 class TEscElgin : public TEscBematech {
 public:
-    explicit TEscElgin(TPosPrinter& posPrinter);
+    explicit TEscElgin(TPosImpressoraDoModelo& posPrinter);
     QByteArray ComandoQrCode(const QByteArray& codigo) override;
     QByteArray ComandoGaveta(int numero) override;
     void LerStatus(TPosPrinterStatus& status) override;

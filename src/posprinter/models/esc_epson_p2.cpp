@@ -1,8 +1,6 @@
 #include "esc_epson_p2.h"
 
-#include "posprinter/pos_printer.h"
-
-TEscEpsonP2::TEscEpsonP2(TPosPrinter& posPrinter) : TPosPrinterClass(posPrinter) {
+TEscEpsonP2::TEscEpsonP2(TPosImpressoraDoModelo& posPrinter) : TPosPrinterClass(posPrinter) {
     ModeloStr = "EscEpsonP2";
     Cmd.Zera = Hex("1B 40 0F");
     Cmd.EspacoEntreLinhasPadrao = Hex("1B 32");

@@ -1,8 +1,6 @@
 #include "esc_pos_star.h"
 
-#include "posprinter/pos_printer.h"
-
-TEscPosStar::TEscPosStar(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscPosStar::TEscPosStar(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscPosStar";
     Cmd.Beep = Hex("1B 1D 07 01 02 05");
 }
@@ -39,7 +37,7 @@ void TEscPosStar::LerStatus(TPosPrinterStatus& status) {
     }
 }
 
-bool LerInfoGsI(TPosPrinter& impressora, QStringList& info) {
+bool LerInfoGsI(TPosImpressoraDoModelo& impressora, QStringList& info) {
     const std::pair<const char*, const char*> pedidos[] = {{"1D 49 41", "Firmware"},
                                                            {"1D 49 42", "Fabricante"},
                                                            {"1D 49 43", "Modelo"},

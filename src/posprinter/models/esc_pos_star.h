@@ -1,12 +1,12 @@
 #pragma once
 
-#include "posprinter/esc_pos_epson.h"
+#include "posprinter/models/esc_pos_epson.h"
 
 // Star printers in ESC/POS mode (ppEscPosStar): code pages behind FS ., their own drawer
 // command and status read.
 class TEscPosStar : public TEscPosEpson {
 public:
-    explicit TEscPosStar(TPosPrinter& posPrinter);
+    explicit TEscPosStar(TPosImpressoraDoModelo& posPrinter);
     QByteArray ComandoPaginaCodigo(TPosPaginaCodigo pagina) override;
     QByteArray ComandoGaveta(int numero) override;
     void LerStatus(TPosPrinterStatus& status) override;
@@ -17,4 +17,4 @@ public:
 
 // GS I 41, 42, 43, 44 into "Firmware", "Fabricante", "Modelo", "Serial" (stops at the first
 // empty reply, leaving nothing); true when all four were read.
-bool LerInfoGsI(TPosPrinter& impressora, QStringList& info);
+bool LerInfoGsI(TPosImpressoraDoModelo& impressora, QStringList& info);

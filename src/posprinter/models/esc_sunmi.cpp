@@ -1,9 +1,9 @@
 #include "esc_sunmi.h"
 
-#include "esc_pos_star.h"
-#include "posprinter/pos_printer.h"
+#include "posprinter/comum/pos_resposta.h"
+#include "posprinter/models/esc_pos_star.h"
 
-TEscSunmi::TEscSunmi(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscSunmi::TEscSunmi(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscSunmi";
     Cmd.Zera = Hex("1B 40") + Cmd.FonteA;
     Cmd.Beep = Hex("1B 1D 07 31 02 05");

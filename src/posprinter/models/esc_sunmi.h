@@ -1,12 +1,12 @@
 #pragma once
 
-#include "posprinter/esc_pos_epson.h"
+#include "posprinter/models/esc_pos_epson.h"
 
 // Sunmi printers (ppEscSunmi): ESC/POS with font B in the font byte, code pages behind FS .,
 // their own QR code; no stored logos.
 class TEscSunmi : public TEscPosEpson {
 public:
-    explicit TEscSunmi(TPosPrinter& posPrinter);
+    explicit TEscSunmi(TPosImpressoraDoModelo& posPrinter);
     QByteArray ComandoQrCode(const QByteArray& codigo) override;
     QByteArray ComandoPaginaCodigo(TPosPaginaCodigo pagina) override;
     QByteArray ComandoFonte(TPosTipoFonte tipo, bool ligar) override;

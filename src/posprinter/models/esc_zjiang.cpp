@@ -1,10 +1,9 @@
 #include "esc_zjiang.h"
 
-#include "esc_custom_pos.h"
-#include "esc_elgin.h"
-#include "posprinter/pos_printer.h"
+#include "posprinter/models/esc_custom_pos.h"
+#include "posprinter/models/esc_elgin.h"
 
-TEscZJiang::TEscZJiang(TPosPrinter& posPrinter) : TEscPosEpson(posPrinter) {
+TEscZJiang::TEscZJiang(TPosImpressoraDoModelo& posPrinter) : TEscPosEpson(posPrinter) {
     ModeloStr = "EscZJiang";
     Cmd.CorteTotal = Hex("1D 56 01");
     Cmd.Beep = Hex("1B 42 01 03");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos_device.h"
+#include "posprinter/portas/pos_device_class.h"
 
 // Vendor driver libraries ("DLL:ELGIN", "DLL:EPSON") are Windows libraries: on this platform
 // none is ever usable, and opening such a port says so.

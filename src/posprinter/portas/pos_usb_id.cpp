@@ -1,7 +1,7 @@
 #include "pos_usb_id.h"
 
-#include "pos_ini.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_ini.h"
+#include "posprinter/comum/pos_printer_exception.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "pos_device_serial.h"
 
-#include "pos_device_io.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_io.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -46,7 +46,7 @@ void TPosDeviceSerial::Reconfigurar() {
     if (!serial_.isOpen()) {
         return;
     }
-    const TPosDevice& d = Dispositivo;
+    const TPosConfigDispositivo& d = Dispositivo;
     serial_.setBaudRate(d.Baud());
     serial_.setDataBits(static_cast<QSerialPort::DataBits>(d.Data()));
     static const QSerialPort::Parity paridades[] = {

@@ -1,7 +1,7 @@
 #include "pos_device_arquivo.h"
 
-#include "pos_device_io.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_io.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,28 +1,28 @@
 #include "modelos.h"
 
-#include "esc_pos_epson.h"
-#include "models/esc_bematech.h"
-#include "models/esc_custom_pos.h"
-#include "models/esc_daruma.h"
-#include "models/esc_datecs.h"
-#include "models/esc_diebold.h"
-#include "models/esc_elgin.h"
-#include "models/esc_epson_p2.h"
-#include "models/esc_gprinter.h"
-#include "models/esc_pos_star.h"
-#include "models/esc_sunmi.h"
-#include "models/esc_zjiang.h"
+#include "posprinter/models/esc_bematech.h"
+#include "posprinter/models/esc_custom_pos.h"
+#include "posprinter/models/esc_daruma.h"
+#include "posprinter/models/esc_datecs.h"
+#include "posprinter/models/esc_diebold.h"
+#include "posprinter/models/esc_elgin.h"
+#include "posprinter/models/esc_epson_p2.h"
+#include "posprinter/models/esc_gprinter.h"
+#include "posprinter/models/esc_pos_epson.h"
+#include "posprinter/models/esc_pos_star.h"
+#include "posprinter/models/esc_sunmi.h"
+#include "posprinter/models/esc_zjiang.h"
 
 #include <functional>
 #include <map>
 
 namespace {
 
-using Fabrica = std::function<std::unique_ptr<TPosPrinterClass>(TPosPrinter&)>;
+using Fabrica = std::function<std::unique_ptr<TPosPrinterClass>(TPosImpressoraDoModelo&)>;
 
 template <typename Modelo>
 Fabrica fabrica() {
-    return [](TPosPrinter& p) { return std::make_unique<Modelo>(p); };
+    return [](TPosImpressoraDoModelo& p) { return std::make_unique<Modelo>(p); };
 }
 
 const std::map<TPosPrinterModelo, Fabrica>& registro() {
@@ -45,7 +45,8 @@ const std::map<TPosPrinterModelo, Fabrica>& registro() {
 
 }  // namespace
 
-std::unique_ptr<TPosPrinterClass> CriaModelo(TPosPrinterModelo modelo, TPosPrinter& impressora) {
+std::unique_ptr<TPosPrinterClass> CriaModelo(TPosPrinterModelo modelo,
+                                             TPosImpressoraDoModelo& impressora) {
     const auto it = registro().find(modelo);
     if (it != registro().end()) {
         return it->second(impressora);

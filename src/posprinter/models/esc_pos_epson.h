@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pos_printer_class.h"
+#include "posprinter/models/pos_printer_class.h"
 
 // The ESC/POS command language of thermal receipt printers (the ppEscPosEpson model).
 class TEscPosEpson : public TPosPrinterClass {
 public:
-    explicit TEscPosEpson(TPosPrinter& posPrinter);
+    explicit TEscPosEpson(TPosImpressoraDoModelo& posPrinter);
 
     QByteArray ComandoFonte(TPosTipoFonte tipo, bool ligar) override;
     QByteArray ComandoCodBarras(const QByteArray& tag, const QByteArray& codigo) override;
@@ -54,8 +54,6 @@ QByteArray ImprimeLogoFsP(int n, const TPosConfigLogo& logo);
 QByteArray LimpaRespostaInfo(QByteArray resposta);
 // Adds "nome=value" to the information lines; an empty reply adds nothing.
 void GuardaInfo(QStringList& info, const QString& nome, const QByteArray& resposta);
-// The value of "nome=" in information lines; empty when absent.
-QString ValorInfo(const QStringList& info, const QString& nome);
 
 // Little-endian numbers for command parameters.
 QByteArray Le16(int valor);

@@ -1,8 +1,7 @@
 #include "esc_pos_epson.h"
 
-#include "pos_imagem.h"
-#include "pos_printer.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_imagem.h"
+#include "posprinter/comum/pos_printer_exception.h"
 
 namespace {
 
@@ -31,15 +30,6 @@ void GuardaInfo(QStringList& info, const QString& nome, const QByteArray& respos
     }
 }
 
-QString ValorInfo(const QStringList& info, const QString& nome) {
-    for (const QString& linha : info) {
-        if (linha.startsWith(nome + "=")) {
-            return linha.mid(nome.size() + 1);
-        }
-    }
-    return {};
-}
-
 QByteArray Le16(int valor) {
     return b({valor & 0xFF, (valor >> 8) & 0xFF});
 }
@@ -48,7 +38,7 @@ QByteArray Le32(qint64 valor) {
               int((valor >> 24) & 0xFF)});
 }
 
-TEscPosEpson::TEscPosEpson(TPosPrinter& posPrinter) : TPosPrinterClass(posPrinter) {
+TEscPosEpson::TEscPosEpson(TPosImpressoraDoModelo& posPrinter) : TPosPrinterClass(posPrinter) {
     ModeloStr = "EscPosEpson";
     Cmd.Zera = Hex("1B 40");
     Cmd.EspacoEntreLinhas = Hex("1B 33");

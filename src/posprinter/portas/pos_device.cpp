@@ -1,44 +1,15 @@
 #include "pos_device.h"
 
-#include "pos_device_arquivo.h"
-#include "pos_device_cups.h"
-#include "pos_device_sem_suporte.h"
-#include "pos_device_serial.h"
-#include "pos_device_tcp.h"
-#include "pos_device_usb.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_arquivo.h"
+#include "posprinter/portas/pos_device_cups.h"
+#include "posprinter/portas/pos_device_sem_suporte.h"
+#include "posprinter/portas/pos_device_serial.h"
+#include "posprinter/portas/pos_device_tcp.h"
+#include "posprinter/portas/pos_device_usb.h"
 
 #include <QRegularExpression>
 #include <QThread>
-
-QString NomeTipoDispositivo(TPosDeviceType tipo) {
-    static const char* nomes[] = {"dtNenhum",     "dtFile", "dtSerial", "dtParallel", "dtTCP",
-                                  "dtRawPrinter", "dtHook", "dtUSB",    "dtBlueTooth"};
-    return QString::fromLatin1(nomes[static_cast<int>(tipo)]);
-}
-
-// --- the do-nothing port -----------------------------------------------------------------------
-
-void TPosDeviceClass::Conectar(const QString& porta, int) {
-    porta_ = porta;
-}
-void TPosDeviceClass::Desconectar(bool) {}
-bool TPosDeviceClass::EmLinha(int) {
-    return true;
-}
-int TPosDeviceClass::BytesParaLer() {
-    return 0;
-}
-void TPosDeviceClass::EnviaString(const QByteArray&) {}
-QByteArray TPosDeviceClass::LeString(int, int, int) {
-    return {};
-}
-void TPosDeviceClass::Limpar() {
-    for (int i = 0; i < 1000 && !LeString(10, 0, -1).isEmpty(); ++i) {
-    }
-}
-
-// --- the device --------------------------------------------------------------------------------
 
 std::function<QStringList()> TPosDevice::ImpressorasInstaladas = [] {
     return TPosDeviceCups::FilasInstaladas();

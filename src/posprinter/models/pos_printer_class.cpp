@@ -1,8 +1,6 @@
 #include "pos_printer_class.h"
 
-#include "pos_printer.h"
-
-TPosPrinterClass::TPosPrinterClass(TPosPrinter& posPrinter) : PosPrinter(posPrinter) {}
+TPosPrinterClass::TPosPrinterClass(TPosImpressoraDoModelo& posPrinter) : PosPrinter(posPrinter) {}
 
 void TPosPrinterClass::AntesDecodificar(QByteArray&) {}
 void TPosPrinterClass::AdicionarBlocoResposta(const QByteArray&) {}

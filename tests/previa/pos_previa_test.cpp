@@ -1,4 +1,4 @@
-#include "posprinter/pos_previa.h"
+#include "previa/pos_previa.h"
 #include "support/impressora_teste.h"
 
 #include <gtest/gtest.h>

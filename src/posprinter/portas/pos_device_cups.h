@@ -1,6 +1,8 @@
 #pragma once
 
-#include "pos_device.h"
+#include "posprinter/portas/pos_device_class.h"
+
+#include <QStringList>
 
 // A CUPS print queue in raw mode: "RAW:queue", "RAW:*" or "*" for the default queue, or a bare
 // installed queue name. Every write is one raw job; nothing can be read.

@@ -1,6 +1,6 @@
 #include "pos_device_sem_suporte.h"
 
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
 
 void TPosDeviceHook::Conectar(const QString& porta, int) {
     const QString marca = porta.section(u':', 1).trimmed().toUpper();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos_device.h"
+#include "posprinter/portas/pos_device_class.h"
 
 #include <optional>
 #include <vector>

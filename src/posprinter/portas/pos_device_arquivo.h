@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos_device.h"
+#include "posprinter/portas/pos_device_class.h"
 
 // A file ("FILE:path", "x.TXT", an absolute or backslash path) or a parallel port ("LPTn" is
 // /dev/lp(n-1), or /dev/lp* itself). A file port starts empty when opened and every write is

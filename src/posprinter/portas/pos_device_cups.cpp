@@ -1,6 +1,6 @@
 #include "pos_device_cups.h"
 
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
 
 #include <cups/cups.h>
 

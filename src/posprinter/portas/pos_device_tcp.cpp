@@ -1,7 +1,7 @@
 #include "pos_device_tcp.h"
 
-#include "pos_device_io.h"
-#include "pos_printer_exception.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_io.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "pos_device_usb.h"
 
-#include "pos_device_io.h"
-#include "pos_printer_exception.h"
-#include "pos_usb_id.h"
+#include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/pos_device_io.h"
+#include "posprinter/portas/pos_usb_id.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,19 +1,45 @@
 #pragma once
 
-#include "pos_printer_tipos.h"
+#include "posprinter/comum/pos_printer_tipos.h"
+#include "posprinter/portas/pos_device.h"
 
 #include <QByteArray>
 #include <QPoint>
 #include <QStringList>
 
-class TPosPrinter;
+// The printer as its model sees it: the settings the model's commands read (and the columns a
+// model may learn from the printer), and the calls back into the printer component, which
+// implements this.
+class TPosImpressoraDoModelo {
+public:
+    TPosDevice Device;
+    TPosPaginaCodigo PaginaDeCodigo = TPosPaginaCodigo::pc850;
+    int ColunasFonteNormal = 48;
+    uint8_t EspacoEntreLinhas = 0;
+    TPosConfigBarras ConfigBarras;
+    TPosConfigQRCode ConfigQRCode;
+    TPosConfigLogo ConfigLogo;
+    TPosConfigGaveta ConfigGaveta;
+    TPosConfigModoPagina ConfigModoPagina;
+    TPosFonte FonteStatus;
+    TPosTipoAlinhamento Alinhamento = TPosTipoAlinhamento::alEsquerda;
+
+    virtual void Ativar() = 0;
+    virtual int TemCheque() = 0;
+    virtual QByteArray TxRx(const QByteArray& comando, int bytesParaLer = 1, int timeOutMs = 0,
+                            bool esperaTerminador = false) = 0;
+
+protected:
+    TPosImpressoraDoModelo() = default;
+    virtual ~TPosImpressoraDoModelo() = default;
+};
 
 // The base of every printer model: its command record and the builders that turn tags into the
 // model's bytes. The base prints text only: no code page, drawer, logo, image or page-mode
 // commands, and barcodes and QR codes as their text.
 class TPosPrinterClass {
 public:
-    explicit TPosPrinterClass(TPosPrinter& posPrinter);
+    explicit TPosPrinterClass(TPosImpressoraDoModelo& posPrinter);
     virtual ~TPosPrinterClass() = default;
     TPosPrinterClass(const TPosPrinterClass&) = delete;
     TPosPrinterClass& operator=(const TPosPrinterClass&) = delete;
@@ -23,7 +49,7 @@ public:
     QStringList TagsNaoSuportadas;
     QStringList Info;  // name=value pairs read from the printer
     QString ModeloStr = QStringLiteral("Texto");
-    TPosPrinter& PosPrinter;
+    TPosImpressoraDoModelo& PosPrinter;
 
     virtual void AntesDecodificar(QByteArray& texto);
     virtual void AdicionarBlocoResposta(const QByteArray& bloco);
