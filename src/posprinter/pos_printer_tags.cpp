@@ -1,4 +1,4 @@
-// The tag table of the component: 78 tags in their order, with their help texts.
+// The component's tag table: 78 tags in their order, with their help texts, and their listing.
 #include "posprinter/pos_printer.h"
 
 void TPosPrinter::registraTags() {
@@ -93,4 +93,22 @@ void TPosPrinter::registraTags() {
     uma("<logo_fatorx>", "Configura o aumento Horizonal do Logo, de 1 a 4", true);
     uma("<logo_fatory>", "Configura o aumento Vertical do Logo, de 1 a 4", true);
     uma("<ignorar_tags>", "Ignora todas as Tags contidas no Bloco", true);
+}
+
+void TPosPrinter::RetornarTags(QStringList& lista, bool incluiAjuda) const {
+    TagProcessor.RetornarTags(lista, incluiAjuda);
+}
+
+void TPosPrinter::ImprimirTags() {
+    GravarLog("ImprimirTags");
+    QStringList tags;
+    RetornarTags(tags, true);
+    Buffer.Clear();
+    for (const QString& t : tags) {
+        Buffer.Add(t);
+    }
+    Buffer.Insert(0, "</zera><c><ignorar_tags>");
+    Buffer.Add("</ignorar_tags>");
+    Buffer.Add("</corte_total>");
+    Imprimir();
 }
