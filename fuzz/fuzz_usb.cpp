@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     try {
-        const TabelaUSB t = TabelaUSB::Ler(QString::fromUtf8(reinterpret_cast<const char*>(dados),
-                                                             static_cast<qsizetype>(tamanho)));
+        const TabelaUSB t = TabelaUSB::Ler(QString::fromUtf8(
+            reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho)));
         (void)t.AcharProduto(0x04b8, 0x0202);
     } catch (const EPosPrinterException&) {
     }

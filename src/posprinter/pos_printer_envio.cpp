@@ -1,5 +1,5 @@
 // The printer component's sending: a job's lines made into bytes and written through the port.
-#include "pos_printer.h"
+#include "posprinter/pos_printer.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
 #include "posprinter/pagina_codigo.h"

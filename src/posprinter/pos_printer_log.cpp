@@ -1,5 +1,5 @@
 // The printer component's command log: a file of its own, or the host's handler.
-#include "pos_printer.h"
+#include "posprinter/pos_printer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The printer component's reads: status, information, resources, a command and its reply.
-#include "pos_printer.h"
+#include "posprinter/pos_printer.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
 

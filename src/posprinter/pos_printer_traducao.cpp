@@ -1,5 +1,5 @@
 // The printer component's tag execution: what each tag does and the model's bytes for it.
-#include "pos_printer.h"
+#include "posprinter/pos_printer.h"
 
 #include "posprinter/comum/pos_imagem.h"
 #include "posprinter/comum/pos_printer_exception.h"
