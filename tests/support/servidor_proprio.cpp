@@ -1,9 +1,35 @@
 #include "servidor_proprio.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <csignal>
 #include <stdexcept>
+
+namespace {
+
+// Whether every thread of the process has stopped: a SIGSTOP is only queued by kill(), and a
+// server thread running on the other core can still answer a statement meanwhile.
+bool todasAsLinhasParadas(qint64 pid) {
+    const QString tarefas = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList linhas = QDir(tarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& linha : linhas) {
+        QFile estado(tarefas + "/" + linha + "/stat");
+        if (!estado.open(QIODevice::ReadOnly)) {
+            continue;  // a thread that ended meanwhile
+        }
+        const QByteArray texto = estado.readAll();
+        const qsizetype fim = texto.lastIndexOf(')');
+        if (fim < 0 || fim + 2 >= texto.size() || texto.at(fim + 2) != 'T') {
+            return false;
+        }
+    }
+    return !linhas.isEmpty();
+}
+
+}  // namespace
 
 ServidorProprio::ServidorProprio() : pasta_(QStringLiteral("/tmp/pdv-servidor-XXXXXX")) {
     QFile::setPermissions(pasta_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -60,8 +86,17 @@ void ServidorProprio::Inicia() {
 }
 
 void ServidorProprio::Congela() {
-    ::kill(static_cast<pid_t>(pid()), SIGSTOP);
+    const qint64 processo = pid();
+    ::kill(static_cast<pid_t>(processo), SIGSTOP);
     congelado_ = true;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!todasAsLinhasParadas(processo)) {
+        if (relogio.elapsed() > 10000) {
+            throw std::runtime_error("the private server did not stop on SIGSTOP");
+        }
+        QThread::msleep(1);
+    }
 }
 
 void ServidorProprio::Descongela() {
