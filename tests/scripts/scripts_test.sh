@@ -45,6 +45,8 @@ verifica "no account without a password" \
 verifica "skip-name-resolve" test "$(sql 'select @@skip_name_resolve')" = 1
 verifica "secure_file_priv is a folder of its own" \
   bash -c "sql() { mariadb --defaults-file='$T/db/cliente.cnf' -N -e \"\$1\"; }; [ -n \"\$(sql 'select @@secure_file_priv')\" ] && [ \"\$(sql 'select @@secure_file_priv')\" != NULL ]"
+verifica "the temporary folder is the server's own, not the shared /tmp" \
+  bash -c "case \"\$(mariadb --defaults-file='$T/db/cliente.cnf' -N -e 'select @@tmpdir')\" in /tmp|/tmp/|/var/tmp|'') exit 1;; esac"
 verifica "the client settings are readable by their owner only" \
   test "$(stat -c %a "$T/db/cliente.cnf")" = 600
 verifica "no password on a command line" \
