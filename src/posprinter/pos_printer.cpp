@@ -1,4 +1,4 @@
-// The printer component's configuration: construction, the model, the columns, activation.
+// The printer component's configuration: construction, model, columns, activation, the port.
 #include "pos_printer.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
@@ -122,4 +122,26 @@ void TPosPrinter::Desativar() {
     ativo_ = false;
     Inicializada = false;
     temGuilhotina_ = temCheque_ = temAutenticacao_ = temMICR_ = -2;
+}
+
+// --- the port around a job ---------------------------------------------------------------------
+
+void TPosPrinter::AbrirPortaSeFechada() {
+    if (!Device.Ativo()) {
+        GravarLog("Ativando a porta: " + Porta().toUtf8());
+        Device.Ativar();
+    }
+}
+
+void TPosPrinter::FecharPortaAposEnvio() {
+    if (!ControlePorta) {
+        return;
+    }
+    if (Device.Ativo()) {
+        GravarLog("Desativando a porta: " + Porta().toUtf8());
+        Device.Desativar();
+        if (!Device.IsSerialPort()) {
+            Inicializada = false;
+        }
+    }
 }

@@ -118,26 +118,6 @@ void TPosPrinter::EsvaziarBufferCheio() {
     }
 }
 
-void TPosPrinter::AbrirPortaSeFechada() {
-    if (!Device.Ativo()) {
-        GravarLog("Ativando a porta: " + Porta().toUtf8());
-        Device.Ativar();
-    }
-}
-
-void TPosPrinter::FecharPortaAposEnvio() {
-    if (!ControlePorta) {
-        return;
-    }
-    if (Device.Ativo()) {
-        GravarLog("Desativando a porta: " + Porta().toUtf8());
-        Device.Desativar();
-        if (!Device.IsSerialPort()) {
-            Inicializada = false;
-        }
-    }
-}
-
 void TPosPrinter::EnviarStringDevice(QByteArray bytes) {
     if (bytes.isEmpty()) {
         return;

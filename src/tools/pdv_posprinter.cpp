@@ -16,13 +16,13 @@
 
 namespace {
 
-void escreve(FILE* saida, const QString& texto) {
+void escreveLinha(FILE* saida, const QString& texto) {
     const QByteArray bytes = texto.toUtf8() + "\n";
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), saida);
 }
 
 [[noreturn]] void falha(const QString& mensagem, int codigo = 1) {
-    escreve(stderr, mensagem);
+    escreveLinha(stderr, mensagem);
     std::exit(codigo);
 }
 
@@ -202,7 +202,7 @@ int main(int argc, char* argv[]) {
             QStringList tags;
             impressora.RetornarTags(tags, true);
             for (const QString& t : tags) {
-                escreve(stdout, t);
+                escreveLinha(stdout, t);
             }
             return 0;
         }
@@ -215,7 +215,7 @@ int main(int argc, char* argv[]) {
             TPosDevice::AcharPortasUSB(portas);
             TPosDevice::AcharPortasRAW(portas);
             for (const QString& porta : portas) {
-                escreve(stdout, porta);
+                escreveLinha(stdout, porta);
             }
             return 0;
         }
@@ -233,17 +233,17 @@ int main(int argc, char* argv[]) {
             bool algum = false;
             for (int i = 0; i < QuantidadeStatus; ++i) {
                 if (status.Contem(static_cast<TPosTipoStatus>(i))) {
-                    escreve(stdout, NomeStatus(static_cast<TPosTipoStatus>(i)));
+                    escreveLinha(stdout, NomeStatus(static_cast<TPosTipoStatus>(i)));
                     algum = true;
                 }
             }
             if (!algum) {
-                escreve(stdout, "OK");
+                escreveLinha(stdout, "OK");
             }
             return 0;
         }
         if (comando == "info") {
-            escreve(stdout, impressora.LerInfoImpressora());
+            escreveLinha(stdout, impressora.LerInfoImpressora());
             return 0;
         }
         const QStringList linhas = leDocumento(argumentos.value(1));
