@@ -46,7 +46,7 @@ struct Resultado {
     double maiorBloqueio = 0;      // ms, the longest any single command held the register
     int refeitas = 0;              // closings the cashier had to try again later
     int emContingencia = 0;        // sales finished in contingency
-    int entregues = 0;             // journal sales delivered
+    int entregues = 0;             // journal sales found delivered after the run
     QMap<QString, int> entregasInterrompidas;  // why a delivery round stopped
 };
 
@@ -158,8 +158,7 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
         }
         try {
             DiarioLocal d(diario);
-            const auto resultado = EntregaContingencia(conexao, d, caixa.Sessao).EntregaPendentes();
-            r.entregues += resultado.entregues;
+            EntregaContingencia(conexao, d, caixa.Sessao).EntregaPendentes();
             caixa.ServidorDeVolta();
             return d.Pendentes().isEmpty();
         } catch (const std::exception& e) {
@@ -296,6 +295,7 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
             const auto venda = d.Le(v.key());
             if (venda && venda->situacao == DiarioLocal::Situacao::Entregue) {
                 r.vendas.encerradas.insert(venda->numped, v.value());
+                ++r.entregues;
             } else {
                 r.erros << QString("venda C%1 do caixa %2 não entregue: %3")
                                .arg(v.key())
