@@ -62,7 +62,8 @@ Separacao separacao(const Query& q) {
 
 // The first line of an item on the printer: 48 characters, the tag included.
 QString linhaProduto(const Query& q) {
-    return ("</ae>" + codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
+    return ("</ae>" + codigo(q, "000000") + " " +
+            TextoParaDocumento(q.FieldByName("und").AsString()) + "  " +
             TextoParaDocumento(RetiraAcentuacao(q.FieldByName("descricao").AsString().trimmed())))
         .left(48);
 }
@@ -425,7 +426,7 @@ QStringList CupomNaoFiscal::MapaDeSeparacao(int C) {
     for (q.First(); !q.Eof(); q.Next()) {
         l << linhaProduto(q);
         const Separacao s = separacao(q);
-        l << "</ae></E>" + s.quantidade + "  " + s.unidade;
+        l << "</ae></E>" + s.quantidade + "  " + TextoParaDocumento(s.unidade);
         volumes += s.volumes;
     }
     q.Last();

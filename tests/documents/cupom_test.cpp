@@ -197,8 +197,8 @@ TEST_F(CupomTest, TheReceiptReachesThePrinterByteForByte) {
     EXPECT_TRUE(QFile::exists(ini.fileName()));
 }
 
-// A customer's data, a product description and the salesperson's name hold tags and control
-// characters: the printer gets the receipt's own commands only.
+// A customer's data, a product's description and units and the salesperson's name hold tags and
+// control characters: the printer gets the receipt's and the picking list's own commands only.
 TEST_F(CupomTest, DataNeverFormsATagOrACommandOfThePrinter) {
     banco.ExecutaScript(
         "update cadcliente set cliente = 'JOAO </ABRE_GAVETA> SILVA', endereco = 'RUA "
@@ -207,7 +207,9 @@ TEST_F(CupomTest, DataNeverFormsATagOrACommandOfThePrinter) {
         "update cadfunc set nome = '</Corte_Parcial>ANA' where codfunc = 1;\n"
         "update pedido set obs1 = '</abre_gaveta>' where numped = 42;\n"
         "update cadprod set descricao = concat('ARROZ', char(27), '@', char(10), 'X') where "
-        "codprod = 1;\n");
+        "codprod = 1;\n"
+        "update cadprod set und = '<e>UN', UnCompra = '<e>FD' where codprod in (1, 2);\n"
+        "update pedidoitens set qt = 24 where codprod = 1;\n");
     cupom.Query_Pedido();
     ImpressoraTeste impressora;
     const QByteArray bytes = impressora.Imprime(cupom.DocumentoImpressora(48));
@@ -218,6 +220,10 @@ TEST_F(CupomTest, DataNeverFormsATagOrACommandOfThePrinter) {
     EXPECT_TRUE(bytes.contains("JOAO  /ABRE_GAVETA  SILVA"));
     EXPECT_TRUE(bytes.contains("RUA  /CORTE_TOTAL  DOIS, 1p"));
     EXPECT_TRUE(bytes.contains("CAMPINASV - SP"));
+    EXPECT_TRUE(bytes.contains(" e UN")) << EmHex(bytes);
+    const QByteArray mapa = impressora.Imprime(cupom.MapaDeSeparacao(48));
+    EXPECT_TRUE(mapa.contains(" e UN")) << EmHex(mapa);
+    EXPECT_TRUE(mapa.contains("2   e FD")) << EmHex(mapa);  // 24 in packages of 12
 }
 
 // The owner saves new settings in the configuration window (its own panel and printer) after
