@@ -146,31 +146,17 @@ void Caixa::cadeiaDeBusca() {
     bool achou = false;
     qryProduto.Close();
     if (digitos.toDouble() > 0) {
-        // a: an active product by its barcode or a further barcode. The two indexed halves
-        // replace the OR across the joined tables, which no index serves; the row is the same.
-        // The local copy's engine takes the same halves written as a coalesce.
+        // a: an active product by its barcode or a further barcode. The two indexed halves, the
+        // product's own barcode first, replace the OR across the joined tables, which no index
+        // serves; the row is the same. The local copy's engine reads the same statement.
         achou = procuraProduto(
-            EmContingencia()
-                ? QStringList{"select * from cadprod",
-                              "left join codbarras on cadprod.codprod = codbarras.codprod",
-                              " where cadprod.codprod = coalesce(",
-                              "   (select codprod from cadprod where ean13 = :codigo",
-                              "     and Excluido='N' and foradelinha='N' limit 1),",
-                              "   (select cadprod.codprod from codbarras join cadprod",
-                              "     on cadprod.codprod = codbarras.codprod",
-                              "     where codbarras.codbarras = :codigo",
-                              "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))",
-                              " LIMIT 1"}
-                : QStringList{"select * from cadprod",
-                              "left join codbarras on cadprod.codprod = codbarras.codprod",
-                              " where cadprod.codprod = (select codprod from (",
-                              "   (select codprod from cadprod where ean13 = :codigo",
-                              "     and Excluido='N' and foradelinha='N' limit 1)", "   union all",
-                              "   (select cadprod.codprod from codbarras join cadprod",
-                              "     on cadprod.codprod = codbarras.codprod",
-                              "     where codbarras.codbarras = :codigo",
-                              "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1)",
-                              " ) achados limit 1)", " LIMIT 1"},
+            {"select * from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
+             " where cadprod.codprod = coalesce(",
+             "   (select codprod from cadprod where ean13 = :codigo",
+             "     and Excluido='N' and foradelinha='N' limit 1),",
+             "   (select cadprod.codprod from codbarras join cadprod",
+             "     on cadprod.codprod = codbarras.codprod where codbarras.codbarras = :codigo",
+             "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))", " LIMIT 1"},
             {{"codigo", aparado}});
         // b: the barcode or the internal code, any status.
         if (!achou) {
