@@ -349,8 +349,9 @@ QByteArray TPosPrinter::efeitoTagBloco(const QByteArray& tag, const QByteArray& 
         } else if (ehBase64(t)) {
             imagem = ImagemDeBmp(QByteArray::fromBase64(t));
         } else {
+            // No file's name holds a NUL (and Qt would warn of it on every such picture).
             QFile arquivo(QString::fromLocal8Bit(t));
-            if (!arquivo.exists()) {
+            if (t.contains('\0') || !arquivo.exists()) {
                 throw EPosPrinterException(
                     QString("Arquivo: %1 não encontrado").arg(QString::fromLocal8Bit(t)));
             }

@@ -11,7 +11,7 @@ verifica() {  # description, command...
 
 T=$(mktemp -d /tmp/pdv-scripts-test.XXXXXX)
 chmod 0755 "$T"  # the server's user can reach the folders below
-trap '"$ROOT/scripts/db" stop "$T/alheio" >/dev/null 2>&1; "$ROOT/scripts/db" stop "$T/db" >/dev/null 2>&1; "$ROOT/scripts/cups" stop "$T/cups" >/dev/null 2>&1; rm -rf "$T"' EXIT
+trap 'for d in alheio db fica outra; do "$ROOT/scripts/db" drop "$T/$d" >/dev/null 2>&1; done; "$ROOT/scripts/cups" stop "$T/cups" >/dev/null 2>&1; rm -rf "$T"' EXIT
 
 # A folder the server's user can write, holding someone else's "data": refused, kept.
 mkdir -m 0777 "$T/alheio"
@@ -52,6 +52,26 @@ verifica "the client settings are readable by their owner only" \
 verifica "no password on a command line" \
   bash -c "! ps -eo args | grep -F -- \"\$(cat '$T/db/senha')\" | grep -v grep >/dev/null"
 "$ROOT/scripts/db" stop "$T/db"
+
+# A server whose files live under /var/tmp: drop deletes them, and a start sweeps those of a DIR
+# that is gone (a test's temporary folder) while keeping those of a DIR still there.
+for nome in fica some; do
+  mkdir -m 0700 "$T/$nome"
+  "$ROOT/scripts/db" start "$T/$nome" >/dev/null
+  "$ROOT/scripts/db" stop "$T/$nome"
+done
+fica=$(cat "$T/fica/dados")
+some=$(cat "$T/some/dados")
+rm -rf "$T/some"
+mkdir -m 0700 "$T/outra"
+"$ROOT/scripts/db" start "$T/outra" >/dev/null
+outra=$(cat "$T/outra/dados")
+verifica "a start sweeps the files of a DIR that is gone" test ! -e "$some"
+verifica "a start keeps the files of a DIR still there" test -d "$fica/data/mysql"
+"$ROOT/scripts/db" drop "$T/outra"
+"$ROOT/scripts/db" drop "$T/fica"
+verifica "drop deletes the server's files" bash -c "[ ! -e '$outra' ] && [ ! -e '$fica' ]"
+verifica "drop leaves no client settings" test ! -e "$T/outra/cliente.cnf"
 
 # The print scheduler: a private folder, and a planted pid is never killed.
 "$ROOT/scripts/cups" start "$T/cups" >/dev/null

@@ -50,7 +50,7 @@ ServidorProprio::ServidorProprio() : pasta_(QStringLiteral("/tmp/pdv-servidor-XX
 ServidorProprio::~ServidorProprio() {
     try {
         Descongela();
-        Para();
+        executa("drop");  // its files would outlive the temporary folder
     } catch (const std::exception&) {
     }
 }
