@@ -77,6 +77,8 @@ public:
     // The status line's word on the journal's sales still waiting for delivery (and, once none
     // waits, that they were delivered).
     void MostraPendentes(int pendentes, int entregues);
+    // The journal's sales not yet delivered, as the last delivery round found.
+    int Pendentes() const { return pendentes_; }
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();
@@ -166,7 +168,7 @@ private:
     bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
     void mostraItensLocais();
     bool voltarAoServidor_ = false;
-    int pendentesMostrados_ = 0;
+    int pendentes_ = 0;
     void repinta();
     void precoDigitado();
     bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);

@@ -117,9 +117,9 @@ void Caixa::MostraPendentes(int pendentes, int entregues) {
     if (pendentes > 0) {
         Tela.lblConexao = QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
                               .arg(pendentes);
-    } else if (entregues > 0 || pendentesMostrados_ > 0) {
+    } else if (entregues > 0 || pendentes_ > 0) {
         Tela.lblConexao = QStringLiteral("Vendas em contingência enviadas ao servidor às %1")
                               .arg(QTime::currentTime().toString("HH:mm"));
     }
-    pendentesMostrados_ = pendentes;
+    pendentes_ = pendentes;
 }

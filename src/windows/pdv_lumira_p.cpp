@@ -286,7 +286,6 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
 }
 
 void TfrmPdvLumiraP::contingenciaVerificada(int pendentes, int entregues, bool servidorResponde) {
-    pendentes_ = pendentes;
     if (servidorResponde) {
         caixa_.ServidorDeVolta();
     }
@@ -506,12 +505,12 @@ void TfrmPdvLumiraP::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
-    if (pendentes_ > 0 &&
+    if (caixa_.Pendentes() > 0 &&
         !dialogos_.Pergunta("Aviso do Sistema",
                             QStringLiteral("%1 venda(s) feitas em contingência ainda não foram "
                                            "enviadas ao servidor de dados. Elas serão enviadas "
                                            "quando o caixa for aberto de novo. Sair assim mesmo?")
-                                .arg(pendentes_),
+                                .arg(caixa_.Pendentes()),
                             Icone::Pergunta)) {
         evento->ignore();
         return;

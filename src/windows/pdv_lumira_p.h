@@ -98,7 +98,6 @@ private:
     std::unique_ptr<Contingencia> contingencia_;
     std::unique_ptr<AtualizacaoRetrato> retrato_;
     std::unique_ptr<EntregaEmSegundoPlano> entrega_;
-    int pendentes_ = 0;  // journal sales not yet delivered, as the last round found
     ImpressaoVenda impressao_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;
