@@ -77,6 +77,33 @@ DiarioLocal::DiarioLocal(const QString& caminho) {
         chave_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
         executa(QStringLiteral("insert into diario (chave) values (?)"), {chave_});
     }
+    reparaVendasTerminadas();
+}
+
+// A journal written before each step was one transaction may hold a sale whose end command was
+// written and whose state was not (a power cut between the two): it ended, and is delivered as
+// such instead of coming back open.
+void DiarioLocal::reparaVendasTerminadas() {
+    const QString ultimo = QStringLiteral(
+        "(select tipo from comando where comando.venda = venda.local order by id desc limit 1)");
+    executa(
+        QStringLiteral("update venda set situacao = 'encerrada' where situacao = 'aberta' and ") +
+        ultimo + QStringLiteral(" = 'fecha'"));
+    executa(
+        QStringLiteral("update venda set situacao = 'cancelada' where situacao = 'aberta' and ") +
+        ultimo + QStringLiteral(" = 'cancela_venda'"));
+}
+
+void DiarioLocal::EmTransacao(const std::function<void()>& escritas) {
+    executa(QStringLiteral("begin immediate"));
+    try {
+        escritas();
+        executa(QStringLiteral("commit"));
+    } catch (...) {
+        QSqlQuery desfaz(arquivo_->Banco());
+        desfaz.exec(QStringLiteral("rollback"));
+        throw;
+    }
 }
 
 DiarioLocal::~DiarioLocal() = default;

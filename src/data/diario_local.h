@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,9 @@ public:
     static QString CaminhoPadrao();
     const QString& Chave() const { return chave_; }
 
+    // Runs `escritas` as one SQLite transaction: a power cut, a full disk or an error half-way
+    // leaves none of them. Not nested.
+    void EmTransacao(const std::function<void()>& escritas);
     qint64 AbreVenda();
     void Registra(qint64 venda, const QString& tipo, const QJsonObject& dados);
     void Encerra(qint64 venda);
@@ -59,6 +63,7 @@ public:
     QList<Venda> Pendentes() const;
 
 private:
+    void reparaVendasTerminadas();
     void executa(const QString& sql, const QVariantList& valores = {}) const;
     std::unique_ptr<ArquivoSqlite> arquivo_;
     QString chave_;

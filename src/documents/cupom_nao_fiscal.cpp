@@ -74,7 +74,7 @@ CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa) : qryPedido(caixa.conexao()), caixa
 
 void CupomNaoFiscal::Query_Pedido() {
     provisorio_.clear();
-    if (caixa_.EmContingencia()) {
+    if (daVendaEncerradaEmContingencia()) {
         carregaDaContingencia();
         return;
     }
@@ -120,10 +120,24 @@ void CupomNaoFiscal::Query_Pedido() {
     qryPedido.Open();
 }
 
+// The journal's data serve the sale the register has just closed in contingency, and no other: a
+// reprint chooses its sale by number (NumPedAtual "0", the number in lblCOO) from the database.
+bool CupomNaoFiscal::daVendaEncerradaEmContingencia() const {
+    if (!caixa_.EmContingencia()) {
+        return false;
+    }
+    const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
+    const QString& pedido = caixa_.Estado.NumPedAtual;
+    return venda.local > 0 &&
+           (pedido == caixa_.contingencia->NumeroProvisorio(venda.local) ||
+            (venda.numpedOnline > 0 && pedido == QString::number(venda.numpedOnline)));
+}
+
 void CupomNaoFiscal::carregaDaContingencia() {
     const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
     provisorio_ = venda.numpedOnline > 0 ? QString::number(venda.numpedOnline)
-                                         : QStringLiteral("C%1 (PROVISORIO)").arg(venda.local);
+                                         : caixa_.contingencia->NumeroProvisorio(venda.local) +
+                                               QStringLiteral(" (PROVISORIO)");
     Query cliente(caixa_.ConexaoDeLeitura());
     cliente.SQL = caixa_.qryCliente.SQL;
     cliente.Open();

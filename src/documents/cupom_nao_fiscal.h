@@ -42,5 +42,6 @@ private:
     void rodapeVendedor(QStringList& linhas, int colunas, const QString& prefixo);
 
     Caixa& caixa_;
+    bool daVendaEncerradaEmContingencia() const;
     QString provisorio_;  // the provisional number of a sale finished in contingency
 };

@@ -136,13 +136,17 @@ void Caixa::ConfereItens() {
         itensIncertos_ = false;
         return;
     }
+    Soma();
+    LeContadorDeItens();
+    itensIncertos_ = false;
+}
+
+void Caixa::LeContadorDeItens() {
     Query q(conexao_);
     q.SQL = QStringList{"select ifnull(max(numitem), 0) n from pedidoitens where numped=:numped"};
     q.ParamByName("numped", Estado.NumeroDaVenda());
     q.Open();
-    Soma();
     Estado.ContadorItens = q.FieldByName("n").AsInteger();
-    itensIncertos_ = false;
 }
 
 bool Caixa::ListaConfereComOBanco() {

@@ -76,9 +76,11 @@ public:
     void VoltaSeServidorDeVolta();
     // The status line's word on the journal's sales still waiting for delivery (and, once none
     // waits, that they were delivered).
-    void MostraPendentes(int pendentes, int entregues);
-    // The journal's sales not yet delivered, as the last delivery round found.
-    int Pendentes() const { return pendentes_; }
+    // The sales the shop database refused stay counted there until delivered.
+    void MostraPendentes(int pendentes, int entregues, int recusadas = 0);
+    // The journal's sales not yet delivered, read from the journal now (a sale closed a second
+    // ago counts).
+    int Pendentes();
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();
@@ -107,6 +109,9 @@ public:
     // COMMIT), the next one first reads the sale's items again: the database is the truth, and
     // the screen, the total and the next item's number follow it.
     void ConfereItens();
+    // The next item's number follows the highest the open sale has in the database (an item
+    // cancelled leaves its number unused, as online).
+    void LeContadorDeItens();
     // Inside a finishing's transaction, the sale row locked: whether the list on screen holds
     // exactly the sale's items in the database. A command whose reply was lost may have landed
     // after the list was last read (on a cluster, even after the register moved to another

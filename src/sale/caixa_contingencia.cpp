@@ -113,10 +113,26 @@ bool Caixa::RetomaVendaEmContingencia() {
     return true;
 }
 
-void Caixa::MostraPendentes(int pendentes, int entregues) {
+int Caixa::Pendentes() {
+    if (!contingencia) {
+        return 0;
+    }
+    try {
+        return static_cast<int>(contingencia->Diario().Pendentes().size());
+    } catch (const std::exception& e) {
+        qWarning("Diário de contingência ilegível: %s", e.what());
+        return pendentes_;
+    }
+}
+
+void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas) {
     if (pendentes > 0) {
         Tela.lblConexao = QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
                               .arg(pendentes);
+        if (recusadas > 0) {
+            Tela.lblConexao +=
+                QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);
+        }
     } else if (entregues > 0 || pendentes_ > 0) {
         Tela.lblConexao = QStringLiteral("Vendas em contingência enviadas ao servidor às %1")
                               .arg(QTime::currentTime().toString("HH:mm"));

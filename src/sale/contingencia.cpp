@@ -63,18 +63,21 @@ DiarioLocal& Contingencia::Diario() {
     return *diario_;
 }
 
-QString Contingencia::NumeroProvisorio() const {
-    return QStringLiteral("C%1").arg(vendaLocal_);
+QString Contingencia::NumeroProvisorio(qint64 local) const {
+    return QStringLiteral("C%1").arg(local);
 }
 
 void Contingencia::AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens) {
-    const qint64 venda = Diario().AbreVenda();
     QJsonArray base;
     for (const ListaItens::Item& item : itens) {
         base.append(comoJson(item));
     }
     const QJsonObject dados{{"numped", numpedOnline}, {"itens", base}};
-    Diario().Registra(venda, QStringLiteral("abre"), dados);
+    qint64 venda = 0;
+    Diario().EmTransacao([&] {
+        venda = Diario().AbreVenda();
+        Diario().Registra(venda, QStringLiteral("abre"), dados);
+    });
     vendaLocal_ = venda;
     aplica(QStringLiteral("abre"), dados);
 }
@@ -125,17 +128,23 @@ bool Contingencia::CancelaItem(qint64 coditem) {
 }
 
 void Contingencia::CancelaVenda() {
-    Diario().Registra(vendaLocal_, QStringLiteral("cancela_venda"), {});
-    Diario().Cancela(vendaLocal_);
+    Diario().EmTransacao([&] {
+        Diario().Registra(vendaLocal_, QStringLiteral("cancela_venda"), {});
+        Diario().Cancela(vendaLocal_);
+    });
     vendaLocal_ = 0;
     itens_.clear();
 }
 
 void Contingencia::RegistraPagamento(const QJsonObject& pagamento, bool final) {
-    Diario().Registra(vendaLocal_, final ? QStringLiteral("fecha") : QStringLiteral("pagamento"),
-                      pagamento);
+    Diario().EmTransacao([&] {
+        Diario().Registra(vendaLocal_,
+                          final ? QStringLiteral("fecha") : QStringLiteral("pagamento"), pagamento);
+        if (final) {
+            Diario().Encerra(vendaLocal_);
+        }
+    });
     if (final) {
-        Diario().Encerra(vendaLocal_);
         ultimaEncerrada_ = {vendaLocal_, numpedOnline_, itens_, pagamento};
         vendaLocal_ = 0;
         itens_.clear();
@@ -156,6 +165,21 @@ void Contingencia::aplica(const QString& tipo, const QJsonObject& dados) {
         const qint64 coditem = dados["coditem"].toInteger();
         std::erase_if(itens_, [&](const ListaItens::Item& i) { return i.coditem == coditem; });
     }
+}
+
+QString Contingencia::ResumoPendentes() {
+    const QList<DiarioLocal::Venda> pendentes = Diario().Pendentes();
+    if (pendentes.isEmpty()) {
+        return QStringLiteral("Nenhuma venda em contingência aguardando envio ao servidor.");
+    }
+    QStringList linhas;
+    for (const DiarioLocal::Venda& v : pendentes) {
+        linhas
+            << (v.erro.isEmpty()
+                    ? QStringLiteral("C%1: aguardando envio").arg(v.local)
+                    : QStringLiteral("C%1: recusada pelo servidor: %2").arg(v.local).arg(v.erro));
+    }
+    return linhas.join('\n');
 }
 
 std::vector<std::vector<QVariant>> Contingencia::Linhas() const {

@@ -35,7 +35,9 @@ public:
 
     // The sale in course: 0 when none. Its number in the journal is the provisional number.
     qint64 VendaLocal() const { return vendaLocal_; }
-    QString NumeroProvisorio() const;
+    QString NumeroProvisorio() const { return NumeroProvisorio(vendaLocal_); }
+    // The printed number of the journal's sale `local`.
+    QString NumeroProvisorio(qint64 local) const;
     // Opens the sale: a new one (numpedOnline 0) or the online sale `numpedOnline` that the
     // outage interrupted, with the items its list showed.
     void AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens);
@@ -61,6 +63,9 @@ public:
     // The list's rows (ListaItens::Carrega).
     std::vector<std::vector<QVariant>> Linhas() const;
     qint64 NumpedOnline() const { return numpedOnline_; }
+    // For the cashier: the journal's sales waiting for the server, each with the reason the
+    // server refused it, if it did.
+    QString ResumoPendentes();
 
 private:
     void aplica(const QString& tipo, const QJsonObject& dados);

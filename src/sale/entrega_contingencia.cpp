@@ -125,10 +125,14 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             marca.ExecSQL();
         });
     } catch (const Recusada& r) {
-        qWarning("Venda C%lld não entregue: %s", venda.local, qUtf8Printable(r.motivo));
-        diario_.MarcaErro(venda.local, r.motivo);
-        resultado.recusas << QStringLiteral("C%1: %2").arg(venda.local).arg(r.motivo);
-        return false;
+        return recusaVenda(venda, r.motivo, resultado);
+    } catch (const ErroBanco& e) {
+        if (e.SemConexao()) {
+            throw;  // an outage stops the round; the sale waits for the next
+        }
+        return recusaVenda(venda, e.Mensagem(), resultado);
+    } catch (const std::exception& e) {
+        return recusaVenda(venda, QString::fromUtf8(e.what()), resultado);
     }
     diario_.MarcaEntregue(venda.local, numped);
     ++resultado.entregues;
@@ -137,6 +141,18 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
     }
     resultado.avisos << avisos;
     return true;
+}
+
+// A sale the shop database refused waits with its reason, and the next ones go on. The reason is
+// logged when it is new, not at every round that tries the sale again.
+bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo,
+                                      Resultado& resultado) {
+    if (motivo != venda.erro) {
+        qWarning("Venda C%lld recusada pelo servidor: %s", venda.local, qUtf8Printable(motivo));
+        diario_.MarcaErro(venda.local, motivo);
+    }
+    resultado.recusas << QStringLiteral("C%1: %2").arg(venda.local).arg(motivo);
+    return false;
 }
 
 // Whether the end the journal gives a sale begun online is the one the database already has:
@@ -218,7 +234,17 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
         return true;
     };
     qint64 numped = 0;
+    QString fim;  // the command that ended the sale
     for (const DiarioLocal::Comando& c : diario_.Comandos(venda.local)) {
+        if (!fim.isEmpty()) {
+            // A journal written before its steps were one transaction may repeat the end (the
+            // sale came back open and was closed again): the sale ended with the first.
+            if (c.tipo != fim) {
+                recusa = QStringLiteral("o diário tem comandos depois do fim da venda");
+                return numped;
+            }
+            continue;
+        }
         if (c.tipo == QLatin1String("abre")) {
             numped = c.dados["numped"].toInteger();
             if (numped == 0) {
@@ -245,7 +271,7 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
                     caixa.Estado.NumPedAtual + ")"};
                 caixa.Tela.lblCOO = caixa.Estado.NumPedAtual;
                 caixa.Itens.Abrir(caixa.Estado.NumPedAtual, caixa.Tela);
-                caixa.Estado.ContadorItens = static_cast<int>(caixa.Itens.Itens().size());
+                caixa.LeContadorDeItens();
                 std::map<qint64, QJsonObject> naLista;
                 for (const QJsonValue& v : c.dados["itens"].toArray()) {
                     naLista[v.toObject()["coditem"].toInteger()] = v.toObject();
@@ -269,6 +295,7 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
             caixa.ExcluirItem1Click(itens[c.dados["coditem"].toInteger()]);
         } else if (c.tipo == QLatin1String("cancela_venda")) {
             caixa.CancelarCupom1Click();
+            fim = c.tipo;
         } else if (c.tipo == QLatin1String("pagamento")) {
             pagamento = c.dados;
             caixa.MostraDescEspecial();
@@ -278,6 +305,7 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
             if (caixa.Estado.CupomAberto && dialogos.recusa.isEmpty()) {
                 dialogos.recusa = QStringLiteral("o fechamento não terminou");
             }
+            fim = c.tipo;
         }
         if (!dialogos.recusa.isEmpty()) {
             recusa = dialogos.recusa;

@@ -14,8 +14,9 @@ class Conexao;
 // and payment taken at the till, in one transaction that also writes the sale's delivery key
 // (entregacontingencia: the journal's key and the local number): a lost COMMIT reply, a crash
 // half-way or a second register process never delivers a sale twice or in part. The sale gets
-// its real number there. A sale the shop database refuses (its commands no longer pass there) is
-// left pending with the reason, and the next ones go on.
+// its real number there. A sale the shop database refuses (its commands no longer pass there, a
+// lock, a constraint: any error but an outage) is left pending with the reason, and the next ones
+// go on.
 class EntregaContingencia {
 public:
     EntregaContingencia(Conexao& conexao, DiarioLocal& diario, SessaoOperador sessao);
@@ -32,6 +33,7 @@ public:
 private:
     // Delivers one sale; false with the reason when the shop database refuses it.
     bool entrega(const DiarioLocal::Venda& venda, Resultado& resultado);
+    bool recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo, Resultado& resultado);
     qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
     bool jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
                            Caixa::SituacaoVenda situacao);

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 EntregaEmSegundoPlano::EntregaEmSegundoPlano(const Conexao& principal, QString diario,
                                              SessaoOperador sessao)
     : caminhoDiario_(std::move(diario)),
@@ -58,7 +60,11 @@ void EntregaEmSegundoPlano::executa() {
         if (diario_) {
             situacao.resultado =
                 EntregaContingencia(*conexao_, *diario_, sessao_).EntregaPendentes();
-            situacao.pendentes = static_cast<int>(diario_->Pendentes().size());
+            const QList<DiarioLocal::Venda> pendentes = diario_->Pendentes();
+            situacao.pendentes = static_cast<int>(pendentes.size());
+            situacao.recusadas = static_cast<int>(
+                std::count_if(pendentes.begin(), pendentes.end(),
+                              [](const DiarioLocal::Venda& v) { return !v.erro.isEmpty(); }));
         }
     } catch (const ErroBanco& e) {
         if (!e.SemConexao()) {

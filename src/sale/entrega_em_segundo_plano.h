@@ -21,6 +21,7 @@ public:
     struct Situacao {
         bool servidorResponde = false;
         int pendentes = 0;  // sales still waiting after this round
+        int recusadas = 0;  // of which the shop database refused (with their reasons)
         EntregaContingencia::Resultado resultado;
     };
 

@@ -239,6 +239,13 @@ void TfrmPdvLumiraP::montaMenu() {
             retrato_->Pede();
         }
     });
+    // The journal's sales still waiting for the server, and why the server refused any of them.
+    comando("VENDAS EM CONTINGÊNCIA", {}, [this] {
+        if (contingencia_) {
+            dialogos_.Mensagem("Vendas em Contingência", contingencia_->ResumoPendentes(),
+                               Icone::Informacao);
+        }
+    });
 }
 
 void TfrmPdvLumiraP::contextMenuEvent(QContextMenuEvent* evento) {
@@ -270,10 +277,7 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     retrato_->Inicia(kMinutosEntreCopias);
     entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
     entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) {
-        for (const QString& recusa : s.resultado.recusas) {
-            qWarning("Venda em contingência recusada pelo servidor: %s", qUtf8Printable(recusa));
-        }
-        contingenciaVerificada(s.pendentes, s.resultado.entregues, s.servidorResponde);
+        contingenciaVerificada(s);
     };
     try {
         caixa_.RetomaVendaEmContingencia();
@@ -285,11 +289,11 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     Espelha();
 }
 
-void TfrmPdvLumiraP::contingenciaVerificada(int pendentes, int entregues, bool servidorResponde) {
-    if (servidorResponde) {
+void TfrmPdvLumiraP::contingenciaVerificada(const EntregaEmSegundoPlano::Situacao& s) {
+    if (s.servidorResponde) {
         caixa_.ServidorDeVolta();
     }
-    caixa_.MostraPendentes(pendentes, entregues);
+    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas);
     entrega_->EmContingencia(caixa_.EmContingencia());
     Espelha();
 }
@@ -505,12 +509,13 @@ void TfrmPdvLumiraP::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
-    if (caixa_.Pendentes() > 0 &&
+    const int pendentes = caixa_.Pendentes();
+    if (pendentes > 0 &&
         !dialogos_.Pergunta("Aviso do Sistema",
                             QStringLiteral("%1 venda(s) feitas em contingência ainda não foram "
                                            "enviadas ao servidor de dados. Elas serão enviadas "
                                            "quando o caixa for aberto de novo. Sair assim mesmo?")
-                                .arg(caixa_.Pendentes()),
+                                .arg(pendentes),
                             Icone::Pergunta)) {
         evento->ignore();
         return;

@@ -5,6 +5,7 @@
 #include "escala_proporcional.h"
 #include "posprinter/pos_printer.h"
 #include "sale/caixa.h"
+#include "sale/entrega_em_segundo_plano.h"
 
 #include <QWidget>
 #include <functional>
@@ -91,7 +92,7 @@ private:
     void montaTela();
     void montaMenu();
 
-    void contingenciaVerificada(int pendentes, int entregues, bool servidorResponde);
+    void contingenciaVerificada(const EntregaEmSegundoPlano::Situacao& situacao);
 
     Caixa caixa_;
     Dialogos& dialogos_;

@@ -2,6 +2,7 @@
 // and, with the server stopped part of the way, in contingency on another; once the server is
 // back the journal is delivered, and both databases must hold the same rows.
 #include "sale/contingencia.h"
+#include "data/arquivo_sqlite.h"
 #include "data/atualizacao_esquema.h"
 #include "data/dialogos.h"
 #include "data/diario_local.h"
@@ -107,6 +108,12 @@ protected:
             l << b.Valor(QStringLiteral("select group_concat(") + sql);
         }
         return l;
+    }
+    // SQL on the journal's file, beside the register's own connection to it.
+    void diarioExecuta(const QString& sql) {
+        ArquivoSqlite arquivo(caminhoDiario);
+        QSqlDatabase banco = arquivo.Banco();
+        ArquivoSqlite::Executa(banco, sql);
     }
     EntregaContingencia::Resultado entrega() {
         servidor.Inicia();
@@ -406,6 +413,155 @@ TEST_F(ContingenciaTest, AClosingWhoseReplyWasLostIsNotDeliveredTwice) {
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// A journal step and the state it changes are one write: the closing's end command fails to reach
+// the disk with the sale's new state, and the journal holds neither; the sale stays open on screen
+// and in the journal, is closed again, and is delivered once.
+TEST_F(ContingenciaTest, AClosingCutBetweenItsJournalWritesLeavesNeither) {
+    twin.vende("1");
+    twin.vende("3", "2");
+    twin.fecha();
+    servidor.Para();
+    caixa.vende("1");
+    caixa.vende("3", "2");
+    diarioExecuta(  // a full disk at the second write
+        "create trigger disco_cheio before update of situacao on venda when new.situacao = "
+        "'encerrada' begin select raise(abort, 'disco cheio'); end");
+    EXPECT_ANY_THROW(caixa.fecha());
+    EXPECT_TRUE(caixa.caixa.Estado.CupomAberto);
+    {
+        DiarioLocal diario(caminhoDiario);
+        ASSERT_TRUE(diario.VendaAberta());
+        for (const DiarioLocal::Comando& c : diario.Comandos(diario.VendaAberta()->local)) {
+            EXPECT_NE(c.tipo, "fecha");
+        }
+    }
+    diarioExecuta("drop trigger disco_cheio");
+    caixa.fecha();
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+// A journal written by an earlier version, cut between the end command and the sale's state: the
+// sale is taken as ended, not open, and an end command written twice (the cashier closed the sale
+// that came back open) is delivered once.
+TEST_F(ContingenciaTest, AnEndCommandWithoutItsStateOrWrittenTwiceIsDeliveredOnce) {
+    for (Registro* r : {&twin, &caixa}) {
+        if (r == &caixa) {
+            servidor.Para();
+        }
+        r->vende("1", "2");
+        r->fecha();
+        r->vende("3");
+        r->caixa.CancelarCupom1Click();
+    }
+    {
+        DiarioLocal diario(caminhoDiario);
+        const auto fecha = diario.Comandos(1).constLast();
+        ASSERT_EQ(fecha.tipo, "fecha");
+        diario.Registra(1, "fecha", fecha.dados);  // the closing again
+        diario.Registra(2, "cancela_venda", {});
+    }
+    diarioExecuta("update venda set situacao = 'aberta'");
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_FALSE(diario.VendaAberta());
+    EXPECT_EQ(diario.Pendentes().size(), 2);
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 2);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+// Any error of the shop database but an outage refuses that sale alone: the next is delivered,
+// and the refused one waits, its reason in the journal and in the cashier's list.
+TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
+    servidor.Para();
+    for (const char* codigo : {"3", "1"}) {
+        caixa.vende(codigo);
+        caixa.fecha();
+    }
+    servidor.Inicia();
+    banco.conexao().Connect();
+    banco.ExecutaScript(
+        "create trigger recusa before insert on entregacontingencia for each row begin if "
+        "new.venda_local = 1 then signal sqlstate '45000' set message_text = 'venda bloqueada "
+        "pela retaguarda'; end if; end;\n");
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_TRUE(r.recusas.first().startsWith("C1: ")) << r.recusas.first().toStdString();
+    EXPECT_TRUE(r.recusas.first().contains("venda bloqueada pela retaguarda"))
+        << r.recusas.first().toStdString();
+    EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
+    EXPECT_EQ(caixa.caixa.Pendentes(), 1);
+    EXPECT_TRUE(contingencia.ResumoPendentes().startsWith(
+        "C1: recusada pelo servidor: venda bloqueada pela retaguarda"))
+        << contingencia.ResumoPendentes().toStdString();
+    caixa.caixa.MostraPendentes(1, 1, 1);
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao,
+              "1 venda(s) em contingência aguardando envio ao servidor (1 recusada(s): veja "
+              "VENDAS EM CONTINGÊNCIA)");
+}
+
+}  // namespace
+
+namespace {
+
+// F10 in contingency, with the server answering again before the register left it: the sale
+// chosen is printed from the database, not the sale the register closed last in contingency.
+TEST_F(ContingenciaTest, AReprintInContingencyPrintsTheSaleChosen) {
+    caixa.vende("3");
+    caixa.fecha();
+    const QString real = banco.Valor("select max(numped) from pedido");
+    servidor.Para();
+    caixa.vende("1", "2");
+    caixa.fecha();
+    ASSERT_TRUE(caixa.caixa.EmContingencia());
+    servidor.Inicia();
+    caixa.caixa.Tela.lblCOO = real;  // as the reprint window chooses a sale
+    caixa.caixa.Estado.NumPedAtual = "0";
+    CupomNaoFiscal documento(caixa.caixa);
+    documento.Query_Pedido();
+    const QStringList cupom = documento.DocumentoImpressora(48);
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: " + real.rightJustified(4, '0')))
+        << cupom.join('\n').toStdString();
+    EXPECT_FALSE(cupom.join('\n').contains("PROVISORIO")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>000003 UN  CAFE")) << cupom.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// An item rung at delivery on a sale begun online takes the number after the highest the sale has,
+// as online: an item cancelled before the outage leaves its number unused.
+TEST_F(ContingenciaTest, ItemsRungAtDeliveryAreNumberedAsOnline) {
+    auto antes = [](Registro& r) {
+        r.vende("1");
+        r.vende("3");
+        r.operador.linha = "1";
+        r.caixa.CancelaItem1Click();
+    };
+    auto depois = [](Registro& r) {
+        r.vende("2");
+        r.fecha();
+    };
+    antes(twin);
+    depois(twin);
+    antes(caixa);
+    servidor.Para();
+    depois(caixa);
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(gemeo.Valor("select group_concat(numitem order by numitem) from pedidoitens"), "2,3");
     EXPECT_EQ(linhas(banco), linhas(gemeo));
 }
 

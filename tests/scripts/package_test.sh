@@ -17,6 +17,54 @@ dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g' | whi
   dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed ||
     { echo "missing dependency: $p" >&2; exit 1; }
 done
+# Every run-time piece the programs load comes with the package's Depends: a machine with the
+# development libraries has them all, a shop's machine only what the Depends bring. The pieces: the
+# libraries the programs and their Qt plugins link, and the plugins themselves (the SQL drivers the
+# code opens by name, the desktop's platform).
+declare -A FECHO=()
+fecha_dependencias() {
+  local p
+  for p in "$@"; do
+    [ -n "$p" ] && [ -z "${FECHO[$p]:-}" ] || continue
+    if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+      # A virtual package: the installed packages that provide it.
+      local provedores
+      provedores=$(dpkg-query -W -f='${Package} ${Provides}\n' |
+        awk -v v="$p" '{for (i = 2; i <= NF; i++) { sub(/,$/, "", $i); if ($i == v) print $1 }}')
+      FECHO[$p]=1
+      # shellcheck disable=SC2086
+      fecha_dependencias $provedores
+      continue
+    fi
+    FECHO[$p]=1
+    # shellcheck disable=SC2046
+    fecha_dependencias $(dpkg-query -W -f='${Depends}, ${Pre-Depends}\n' "$p" |
+      tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/:any//; s/ //g')
+  done
+}
+# shellcheck disable=SC2046
+fecha_dependencias $(dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g')
+ARQUIVOS_FECHO=$(for p in "${!FECHO[@]}"; do dpkg -L "$p" 2>/dev/null; done |
+  while read -r f; do if [ -f "$f" ]; then realpath "$f"; fi; done | sort -u)
+trazido() { grep -qxF "$(realpath "$1")" <<<"$ARQUIVOS_FECHO"; }
+PLUGINS=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+PECAS=("$PLUGINS/platforms/libqxcb.so")
+for driver in $(grep -rhoE 'QStringLiteral\("Q(SQLITE|MYSQL)"\)' "$(dirname "$0")/../../src" |
+  grep -oE 'Q(SQLITE|MYSQL)' | sort -u); do
+  case $driver in
+    QSQLITE) PECAS+=("$PLUGINS/sqldrivers/libqsqlite.so") ;;
+    QMYSQL) PECAS+=("$PLUGINS/sqldrivers/libqsqlmysql.so") ;;
+  esac
+done
+for peca in "${PECAS[@]}"; do
+  trazido "$peca" || { echo "not brought by the package's Depends: $peca" >&2; exit 1; }
+done
+for elf in "$RAIZ"/usr/bin/* "${PECAS[@]}"; do
+  ldd "$elf" | awk '/=> \// {print $3}' | while read -r biblioteca; do
+    trazido "$biblioteca" ||
+      { echo "not brought by the package's Depends: $biblioteca (for $elf)" >&2; exit 1; }
+  done
+done
 grep -q "render" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --help 2>/dev/null)"
 grep -q "^pdv-lumira [0-9]" <<<"$("$RAIZ/usr/bin/pdv-lumira" --version)"
 grep -q "^pdv-posprinter [0-9]" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --version)"
