@@ -17,6 +17,11 @@ constexpr const char* kEntregaContingencia =
     "bigint not null, numped int null, codcaixa int null, entregue_em datetime not null, primary "
     "key (diario, venda_local)) engine=InnoDB default charset=utf8mb4";
 
+constexpr const char* kChaveComAbertura =
+    "alter table entregacontingencia add aberta_em datetime(3) null, add digital char(64) null, "
+    "add provisorio varchar(24) null, drop primary key, add unique key entrega_venda (diario, "
+    "venda_local, aberta_em), add key entrega_numped (numped)";
+
 constexpr Alteracao alteracoes[] = {
     {"select RecebeCaixa from cadparametros",
      "alter table cadparametros add RecebeCaixa char(1) default 'S'"},
@@ -35,6 +40,9 @@ constexpr Alteracao alteracoes[] = {
     // The register's own: the sales delivered after selling through an outage, one row per
     // journal and local sale, written in the delivery's transaction.
     {"select diario from entregacontingencia limit 1", kEntregaContingencia},
+    // A sale's key also holds when it was opened, so that a journal restored from a backup numbers
+    // new sales without them being taken for delivered ones, and a fingerprint of its commands.
+    {"select digital from entregacontingencia limit 1", kChaveComAbertura},
 };
 
 }  // namespace

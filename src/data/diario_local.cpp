@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <stdexcept>
@@ -40,13 +41,23 @@ QString agora() {
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
 }
 
-constexpr const char* kColunasVenda = "select local, situacao, aberta_em, numped, erro from venda";
+constexpr const char* kColunasVenda =
+    "select local, situacao, aberta_em, numped, erro, codcaixa from venda";
 
 DiarioLocal::Venda venda(const QSqlQuery& q) {
-    return {q.value(0).toLongLong(), situacao(q.value(1).toString()),
+    return {q.value(0).toLongLong(),
+            situacao(q.value(1).toString()),
             QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs),
-            q.value(3).toLongLong(), q.value(4).toString()};
+            q.value(3).toLongLong(),
+            q.value(4).toString(),
+            q.value(5).toString()};
 }
+
+// Columns that journals of earlier versions lack: table, column.
+const char* const kColunasNovas[][2] = {
+    {"diario", "maquina"}, {"venda", "codcaixa"},   {"comando", "codusur"},
+    {"comando", "login"},  {"comando", "codcaixa"},
+};
 
 }  // namespace
 
@@ -67,17 +78,70 @@ DiarioLocal::DiarioLocal(const QString& caminho) {
     for (const char* sql : kTabelas) {
         executa(QString::fromLatin1(sql));
     }
+    // The register and its delivery thread may open the journal at once.
+    EmTransacao([this] { acrescentaColunas(); });
     QSqlQuery q(arquivo_->Banco());
-    if (!q.exec(QStringLiteral("select chave from diario"))) {
+    if (!q.exec(QStringLiteral("select chave, maquina from diario"))) {
         ArquivoSqlite::Falha(q);
     }
     if (q.next()) {
         chave_ = q.value(0).toString();
+        const bool semMaquina = q.value(1).toString().isEmpty();
+        q.finish();
+        if (semMaquina) {  // made before the machine was recorded: made here
+            Adota();
+        }
     } else {
+        q.finish();
         chave_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        executa(QStringLiteral("insert into diario (chave) values (?)"), {chave_});
+        executa(QStringLiteral("insert into diario (chave, maquina) values (?, ?)"),
+                {chave_, MaquinaAtual()});
     }
     reparaVendasTerminadas();
+}
+
+QString DiarioLocal::Venda::Provisorio() const {
+    return codcaixa.isEmpty() ? QStringLiteral("C%1").arg(local)
+                              : QStringLiteral("C%1-%2").arg(codcaixa).arg(local);
+}
+
+QString DiarioLocal::MaquinaAtual() {
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
+}
+
+bool DiarioLocal::DeOutraMaquina() const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QStringLiteral("select maquina from diario"))) {
+        ArquivoSqlite::Falha(q);
+    }
+    return q.next() && q.value(0).toString() != MaquinaAtual();
+}
+
+void DiarioLocal::Adota() {
+    executa(QStringLiteral("update diario set maquina = ?"), {MaquinaAtual()});
+}
+
+bool DiarioLocal::temColuna(const QString& tabela, const QString& coluna) const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QStringLiteral("pragma table_info(%1)").arg(tabela))) {
+        ArquivoSqlite::Falha(q);
+    }
+    while (q.next()) {
+        if (q.value(1).toString() == coluna) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DiarioLocal::acrescentaColunas() {
+    for (const auto& [tabela, coluna] : kColunasNovas) {
+        if (!temColuna(QLatin1String(tabela), QLatin1String(coluna))) {
+            executa(QStringLiteral("alter table %1 add column %2 text")
+                        .arg(QLatin1String(tabela), QLatin1String(coluna)));
+        }
+    }
 }
 
 // A journal written before each step was one transaction may hold a sale whose end command was
@@ -128,8 +192,10 @@ void DiarioLocal::executa(const QString& sql, const QVariantList& valores) const
 
 qint64 DiarioLocal::AbreVenda() {
     QSqlQuery q(arquivo_->Banco());
-    q.prepare(QStringLiteral("insert into venda (situacao, aberta_em) values ('aberta', ?)"));
+    q.prepare(QStringLiteral(
+        "insert into venda (situacao, aberta_em, codcaixa) values ('aberta', ?, ?)"));
     q.addBindValue(agora());
+    q.addBindValue(autor_.codcaixa);
     if (!q.exec()) {
         ArquivoSqlite::Falha(q);
     }
@@ -137,10 +203,10 @@ qint64 DiarioLocal::AbreVenda() {
 }
 
 void DiarioLocal::Registra(qint64 venda, const QString& tipo, const QJsonObject& dados) {
-    executa(
-        QStringLiteral("insert into comando (venda, tipo, dados, feito_em) values (?, ?, ?, ?)"),
-        {venda, tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)),
-         agora()});
+    executa(QStringLiteral("insert into comando (venda, tipo, dados, feito_em, codusur, login, "
+                           "codcaixa) values (?, ?, ?, ?, ?, ?, ?)"),
+            {venda, tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)),
+             agora(), autor_.codusur, autor_.login, autor_.codcaixa});
 }
 
 void DiarioLocal::Encerra(qint64 venda) {
@@ -182,17 +248,20 @@ std::optional<DiarioLocal::Venda> DiarioLocal::Le(qint64 local) const {
 
 QList<DiarioLocal::Comando> DiarioLocal::Comandos(qint64 venda) const {
     QSqlQuery q(arquivo_->Banco());
-    q.prepare(QStringLiteral(
-        "select id, tipo, dados, feito_em from comando where venda = ? order by id"));
+    q.prepare(
+        QStringLiteral("select id, tipo, dados, feito_em, codusur, login, codcaixa from "
+                       "comando where venda = ? order by id"));
     q.addBindValue(venda);
     if (!q.exec()) {
         ArquivoSqlite::Falha(q);
     }
     QList<Comando> comandos;
     while (q.next()) {
-        comandos.push_back({q.value(0).toLongLong(), q.value(1).toString(),
+        comandos.push_back({q.value(0).toLongLong(),
+                            q.value(1).toString(),
                             QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
-                            QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs)});
+                            QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs),
+                            {q.value(4).toString(), q.value(5).toString(), q.value(6).toString()}});
     }
     return comandos;
 }

@@ -16,23 +16,37 @@ class ArquivoSqlite;
 // the window shows its effect, so a register killed or powered off comes back with its open sale
 // and every finished sale still to be delivered. A file that only the operator's account can read.
 //
-// The journal has a key of its own, made with the file: a sale is named in the shop database by
-// that key and its local number, which no other register or journal can repeat.
+// The journal has a key of its own, made with the file, and remembers the machine it was made on:
+// a sale is named in the shop database by that key, its local number and when it was opened, so
+// that a journal restored from a backup or copied numbers its new sales again without taking
+// them for sales already delivered. Each command records when, by which operator and on which
+// register it was done: a delivered sale is booked with those.
 class DiarioLocal {
 public:
     enum class Situacao { Aberta, Encerrada, Cancelada, Entregue };
+    // Who works the register: written with each command.
+    struct Autor {
+        QString codusur;
+        QString login;
+        QString codcaixa;
+    };
     struct Comando {
         qint64 id = 0;
         QString tipo;
         QJsonObject dados;
         QDateTime feitoEm;
+        Autor autor;  // empty in journals written before it was recorded
     };
     struct Venda {
-        qint64 local = 0;  // the provisional number (the journal's own sequence)
+        qint64 local = 0;  // the journal's own sequence
         Situacao situacao = Situacao::Aberta;
         QDateTime abertaEm;
         qint64 numped = 0;  // the real number, once delivered
         QString erro;       // why the last delivery failed
+        QString codcaixa;   // the register it was sold on
+        // The number the receipt printed: "C<register>-<local>", unique across the shop's
+        // registers ("C<local>" for a sale of a journal that did not record its register).
+        QString Provisorio() const;
     };
 
     // Opens the journal, creating it when missing. Throws std::runtime_error when it cannot.
@@ -43,6 +57,16 @@ public:
 
     static QString CaminhoPadrao();
     const QString& Chave() const { return chave_; }
+    // The commands written from now on are this operator's, on this register.
+    void DefineAutor(const Autor& autor) { autor_ = autor; }
+    const Autor& AutorAtual() const { return autor_; }
+    // This machine, as the journal names the one it was made on.
+    static QString MaquinaAtual();
+    // A journal copied or restored onto another machine than the one it was made on: its sales
+    // are delivered only once a person has said they are this register's (Adota).
+    // Read from the file each time: another process may have taken it meanwhile.
+    bool DeOutraMaquina() const;
+    void Adota();
 
     // Runs `escritas` as one SQLite transaction: a power cut, a full disk or an error half-way
     // leaves none of them. Not nested.
@@ -64,7 +88,10 @@ public:
 
 private:
     void reparaVendasTerminadas();
+    void acrescentaColunas();
+    bool temColuna(const QString& tabela, const QString& coluna) const;
     void executa(const QString& sql, const QVariantList& valores = {}) const;
     std::unique_ptr<ArquivoSqlite> arquivo_;
     QString chave_;
+    Autor autor_;
 };

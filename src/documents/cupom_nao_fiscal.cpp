@@ -129,15 +129,14 @@ bool CupomNaoFiscal::daVendaEncerradaEmContingencia() const {
     const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
     const QString& pedido = caixa_.Estado.NumPedAtual;
     return venda.local > 0 &&
-           (pedido == caixa_.contingencia->NumeroProvisorio(venda.local) ||
+           (pedido == venda.provisorio ||
             (venda.numpedOnline > 0 && pedido == QString::number(venda.numpedOnline)));
 }
 
 void CupomNaoFiscal::carregaDaContingencia() {
     const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
     provisorio_ = venda.numpedOnline > 0 ? QString::number(venda.numpedOnline)
-                                         : caixa_.contingencia->NumeroProvisorio(venda.local) +
-                                               QStringLiteral(" (PROVISORIO)");
+                                         : venda.provisorio + QStringLiteral(" (PROVISORIO)");
     Query cliente(caixa_.ConexaoDeLeitura());
     cliente.SQL = caixa_.qryCliente.SQL;
     cliente.Open();

@@ -78,6 +78,15 @@ void Caixa::travaVendaAberta() {
     }
 }
 
+QDateTime Caixa::Agora() const {
+    return MomentoRegistrado.isValid() ? MomentoRegistrado : QDateTime::currentDateTime();
+}
+
+QVariant Caixa::DiaRegistrado() const {
+    return MomentoRegistrado.isValid() ? QVariant(MomentoRegistrado.date())
+                                       : QVariant(QMetaType::fromType<QDate>());
+}
+
 void Caixa::AbrirCupom1Click() {
     Estado.CodCliVenda = 0;
     ReabreParametros();
@@ -90,6 +99,7 @@ void Caixa::AbrirCupom1Click() {
     qryCliente.Close();
     qryCliente.SQL = QStringList{"select * from cadcliente ", " where codcli=" + codCli};
     if (EmContingencia()) {
+        autorNaContingencia();
         contingencia->AbreVenda(0, {});
         Estado.NumPedAtual = contingencia->NumeroProvisorio();
         Estado.CupomAberto = true;
@@ -99,9 +109,10 @@ void Caixa::AbrirCupom1Click() {
         return;
     }
     Query insercao(conexao_);
-    const qint64 numPed = insercao.Inserir("pedido", {{"dtpedido", QDate::currentDate()},
-                                                      {"hrpedido", QTime::currentTime()},
-                                                      {"codcli", codCli.toLongLong()}});
+    const QDateTime agora = Agora();
+    const qint64 numPed = insercao.Inserir(
+        "pedido",
+        {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli.toLongLong()}});
     Estado.NumPedAtual = QString::number(numPed);
 
     Estado.CupomAberto = true;

@@ -55,6 +55,13 @@ public:
     // The product chosen in the product search window (the hand-back query).
     Query qryProdutoEscolhido;
 
+    // A journal sale being delivered: when the till did the command in course. The sale, its
+    // items, its receivables and their due dates are booked then (invalid: now).
+    QDateTime MomentoRegistrado;
+    QDateTime Agora() const;
+    // For "coalesce(:dia, current_date)": the recorded day, or null for the server's own.
+    QVariant DiaRegistrado() const;
+
     // Selling through an outage: the window sets it when the register keeps a local copy (null:
     // an outage is only said). See ComContingencia.
     Contingencia* contingencia = nullptr;
@@ -77,7 +84,9 @@ public:
     // The status line's word on the journal's sales still waiting for delivery (and, once none
     // waits, that they were delivered).
     // The sales the shop database refused stay counted there until delivered.
-    void MostraPendentes(int pendentes, int entregues, int recusadas = 0);
+    // A journal from another machine is said instead, until a person takes it.
+    void MostraPendentes(int pendentes, int entregues, int recusadas = 0,
+                         bool outraMaquina = false);
     // The journal's sales not yet delivered, read from the journal now (a sale closed a second
     // ago counts).
     int Pendentes();
@@ -172,6 +181,7 @@ private:
     void excluirItem1Click(qint64 coditem);
     bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
     void mostraItensLocais();
+    void autorNaContingencia();
     bool voltarAoServidor_ = false;
     int pendentes_ = 0;
     void repinta();

@@ -4,6 +4,7 @@
 #include "contingencia.h"
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
+#include "data/texto.h"
 
 #include <QTime>
 
@@ -33,6 +34,7 @@ bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela
         return false;
     }
     try {
+        autorNaContingencia();
         contingencia->Diario();  // a journal that cannot be written sells nothing
         if (!contingencia->Entra()) {
             qWarning("Sem cópia local para vender em contingência");
@@ -51,6 +53,11 @@ bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela
         mostraItensLocais();
     }
     return true;
+}
+
+// The journal records who sells, and where, with each command.
+void Caixa::autorNaContingencia() {
+    contingencia->DefineAutor({Sessao.CodUsuario, Sessao.NomeLogin, SoNumeros(Sessao.CodCaixa)});
 }
 
 void Caixa::mostraItensLocais() {
@@ -96,6 +103,7 @@ bool Caixa::RetomaVendaEmContingencia() {
     if (!contingencia || !contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
         return false;
     }
+    autorNaContingencia();
     contingencia->RetomaVenda();
     ReabreParametros();
     qryCliente.Close();
@@ -125,8 +133,13 @@ int Caixa::Pendentes() {
     }
 }
 
-void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas) {
-    if (pendentes > 0) {
+void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas, bool outraMaquina) {
+    if (outraMaquina) {
+        Tela.lblConexao = QStringLiteral(
+            "O diário de contingência veio de outra máquina: nada é "
+            "enviado ao servidor até confirmar em VENDAS EM "
+            "CONTINGÊNCIA");
+    } else if (pendentes > 0) {
         Tela.lblConexao = QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
                               .arg(pendentes);
         if (recusadas > 0) {

@@ -148,13 +148,14 @@ void Caixa::InserirItens() {
                     "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
                     "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as "
                     "decimal(65,30)),"
-                    "current_date,cast(:q as decimal(65,30)),:numitem,00000000000)"};
+                    "coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000)"};
                 q.ParamByName("numped", Estado.NumPedAtual);
                 q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
                 q.ParamByName("codprod", codprod);
                 q.ParamByName("p", P);
                 q.ParamByName("q", Q);
                 q.ParamByName("numitem", Estado.ContadorItens);
+                q.ParamByName("dia", DiaRegistrado());
                 q.ExecSQL();
 
                 ReabreParametros();

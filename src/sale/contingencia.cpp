@@ -1,6 +1,7 @@
 #include "contingencia.h"
 
 #include "data/conexao.h"
+#include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/retrato_local.h"
 
@@ -59,12 +60,16 @@ Conexao& Contingencia::Leitura() {
 DiarioLocal& Contingencia::Diario() {
     if (!diario_) {
         diario_ = std::make_unique<DiarioLocal>(caminhoDiario_);
+        diario_->DefineAutor(autor_);
     }
     return *diario_;
 }
 
-QString Contingencia::NumeroProvisorio(qint64 local) const {
-    return QStringLiteral("C%1").arg(local);
+void Contingencia::DefineAutor(const DiarioLocal::Autor& autor) {
+    autor_ = autor;
+    if (diario_) {
+        diario_->DefineAutor(autor_);
+    }
 }
 
 void Contingencia::AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens) {
@@ -79,6 +84,7 @@ void Contingencia::AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::
         Diario().Registra(venda, QStringLiteral("abre"), dados);
     });
     vendaLocal_ = venda;
+    provisorio_ = Diario().Le(venda)->Provisorio();
     aplica(QStringLiteral("abre"), dados);
 }
 
@@ -88,6 +94,7 @@ bool Contingencia::RetomaVenda() {
         return false;
     }
     vendaLocal_ = aberta->local;
+    provisorio_ = aberta->Provisorio();
     for (const DiarioLocal::Comando& c : Diario().Comandos(vendaLocal_)) {
         aplica(c.tipo, c.dados);
     }
@@ -133,6 +140,7 @@ void Contingencia::CancelaVenda() {
         Diario().Cancela(vendaLocal_);
     });
     vendaLocal_ = 0;
+    provisorio_.clear();
     itens_.clear();
 }
 
@@ -145,8 +153,9 @@ void Contingencia::RegistraPagamento(const QJsonObject& pagamento, bool final) {
         }
     });
     if (final) {
-        ultimaEncerrada_ = {vendaLocal_, numpedOnline_, itens_, pagamento};
+        ultimaEncerrada_ = {vendaLocal_, provisorio_, numpedOnline_, itens_, pagamento};
         vendaLocal_ = 0;
+        provisorio_.clear();
         itens_.clear();
     }
 }
@@ -167,6 +176,20 @@ void Contingencia::aplica(const QString& tipo, const QJsonObject& dados) {
     }
 }
 
+bool Contingencia::AdotaDiarioSePedido(Dialogos& dialogos) {
+    if (!Diario().DeOutraMaquina() ||
+        !dialogos.Pergunta("Vendas em Contingência",
+                           QStringLiteral("O diário de contingência deste caixa foi feito em outra "
+                                          "máquina (uma cópia ou um backup restaurado). Enviar as "
+                                          "vendas dele ao servidor como vendas deste caixa?"),
+                           Icone::Pergunta)) {
+        return false;
+    }
+    Diario().Adota();
+    qWarning("Diário de contingência de outra máquina aceito neste caixa");
+    return true;
+}
+
 QString Contingencia::ResumoPendentes() {
     const QList<DiarioLocal::Venda> pendentes = Diario().Pendentes();
     if (pendentes.isEmpty()) {
@@ -176,8 +199,8 @@ QString Contingencia::ResumoPendentes() {
     for (const DiarioLocal::Venda& v : pendentes) {
         linhas
             << (v.erro.isEmpty()
-                    ? QStringLiteral("C%1: aguardando envio").arg(v.local)
-                    : QStringLiteral("C%1: recusada pelo servidor: %2").arg(v.local).arg(v.erro));
+                    ? QStringLiteral("%1: aguardando envio").arg(v.Provisorio())
+                    : QStringLiteral("%1: recusada pelo servidor: %2").arg(v.Provisorio(), v.erro));
     }
     return linhas.join('\n');
 }

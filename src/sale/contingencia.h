@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/diario_local.h"
 #include "lista_itens.h"
 
 #include <QJsonObject>
@@ -9,7 +10,7 @@
 #include <vector>
 
 class Conexao;
-class DiarioLocal;
+class Dialogos;
 
 // Selling while the shop database cannot be reached (contingência): the register's reads go to
 // its local copy, every command of the sale is written to the journal before the window shows
@@ -35,9 +36,9 @@ public:
 
     // The sale in course: 0 when none. Its number in the journal is the provisional number.
     qint64 VendaLocal() const { return vendaLocal_; }
-    QString NumeroProvisorio() const { return NumeroProvisorio(vendaLocal_); }
-    // The printed number of the journal's sale `local`.
-    QString NumeroProvisorio(qint64 local) const;
+    QString NumeroProvisorio() const { return provisorio_; }
+    // The commands written from now on are this operator's, on this register.
+    void DefineAutor(const DiarioLocal::Autor& autor);
     // Opens the sale: a new one (numpedOnline 0) or the online sale `numpedOnline` that the
     // outage interrupted, with the items its list showed.
     void AbreVenda(qint64 numpedOnline, const std::vector<ListaItens::Item>& itens);
@@ -55,6 +56,7 @@ public:
     // The sale the last closing finished, for its receipt.
     struct VendaEncerrada {
         qint64 local = 0;
+        QString provisorio;
         qint64 numpedOnline = 0;
         std::vector<ListaItens::Item> itens;
         QJsonObject pagamento;
@@ -63,6 +65,9 @@ public:
     // The list's rows (ListaItens::Carrega).
     std::vector<std::vector<QVariant>> Linhas() const;
     qint64 NumpedOnline() const { return numpedOnline_; }
+    // A journal made on another machine (copied, restored): asks whether its sales are this
+    // register's; true when the answer took it (its sales are then delivered).
+    bool AdotaDiarioSePedido(Dialogos& dialogos);
     // For the cashier: the journal's sales waiting for the server, each with the reason the
     // server refused it, if it did.
     QString ResumoPendentes();
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<DiarioLocal> diario_;
     bool ativa_ = false;
     qint64 vendaLocal_ = 0;
+    QString provisorio_;
+    DiarioLocal::Autor autor_;
     qint64 numpedOnline_ = 0;
     VendaEncerrada ultimaEncerrada_;
     std::vector<ListaItens::Item> itens_;

@@ -79,7 +79,7 @@ bool CreditoTroca::Baixa(qint64 numped, qint64 codcli, QString& recusa) {
     qryComissao.SQL = QStringList{" update credcli ",
                                   " set UsuarioBaixaCredito=:usuario",
                                   " ,CodUsuarioBaixaCredito=:codusuario",
-                                  " ,DtBaixaCredito=current_date",
+                                  " ,DtBaixaCredito=coalesce(:dia, current_date)",
                                   " ,NumPedDest=:numped",
                                   " ,codcli=:codcli",
                                   " where CodCred=:codcred",
@@ -91,6 +91,7 @@ bool CreditoTroca::Baixa(qint64 numped, qint64 codcli, QString& recusa) {
     qryComissao.ParamByName("numped", numped);
     qryComissao.ParamByName("codcli", codcli);
     qryComissao.ParamByName("codcred", aceito_);
+    qryComissao.ParamByName("dia", caixa_.DiaRegistrado());
     if (qryComissao.ExecSQL() == 1) {
         return true;
     }

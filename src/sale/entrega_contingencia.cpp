@@ -9,8 +9,10 @@
 #include "finalizacao_venda.h"
 #include "pagamento_registrado.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <map>
 #include <set>
@@ -38,6 +40,23 @@ struct Recusada {
 
 constexpr int kChaveRepetida = 1062;
 
+// A journal moment as the shop database's datetime(3) takes it.
+QString momento(const QDateTime& quando) {
+    return quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// What the journal holds of a sale, in the order it was done.
+QString digitalDe(const QList<DiarioLocal::Comando>& comandos) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const DiarioLocal::Comando& c : comandos) {
+        hash.addData(c.tipo.toUtf8());
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(QJsonDocument(c.dados).toJson(QJsonDocument::Compact));
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 // Rings an item up as the till did: the product, the quantity and the price charged there.
 void lancaItem(Caixa& caixa, const QJsonObject& item) {
     caixa.qryProduto.Carrega(
@@ -57,6 +76,10 @@ EntregaContingencia::EntregaContingencia(Conexao& conexao, DiarioLocal& diario,
 
 EntregaContingencia::Resultado EntregaContingencia::EntregaPendentes() {
     Resultado resultado;
+    if (diario_.DeOutraMaquina()) {
+        resultado.outraMaquina = true;  // a person decides first (DiarioLocal::Adota)
+        return resultado;
+    }
     for (const DiarioLocal::Venda& venda : diario_.Pendentes()) {
         entrega(venda, resultado);
     }
@@ -64,6 +87,7 @@ EntregaContingencia::Resultado EntregaContingencia::EntregaPendentes() {
 }
 
 bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& resultado) {
+    const QString digital = digitalDe(diario_.Comandos(venda.local));
     qint64 numped = 0;
     QString recusa;
     QStringList avisos;
@@ -73,26 +97,8 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             recusa.clear();
             // The key first: another process delivering the same sale waits here until this
             // one commits, and then finds the sale delivered.
-            Query chave(conexao_);
-            chave.SQL = QStringList{
-                "insert into entregacontingencia (diario, venda_local, codcaixa, entregue_em)",
-                " values (:diario, :local, :caixa, now())"};
-            chave.ParamByName("diario", diario_.Chave());
-            chave.ParamByName("local", venda.local);
-            chave.ParamByName("caixa", SoNumeros(sessao_.CodCaixa).toLongLong());
-            try {
-                chave.ExecSQL();
-            } catch (const ErroBanco& e) {
-                if (e.Codigo() != kChaveRepetida) {
-                    throw;
-                }
-                Query feita(conexao_);
-                feita.SQL = QStringList{"select numped from entregacontingencia",
-                                        " where diario=:diario and venda_local=:local"};
-                feita.ParamByName("diario", diario_.Chave());
-                feita.ParamByName("local", venda.local);
-                feita.Open();
-                numped = feita.FieldByName("numped").AsInteger();
+            if (const auto feita = chaveRegistrada(venda, digital)) {
+                numped = *feita;
                 return;  // delivered before (a COMMIT whose reply was lost, another process)
             }
             numped = refaz(venda, recusa);
@@ -109,8 +115,8 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             estoque.ParamByName("numped", numped);
             estoque.Open();
             for (estoque.First(); !estoque.Eof(); estoque.Next()) {
-                avisos << QStringLiteral("C%1 (pedido %2): estoque de %3 %4 ficou em %5")
-                              .arg(venda.local)
+                avisos << QStringLiteral("%1 (pedido %2): estoque de %3 %4 ficou em %5")
+                              .arg(venda.Provisorio())
                               .arg(numped)
                               .arg(estoque.FieldByName("codprod").AsString(),
                                    estoque.FieldByName("descricao").AsString(),
@@ -118,10 +124,12 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             }
             Query marca(conexao_);
             marca.SQL = QStringList{"update entregacontingencia set numped=:numped",
-                                    " where diario=:diario and venda_local=:local"};
+                                    " where diario=:diario and venda_local=:local",
+                                    " and aberta_em=:aberta"};
             marca.ParamByName("numped", numped);
             marca.ParamByName("diario", diario_.Chave());
             marca.ParamByName("local", venda.local);
+            marca.ParamByName("aberta", momento(venda.abertaEm));
             marca.ExecSQL();
         });
     } catch (const Recusada& r) {
@@ -135,6 +143,8 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
         return recusaVenda(venda, QString::fromUtf8(e.what()), resultado);
     }
     diario_.MarcaEntregue(venda.local, numped);
+    qInfo("Venda %s entregue ao servidor como pedido %lld", qUtf8Printable(venda.Provisorio()),
+          numped);
     ++resultado.entregues;
     for (const QString& aviso : avisos) {
         qWarning("Venda em contingência entregue com estoque negativo: %s", qUtf8Printable(aviso));
@@ -143,15 +153,78 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
     return true;
 }
 
+// The delivery key of a sale: the journal's key, its local number and when it was opened, with a
+// fingerprint of its commands. The real number when the sale was delivered before; nothing when
+// the key is new (now written, inside the delivery's transaction). The same key with another
+// fingerprint is another sale under a number already used (a journal restored mid-sale): it is
+// refused, never counted as delivered.
+std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Venda& venda,
+                                                           const QString& digital) {
+    // After the insert met the key of another process's delivery, the read must see what that
+    // process committed, not the transaction's first snapshot: a locking read.
+    auto procura = [&](bool lendoOUltimo) -> std::optional<qint64> {
+        Query feita(conexao_);
+        // A key written before the opening time was part of it names the sale alone.
+        feita.SQL = QStringList{"select numped, digital from entregacontingencia",
+                                " where diario=:diario and venda_local=:local",
+                                " and (aberta_em=:aberta or aberta_em is null)"};
+        if (lendoOUltimo) {
+            feita.SQL << QStringLiteral(" lock in share mode");
+        }
+        feita.ParamByName("diario", diario_.Chave());
+        feita.ParamByName("local", venda.local);
+        feita.ParamByName("aberta", momento(venda.abertaEm));
+        feita.Open();
+        if (feita.IsEmpty()) {
+            return std::nullopt;
+        }
+        const QString outra = feita.FieldByName("digital").AsString();
+        const qint64 numped = feita.FieldByName("numped").AsInteger();
+        if (!outra.isEmpty() && outra != digital) {
+            throw Recusada{QStringLiteral("conflito: o pedido %1 já foi entregue com este número "
+                                          "provisório e outros itens (diário restaurado ou "
+                                          "copiado?); confira antes de enviar")
+                               .arg(numped)};
+        }
+        return numped;
+    };
+    if (const auto feita = procura(false)) {
+        return feita;
+    }
+    Query chave(conexao_);
+    chave.SQL = QStringList{
+        "insert into entregacontingencia (diario, venda_local, aberta_em, digital, provisorio,",
+        " codcaixa, entregue_em)",
+        " values (:diario, :local, :aberta, :digital, :provisorio, :caixa, now())"};
+    chave.ParamByName("diario", diario_.Chave());
+    chave.ParamByName("local", venda.local);
+    chave.ParamByName("aberta", momento(venda.abertaEm));
+    chave.ParamByName("digital", digital);
+    chave.ParamByName("provisorio", venda.Provisorio());
+    chave.ParamByName(
+        "caixa",
+        SoNumeros(venda.codcaixa.isEmpty() ? sessao_.CodCaixa : venda.codcaixa).toLongLong());
+    try {
+        chave.ExecSQL();
+    } catch (const ErroBanco& e) {
+        if (e.Codigo() != kChaveRepetida) {
+            throw;
+        }
+        return procura(true);  // another process has just delivered it
+    }
+    return std::nullopt;
+}
+
 // A sale the shop database refused waits with its reason, and the next ones go on. The reason is
 // logged when it is new, not at every round that tries the sale again.
 bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo,
                                       Resultado& resultado) {
     if (motivo != venda.erro) {
-        qWarning("Venda C%lld recusada pelo servidor: %s", venda.local, qUtf8Printable(motivo));
+        qWarning("Venda %s recusada pelo servidor: %s", qUtf8Printable(venda.Provisorio()),
+                 qUtf8Printable(motivo));
         diario_.MarcaErro(venda.local, motivo);
     }
-    resultado.recusas << QStringLiteral("C%1: %2").arg(venda.local).arg(motivo);
+    resultado.recusas << QStringLiteral("%1: %2").arg(venda.Provisorio(), motivo);
     return false;
 }
 
@@ -244,6 +317,13 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
                 return numped;
             }
             continue;
+        }
+        // Booked when, by whom and on which register the till did it.
+        caixa.MomentoRegistrado = c.feitoEm;
+        if (!c.autor.codusur.isEmpty()) {
+            caixa.Sessao.CodUsuario = c.autor.codusur;
+            caixa.Sessao.NomeLogin = c.autor.login;
+            caixa.Sessao.CodCaixa = c.autor.codcaixa;
         }
         if (c.tipo == QLatin1String("abre")) {
             numped = c.dados["numped"].toInteger();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Conexao;
 
 // Delivers the sales that the journal holds (sold through an outage) to the shop database, oldest
@@ -23,8 +25,9 @@ public:
 
     struct Resultado {
         int entregues = 0;
-        QStringList recusas;  // "C12: reason", sales left pending
-        QStringList avisos;   // stock gone below zero by the delivered sales
+        QStringList recusas;        // "C12: reason", sales left pending
+        QStringList avisos;         // stock gone below zero by the delivered sales
+        bool outraMaquina = false;  // the journal was made on another machine: nothing delivered
     };
     // Delivers everything pending. Throws ErroBanco on an outage (what was delivered stays so;
     // the rest is delivered by a later call).
@@ -33,6 +36,7 @@ public:
 private:
     // Delivers one sale; false with the reason when the shop database refuses it.
     bool entrega(const DiarioLocal::Venda& venda, Resultado& resultado);
+    std::optional<qint64> chaveRegistrada(const DiarioLocal::Venda& venda, const QString& digital);
     bool recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo, Resultado& resultado);
     qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
     bool jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,

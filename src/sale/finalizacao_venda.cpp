@@ -106,7 +106,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     }
 
     parcelas_ = CalculaParcelas(caixa_.ConexaoDeLeitura(), pagamento_.Trabalho, entrada.spParcelas,
-                                QDate::currentDate());
+                                caixa_.Agora().date());
     if (!caixa_.qryCliente.Active()) {
         caixa_.Le(caixa_.qryCliente);
     }
@@ -244,7 +244,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
                                 ",codcli = :codcli",
                                 ",parcela = :parcela",
                                 ",vlliq = :valor",
-                                ",dtfaturamento = CURRENT_DATE",
+                                ",dtfaturamento = coalesce(:dia, CURRENT_DATE)",
                                 ",acertado = 'S'",
                                 ",dtvencimento = :vencimento",
                                 ",moeda = :moeda",
@@ -277,6 +277,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         conta.ParamByName("codfunc", SoNumeros(entrada.vendedor.codfunc).toLongLong());
         conta.ParamByName("codcaixa", SoNumeros(sessao.CodCaixa).toLongLong());
         conta.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
+        conta.ParamByName("dia", caixa_.DiaRegistrado());
         conta.ExecSQL();
 
         Query forma(conexao);
@@ -315,7 +316,7 @@ void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
                         ",codfunc=:codfunc",
                         ",VlDesconto=:desconto",
                         ",TaxEntrega=:entrega",
-                        ",dtfatura=CURRENT_DATE",
+                        ",dtfatura=coalesce(:dia, CURRENT_DATE)",
                         " where numped=:numped"};
     q.ParamByName("codmoeda", parcelas_.empty() ? 0 : parcelas_.back().MOEDA);
     q.ParamByName("troco", numero(valores.troco));
@@ -324,6 +325,7 @@ void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
     q.ParamByName("desconto", numero(valores.desconto));
     q.ParamByName("entrega", numero(pagamento_.Tela.edtVlEntrega));
     q.ParamByName("numped", numped);
+    q.ParamByName("dia", caixa_.DiaRegistrado());
     q.ExecSQL();
 
     q.Close();

@@ -81,8 +81,8 @@ void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {
     qryLiberacao.SQL = QStringList{"insert into liberacaopreco set",
                                    "codusuario=:codusuario",
                                    ",usuario=:usuario",
-                                   ",hora=current_time",
-                                   ",data=current_date",
+                                   ",hora=coalesce(:hora, current_time)",
+                                   ",data=coalesce(:dia, current_date)",
                                    ",codprod=0",
                                    ",pvenda=0",
                                    ",pliberado=0",
@@ -97,6 +97,10 @@ void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {
     qryLiberacao.ParamByName("codusuario", SoNumeros(caixa.Sessao.CodUsuario).toLongLong());
     qryLiberacao.ParamByName("usuario", caixa.Sessao.NomeLogin);
     qryLiberacao.ParamByName("numped", caixa.Estado.NumeroDaVenda());
+    qryLiberacao.ParamByName("dia", caixa.DiaRegistrado());
+    qryLiberacao.ParamByName("hora", caixa.MomentoRegistrado.isValid()
+                                         ? QVariant(caixa.MomentoRegistrado.time())
+                                         : QVariant(QMetaType::fromType<QTime>()));
     // The fields' texts as the window shows them (two decimals, half away from zero).
     auto v = [](Dinheiro d) {
         return LerNumeroTela(FormatFloat("0.00", d.ParaDouble())).value_or(0);

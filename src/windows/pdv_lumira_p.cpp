@@ -241,10 +241,14 @@ void TfrmPdvLumiraP::montaMenu() {
     });
     // The journal's sales still waiting for the server, and why the server refused any of them.
     comando("VENDAS EM CONTINGÊNCIA", {}, [this] {
-        if (contingencia_) {
-            dialogos_.Mensagem("Vendas em Contingência", contingencia_->ResumoPendentes(),
-                               Icone::Informacao);
+        if (!contingencia_) {
+            return;
         }
+        if (contingencia_->AdotaDiarioSePedido(dialogos_) && entrega_) {
+            entrega_->Pede();
+        }
+        dialogos_.Mensagem("Vendas em Contingência", contingencia_->ResumoPendentes(),
+                           Icone::Informacao);
     });
 }
 
@@ -293,7 +297,8 @@ void TfrmPdvLumiraP::contingenciaVerificada(const EntregaEmSegundoPlano::Situaca
     if (s.servidorResponde) {
         caixa_.ServidorDeVolta();
     }
-    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas);
+    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas,
+                           s.resultado.outraMaquina);
     entrega_->EmContingencia(caixa_.EmContingencia());
     Espelha();
 }

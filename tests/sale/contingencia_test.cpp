@@ -158,7 +158,8 @@ TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
-    EXPECT_EQ(r.avisos, QStringList{"C1 (pedido " + numped + "): estoque de 2 FEIJAO ficou em -2"});
+    EXPECT_EQ(r.avisos,
+              QStringList{"C3-1 (pedido " + numped + "): estoque de 2 FEIJAO ficou em -2"});
     EXPECT_EQ(linhas(banco), linhas(gemeo));
     EXPECT_EQ(banco.Valor("select group_concat(numped) from pedido"), numped);
     EXPECT_EQ(banco.Valor("select numped from entregacontingencia"), numped);
@@ -287,13 +288,13 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
     EXPECT_EQ(cupom.mid(8, 4),
               (QStringList{"* * * DOCUMENTO SEM VALOR FISCAL * * *", "</linha_simples>",
                            "</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>"}));
-    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: C1 (PROVISORIO)")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: C3-1 (PROVISORIO)")) << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("</ae>000001 UN  ARROZ")) << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("<N>VALOR A RECEBER............................40,00</N>"))
         << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
     EXPECT_TRUE(copia.contains("EMITIDO EM CONTINGENCIA")) << copia.join('\n').toStdString();
-    EXPECT_TRUE(copia.contains("PEDIDO: C1 (PROVISORIO)")) << copia.join('\n').toStdString();
+    EXPECT_TRUE(copia.contains("PEDIDO: C3-1 (PROVISORIO)")) << copia.join('\n').toStdString();
     servidor.Inicia();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
 }
@@ -376,7 +377,7 @@ TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     ASSERT_EQ(r.recusas.size(), 1);
-    EXPECT_TRUE(r.recusas.first().startsWith("C1: o produto 3 não entrou na venda"))
+    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: o produto 3 não entrou na venda"))
         << r.recusas.first().toStdString();
     DiarioLocal diario(caminhoDiario);
     ASSERT_EQ(diario.Pendentes().size(), 1);
@@ -498,13 +499,13 @@ TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     ASSERT_EQ(r.recusas.size(), 1);
-    EXPECT_TRUE(r.recusas.first().startsWith("C1: ")) << r.recusas.first().toStdString();
+    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: ")) << r.recusas.first().toStdString();
     EXPECT_TRUE(r.recusas.first().contains("venda bloqueada pela retaguarda"))
         << r.recusas.first().toStdString();
     EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
     EXPECT_EQ(caixa.caixa.Pendentes(), 1);
     EXPECT_TRUE(contingencia.ResumoPendentes().startsWith(
-        "C1: recusada pelo servidor: venda bloqueada pela retaguarda"))
+        "C3-1: recusada pelo servidor: venda bloqueada pela retaguarda"))
         << contingencia.ResumoPendentes().toStdString();
     caixa.caixa.MostraPendentes(1, 1, 1);
     EXPECT_EQ(caixa.caixa.Tela.lblConexao,
@@ -563,6 +564,109 @@ TEST_F(ContingenciaTest, ItemsRungAtDeliveryAreNumberedAsOnline) {
     EXPECT_EQ(entrega().entregues, 1);
     EXPECT_EQ(gemeo.Valor("select group_concat(numitem order by numitem) from pedidoitens"), "2,3");
     EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// A journal restored from a backup numbers its new sales again: a new sale under a number already
+// delivered is delivered as the new sale it is; a sale continued differently from a backup taken
+// while it was open is a conflict, said and never counted as delivered.
+TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
+    const QString copiaVazia = pasta.filePath("copia-vazia.sqlite");
+    const QString copiaNaVenda = pasta.filePath("copia-na-venda.sqlite");
+    servidor.Para();
+    caixa.vende("1");
+    diarioExecuta("vacuum into '" + copiaNaVenda + "'");  // C3-1 open with one item
+    caixa.vende("3");
+    caixa.fecha();
+    DiarioLocal(pasta.filePath("vazia.sqlite"));
+    {
+        ArquivoSqlite vazia(pasta.filePath("vazia.sqlite"));
+        QSqlDatabase banco = vazia.Banco();
+        ArquivoSqlite::Executa(banco, "vacuum into '" + copiaVazia + "'");
+    }
+    ASSERT_EQ(entrega().entregues, 1);
+
+    auto vendeNaCopia = [&](const QString& copia, const QString& codigo) {
+        servidor.Para();
+        Contingencia restaurada{retrato, copia};
+        Registro r{banco.conexao()};
+        r.caixa.contingencia = &restaurada;
+        if (!r.caixa.RetomaVendaEmContingencia()) {
+            r.vende(codigo);  // enters contingency
+        } else {
+            r.vende(codigo);
+        }
+        r.fecha();
+        EXPECT_TRUE(r.operador.mensagens.isEmpty()) << r.operador.mensagens.join('|').toStdString();
+        servidor.Inicia();
+        DiarioLocal diario(copia);
+        return EntregaContingencia(banco.conexao(), diario, r.caixa.Sessao).EntregaPendentes();
+    };
+    const EntregaContingencia::Resultado nova = vendeNaCopia(copiaVazia, "2");
+    EXPECT_EQ(nova.entregues, 1);
+    EXPECT_TRUE(nova.recusas.isEmpty()) << nova.recusas.join('|').toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido where Estatistica='S'"), "2");
+    EXPECT_EQ(banco.Valor("select group_concat(codprod order by codprod) from pedidoitens"),
+              "1,2,3");
+
+    const EntregaContingencia::Resultado conflito = vendeNaCopia(copiaNaVenda, "2");
+    EXPECT_EQ(conflito.entregues, 0);
+    ASSERT_EQ(conflito.recusas.size(), 1);
+    EXPECT_TRUE(conflito.recusas.first().startsWith("C3-1: conflito: o pedido "))
+        << conflito.recusas.first().toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "2");
+    EXPECT_EQ(DiarioLocal(copiaNaVenda).Pendentes().size(), 1);
+}
+
+// A journal that finds itself on another machine than the one it was made on delivers nothing
+// until a person takes it as this register's.
+TEST_F(ContingenciaTest, AJournalFromAnotherMachineWaitsForAPerson) {
+    servidor.Para();
+    caixa.vende("1");
+    caixa.fecha();
+    diarioExecuta("update diario set maquina = 'outra-maquina'");
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_TRUE(r.outraMaquina);
+    EXPECT_EQ(r.entregues, 0);
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_TRUE(diario.DeOutraMaquina());
+    EXPECT_TRUE(contingencia.AdotaDiarioSePedido(caixa.operador));  // the cashier says Yes
+    EXPECT_FALSE(diario.DeOutraMaquina());
+    EXPECT_EQ(EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao)
+                  .EntregaPendentes()
+                  .entregues,
+              1);
+}
+
+// A delivered sale is booked when, by whom and on which register it was sold, not when and by
+// whom it was delivered: its date and time, its items' date, its receivables' billing day,
+// operator and register, and the card instalments' due dates counted from the day of the sale.
+TEST_F(ContingenciaTest, ADeliveredSaleIsBookedOnItsDayUnderItsCashier) {
+    servidor.Para();
+    caixa.vende("1", "3");
+    caixa.fecha("20");  // 20 on the card in two instalments, the rest in cash
+    diarioExecuta("update comando set feito_em = '2026-12-02T18:00:00.000'");
+    diarioExecuta("update venda set aberta_em = '2026-12-02T17:59:00.000'");
+    servidor.Inicia();
+    DiarioLocal diario(caminhoDiario);
+    const SessaoOperador entregador{"OUTRO", "9", "5", "1"};  // logged in the next day
+    ASSERT_EQ(EntregaContingencia(banco.conexao(), diario, entregador).EntregaPendentes().entregues,
+              1);
+    EXPECT_EQ(banco.Valor("select concat_ws(' ', dtpedido, hrpedido, dtfatura) from pedido"),
+              "2026-12-02 18:00:00 2026-12-02");
+    EXPECT_EQ(banco.Valor("select group_concat(distinct dtpedido) from pedidoitens"), "2026-12-02");
+    EXPECT_EQ(banco.Valor("select group_concat(distinct concat_ws(' ', dtfaturamento, codusur, "
+                          "codcaixa)) from contasreceber"),
+              "2026-12-02 7 3");
+    EXPECT_EQ(banco.Valor("select group_concat(dtvencimento order by dtvencimento) from "
+                          "contasreceber"),
+              "2026-12-02,2027-01-02,2027-01-02");
+    EXPECT_EQ(banco.Valor("select concat_ws(' ', codcaixa, provisorio) from entregacontingencia"),
+              "3 C3-1");
 }
 
 }  // namespace

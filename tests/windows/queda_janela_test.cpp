@@ -125,8 +125,8 @@ TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBa
         digita("7891234567895");
         QTest::keyClick(janela.Edit1, Qt::Key_F9);
     }
-    EXPECT_EQ(recibos, (QStringList{"</ae>PEDIDO: " + numped, "</ae>PEDIDO: C2 (PROVISORIO)",
-                                    "</ae>PEDIDO: C3 (PROVISORIO)"}));
+    EXPECT_EQ(recibos, (QStringList{"</ae>PEDIDO: " + numped, "</ae>PEDIDO: C3-2 (PROVISORIO)",
+                                    "</ae>PEDIDO: C3-3 (PROVISORIO)"}));
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
 
     servidor.Inicia();
