@@ -2,6 +2,7 @@
 
 #include "impressao_venda.h"
 #include "previa/pos_previa.h"
+#include "relatorio_vendas.h"
 #include "sale/caixa.h"
 
 Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)
@@ -10,7 +11,9 @@ Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)
 void Reimpressao::Pesquisa(const QDate& inicio, const QDate& fim) {
     qryLista.Close();
     qryLista.SQL = QStringList{"select pedido.numped,pedido.dtpedido,pedido.hrpedido, ",
-                               "pedido.vltotal,pedido.vldesconto,pedido.vlliquido from pedido ",
+                               "pedido.vltotal,pedido.vldesconto,pedido.vlliquido",
+                               RelatorioVendas::kProvisorio,
+                               " from pedido ",
                                "where pedido.dtpedido between ",
                                ":inicio",
                                " and ",

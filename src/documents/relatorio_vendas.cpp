@@ -20,6 +20,11 @@ QString linhaTotal(const QString& prefixo, const QString& rotulo, Dinheiro valor
 
 }  // namespace
 
+// The number a sale sold in contingency printed on its receipt, beside its real number.
+const char* const RelatorioVendas::kProvisorio =
+    ",(select min(entregacontingencia.provisorio) from entregacontingencia where "
+    "entregacontingencia.numped = pedido.numped) provisorio";
+
 RelatorioVendas::RelatorioVendas(Conexao& conexao)
     : qryFaturamento(conexao), qrySintetico(conexao), conexao_(conexao) {}
 
@@ -29,6 +34,7 @@ void RelatorioVendas::Pesquisa(const QDate& inicio, const QDate& fim) {
     qryFaturamento.Close();
     qryFaturamento.SQL =
         QStringList{"select  pedido.numped,  pedido.dtpedido, pedido.vlliquido, cadcliente.cliente",
+                    kProvisorio,
                     "FROM pedido",
                     "left join cadcliente on pedido.codcli = cadcliente.codcli",
                     "where pedido.Estatistica='S'",
@@ -108,7 +114,9 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
     for (q.First(); !q.Eof(); q.Next()) {
         const Dinheiro liquido = Dinheiro::DeDouble(q.FieldByName("vlliquido").AsFloat());
         if (detalhado) {
-            const QString numero = q.FieldByName("numped").AsString();
+            const QString provisorio = q.FieldByName("provisorio").AsString();
+            const QString numero = q.FieldByName("numped").AsString() +
+                                   (provisorio.isEmpty() ? QString() : " (" + provisorio + ")");
             const QString data = q.FieldByName("dtpedido").AsString();
             const QString valor = dinheiro(liquido);
             l << data + "  " + numero + repete(u' ', C - (numero + data + valor).size() - 2) +

@@ -17,6 +17,9 @@ class TPosPrinter;
 class RelatorioVendas {
 public:
     explicit RelatorioVendas(Conexao& conexao);
+    // A column "provisorio" for a select from pedido: the number a sale sold in contingency
+    // printed on its receipt (empty for the others).
+    static const char* const kProvisorio;
 
     Query qryFaturamento;
     Query qrySintetico;

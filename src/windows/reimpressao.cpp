@@ -43,6 +43,7 @@ TfrmReimpressao::TfrmReimpressao(Caixa& caixa, ImpressaoVenda& impressao, QWidge
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;
     modelo_ = new ModeloQuery(logica_.qryLista,
                               {{"PEDIDO", "numped", {}, direita},
+                               {"PROVISÓRIO", "provisorio"},
                                {"DATA", "dtpedido"},
                                {"HORA", "hrpedido"},
                                {"TOTAL", "vltotal", numero, direita},

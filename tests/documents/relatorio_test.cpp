@@ -1,3 +1,4 @@
+#include "data/atualizacao_esquema.h"
 #include "data/formato_numero.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
@@ -38,6 +39,11 @@ protected:
             " (7, '2026-12-11', '15:00:00', 2, 2, 12.5, 0, 12.5, 'S', NULL);\n"
             "insert into pedidoitens (numped, codprod, qt, punit, vlliq) select numped, 1, 1, "
             "vltotal, vltotal from pedido;\n");
+        AtualizaEsquema(banco.conexao());  // as the register after connecting
+        banco.ExecutaScript(               // sale 3 was sold in contingency on register 3
+            "insert into entregacontingencia (diario, venda_local, numped, codcaixa, entregue_em, "
+            "aberta_em, provisorio) values ('d', 12, 3, 3, '2026-12-11', '2026-12-10 10:59', "
+            "'C3-12');\n");
         caixa.Sessao = {"CAIXA", "7", "3", "1"};
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
     }
@@ -63,6 +69,9 @@ TEST_F(PeriodoTest, TheReprintListHoldsFinalUncancelledPaidSalesNewestFirst) {
     Reimpressao r(caixa, impressao);
     r.Pesquisa(kDia, kDia);
     EXPECT_EQ(numeros(r.qryLista), (QStringList{"3", "2"}));
+    EXPECT_EQ(r.qryLista.FieldByName("provisorio").AsString(), "");  // sale 2, the last row
+    r.qryLista.First();
+    EXPECT_EQ(r.qryLista.FieldByName("provisorio").AsString(), "C3-12");
     r.Pesquisa(QDate(2026, 12, 9), QDate(2026, 12, 11));
     EXPECT_EQ(numeros(r.qryLista), (QStringList{"7", "3", "2", "1"}));
     r.Pesquisa(QDate(2026, 12, 11), QDate(2026, 12, 9));  // the end before the start
@@ -140,7 +149,7 @@ TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheCashCardSplit) {
         "</fn></ce><N>PEDIDOS</N>",
         "</linha_dupla>",
         "10/12/2026  2" + QString(30, u' ') + "45,00",
-        "10/12/2026  3" + QString(30, u' ') + "20,00",
+        "10/12/2026  3 (C3-12)" + QString(22, u' ') + "20,00",  // its receipt's number
         "10/12/2026  4" + QString(30, u' ') + "30,00",
         "10/12/2026  6" + QString(31, u' ') + "0,00",
         "</linha_dupla>",

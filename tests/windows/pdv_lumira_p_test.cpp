@@ -37,6 +37,7 @@ protected:
             "insert into cadparametos (codfilial, CodCliConsumidor) values (1, 1);\n"
             "insert into cadprod (codprod, descricao, und, punit) values (1, 'ARROZ', 'UN', "
             "27.9);\n");
+        AtualizaEsquema(banco.conexao());  // as the start-up does
         janela.caixa().Sessao.NomeLogin = "CAIXA";
         janela.LerINI();  // as the start-up does
         janela.caixa().qryParametros.SQL =
@@ -319,7 +320,6 @@ class PagamentoNoTeclado : public VendaNoTeclado {
 protected:
     void SetUp() override {
         VendaNoTeclado::SetUp();
-        AtualizaEsquema(banco.conexao());
         banco.ExecutaScript(
             "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
             "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, "
