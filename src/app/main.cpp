@@ -3,6 +3,7 @@
 #include "app/relogio_linux.h"
 #include "data/conexao.h"
 #include "data/diario_local.h"
+#include "data/registro_log.h"
 #include "data/retrato_local.h"
 #include "posprinter/comum/pos_printer_tipos.h"
 #include "posprinter/portas/pos_device.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName("pdv-lumira");
+    RegistroLog::Instala(RegistroLog::CaminhoPadrao());
     DialogosQt dialogos;
 
     InstanciaUnica instancia(InstanciaUnica::CaminhoPadrao());
@@ -97,7 +99,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao());
+    janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao(),
+                              credenciais.IdadeMaximaCopia);
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());
     }

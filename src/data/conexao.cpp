@@ -3,6 +3,7 @@
 #include "erro_banco.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -66,14 +67,23 @@ void Conexao::Connect() {
             candidatos << s;
         }
     }
+    // One deadline for the whole attempt, shared by the servers still to try: a server that
+    // hangs without refusing takes its share, not the whole wait, and hung servers one after the
+    // other never hold a command past the limit. The client library counts whole seconds.
+    const QDeadlineTimer prazo{std::chrono::seconds{metadeDoLimite()}};
     for (qsizetype i = 0;; ++i) {
         Server = candidatos.at(i);
+        const qint64 restantes = candidatos.size() - i;
+        const int segundos =
+            static_cast<int>(std::max<qint64>(1, prazo.remainingTime() / 1000 / restantes));
         try {
-            abre();
+            abre(segundos);
             break;
         } catch (const ErroBanco& e) {
-            if (!e.SemConexao() || i + 1 == candidatos.size()) {
-                Server = candidatos.first();
+            const bool ultimo = i + 1 == candidatos.size();
+            if (!e.SemConexao() || ultimo || prazo.remainingTime() < 500) {
+                // Out of time with servers left untried: the next attempt begins with them.
+                Server = e.SemConexao() && !ultimo ? candidatos.at(i + 1) : candidatos.first();
                 throw;
             }
             qWarning("Servidor de dados %s não responde; tentando %s", qUtf8Printable(Server),
@@ -86,7 +96,11 @@ void Conexao::Connect() {
     }
 }
 
-void Conexao::abre() {
+int Conexao::metadeDoLimite() const {
+    return std::max(1, TempoLimiteConexaoSegundos / 2);
+}
+
+void Conexao::abre(int segundosParaConectar) {
     banco_.close();
     if (local_) {
         abreArquivoLocal();
@@ -102,12 +116,13 @@ void Conexao::abre() {
     banco_.setPassword(Password);
     // Each wait is half the limit: a statement whose first read times out may be repeated once
     // on a new connection (Query::Open), and connecting again within a command and the read
-    // that follows stay within the limit.
-    const int metade = std::max(1, TempoLimiteConexaoSegundos / 2);
+    // that follows stay within the limit. Connecting (up to the server's greeting) takes this
+    // server's share of the attempt.
     QString opcoes = QStringLiteral(
-                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
-                         "MYSQL_OPT_WRITE_TIMEOUT=%1")
-                         .arg(metade);
+                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                         "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                         .arg(std::min(segundosParaConectar, metadeDoLimite()))
+                         .arg(metadeDoLimite());
     if (!Socket.isEmpty()) {
         if (Socket.contains(u';')) {  // it would add options of its own to the connection
             throw ErroBanco(QStringLiteral("Caminho de socket inválido: %1").arg(Socket));
@@ -133,7 +148,7 @@ void Conexao::abre() {
     QSqlQuery sessao(banco_);
     sessao.exec(QStringLiteral("set session innodb_lock_wait_timeout=%1, "
                                "idle_transaction_timeout=%2")
-                    .arg(std::max(1, metade - 1))
+                    .arg(std::max(1, metadeDoLimite() - 1))
                     .arg(4 * limite));
     // On a cluster node, a read waits until the node has applied what the other nodes committed
     // before it: after moving to another node the register reads its own last writes. A server

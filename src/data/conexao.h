@@ -96,7 +96,8 @@ public:
 
 private:
     explicit Conexao(bool local);
-    void abre();
+    void abre(int segundosParaConectar);
+    int metadeDoLimite() const;
     void abreArquivoLocal();
     bool local_ = false;
     bool perdida_ = false;

@@ -66,6 +66,12 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
             c.TempoLimite = t;
         }
         c.UrlCep = v.value("cep/url", c.UrlCep);
+        if (const int h = v.value("contingencia/idademaximacopia").toInt(&ok); ok && h > 0) {
+            c.IdadeMaximaCopia = h;
+        }
+        if (const int d = v.value("contingencia/diasloginlocal").toInt(&ok); ok && d >= 0) {
+            c.DiasLoginLocal = d;
+        }
         c.legivelPorOutros_ = f.permissions() & QFileDevice::ReadOther;
         c.arquivo_ = arquivo;
     }

@@ -16,7 +16,11 @@
 //   TempoLimite PDV_DB_TIMEOUT  seconds a connection or a statement may wait for the server
 //                               (default 5; 1 to 120)
 // The same file holds, in section [CEP], the base address of the postal-code service (Url,
-// PDV_CEP_URL): GET Url/<8 digits>/json/ answers the address as JSON.
+// PDV_CEP_URL): GET Url/<8 digits>/json/ answers the address as JSON; and in section
+// [Contingencia]:
+//   IdadeMaximaCopia  hours after which the local copy is warned of as old (default 24)
+//   DiasLoginLocal    days an operator who logged in online may log in while the server does
+//                     not answer (default 7; 0: never)
 struct CredenciaisBanco {
     static constexpr const char* UrlCepPadrao = "https://viacep.com.br/ws";
     QString Usuario = QStringLiteral("root");
@@ -27,6 +31,8 @@ struct CredenciaisBanco {
     QString Socket;
     int TempoLimite = 5;
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
+    int IdadeMaximaCopia = 24;
+    int DiasLoginLocal = 7;
 
     // What keeps the register from starting with these settings: a key that is not four digits
     // (every user with an encrypted password would be refused), a socket path with ";" (it

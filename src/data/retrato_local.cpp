@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -181,14 +182,19 @@ RetratoLocal::Resumo RetratoLocal::substitui(Conexao& origem, qint64 codfilial,
             ArquivoSqlite::Executa(local, indice);
         }
         resumo.feitoEm = QDateTime::currentDateTime();
+        resumo.banco = origem.Database;
+        resumo.servidores =
+            origem.Servidores.isEmpty() ? QStringList{origem.Server} : origem.Servidores;
         ArquivoSqlite::Executa(local,
                                "create table retrato (feito_em text, produtos integer, "
-                               "codfilial integer)");
+                               "codfilial integer, banco text, servidores text)");
         QSqlQuery meta(local);
-        meta.prepare("insert into retrato values (?, ?, ?)");
+        meta.prepare("insert into retrato values (?, ?, ?, ?, ?)");
         meta.addBindValue(resumo.feitoEm.toString(Qt::ISODateWithMs));
         meta.addBindValue(resumo.produtos);
         meta.addBindValue(codfilial);
+        meta.addBindValue(resumo.banco);
+        meta.addBindValue(resumo.servidores.join(u'\n'));
         if (!meta.exec()) {
             ArquivoSqlite::Falha(meta);
         }
@@ -205,6 +211,17 @@ RetratoLocal::Resumo RetratoLocal::substitui(Conexao& origem, qint64 codfilial,
     return resumo;
 }
 
+bool RetratoLocal::Resumo::DaMesmaOrigem(const QString& bancoEmUso,
+                                         const QStringList& servidoresEmUso,
+                                         qint64 filialEmUso) const {
+    if (!feitoEm.isValid() || banco != bancoEmUso || codfilial != filialEmUso) {
+        return false;
+    }
+    // A cluster's node list may grow or shrink: one server in common is the same data.
+    return std::any_of(servidores.begin(), servidores.end(),
+                       [&](const QString& s) { return servidoresEmUso.contains(s); });
+}
+
 RetratoLocal::Resumo RetratoLocal::Le() const {
     Resumo resumo;
     if (!QFileInfo::exists(caminho_)) {
@@ -213,10 +230,17 @@ RetratoLocal::Resumo RetratoLocal::Le() const {
     try {
         ArquivoSqlite arquivo(caminho_, ArquivoSqlite::SoLeitura);
         QSqlQuery q(arquivo.Banco());
-        if (q.exec("select feito_em, produtos, codfilial from retrato") && q.next()) {
+        const bool comOrigem =
+            q.exec("select feito_em, produtos, codfilial, banco, servidores from retrato");
+        if ((comOrigem || q.exec("select feito_em, produtos, codfilial from retrato")) &&
+            q.next()) {
             resumo.feitoEm = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
             resumo.produtos = q.value(1).toLongLong();
             resumo.codfilial = q.value(2).toLongLong();
+            if (comOrigem) {
+                resumo.banco = q.value(3).toString();
+                resumo.servidores = q.value(4).toString().split(u'\n', Qt::SkipEmptyParts);
+            }
         }
     } catch (const std::runtime_error&) {
         return {};

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Conexao;
 
@@ -21,6 +22,14 @@ public:
         QDateTime feitoEm;  // invalid when there is no copy
         qint64 produtos = 0;
         qint64 codfilial = 0;
+        // Where it was copied from: the database's name and the servers that hold it (empty in
+        // a copy made before they were recorded).
+        QString banco;
+        QStringList servidores;
+        // Whether it was copied from the database `banco` on one of `servidores`, for branch
+        // `codfilial`: a copy of another shop or branch is never sold from.
+        bool DaMesmaOrigem(const QString& banco, const QStringList& servidores,
+                           qint64 codfilial) const;
     };
 
     explicit RetratoLocal(QString caminho);

@@ -147,17 +147,23 @@ void Caixa::ConfereItens() {
         itensIncertos_ = false;
         return;
     }
+    // Read before the list is touched: an outage here leaves the list as the screen shows it.
+    const int contador = maiorNumeroDeItem();
     Soma();
-    LeContadorDeItens();
+    Estado.ContadorItens = contador;
     itensIncertos_ = false;
 }
 
 void Caixa::LeContadorDeItens() {
+    Estado.ContadorItens = maiorNumeroDeItem();
+}
+
+int Caixa::maiorNumeroDeItem() {
     Query q(conexao_);
     q.SQL = QStringList{"select ifnull(max(numitem), 0) n from pedidoitens where numped=:numped"};
     q.ParamByName("numped", Estado.NumeroDaVenda());
     q.Open();
-    Estado.ContadorItens = q.FieldByName("n").AsInteger();
+    return static_cast<int>(q.FieldByName("n").AsInteger());
 }
 
 bool Caixa::ListaConfereComOBanco() {
@@ -178,7 +184,8 @@ bool Caixa::ListaConfereComOBanco() {
 }
 
 void Caixa::SemConexao() {
-    Tela.lblConexao = QStringLiteral("SEM CONEXÃO (%1)").arg(conexao_.Server.trimmed());
+    Tela.lblConexao =
+        comIdadeDaCopia(QStringLiteral("SEM CONEXÃO (%1)").arg(conexao_.Server.trimmed()));
 }
 
 void Caixa::ConexaoRestabelecida() {

@@ -90,6 +90,12 @@ public:
     // The journal's sales not yet delivered, read from the journal now (a sale closed a second
     // ago counts).
     int Pendentes();
+    // The local copy's background refresh failed, or worked again: the status line says so
+    // while it has nothing more pressing to say.
+    static constexpr const char* kCopiaNaoAtualizada =
+        "Cópia local para contingência não atualizada";
+    void CopiaNaoAtualizada();
+    void CopiaAtualizada();
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();
@@ -182,6 +188,9 @@ private:
     bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
     void mostraItensLocais();
     void autorNaContingencia();
+    int maiorNumeroDeItem();
+    void avisaCopiaAntiga();
+    QString comIdadeDaCopia(const QString& texto) const;
     bool voltarAoServidor_ = false;
     int pendentes_ = 0;
     void repinta();

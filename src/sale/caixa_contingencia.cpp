@@ -2,6 +2,7 @@
 // the outage, the reads that go to the local copy meanwhile, and the way back.
 #include "caixa.h"
 #include "contingencia.h"
+#include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/texto.h"
@@ -46,13 +47,56 @@ bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela
     }
     voltarAoServidor_ = false;
     itensIncertos_ = false;
+    qWarning("Servidor de dados sem resposta: vendendo em contingência (cópia local de %s)",
+             qUtf8Printable(contingencia->CopiaFeitaEm().toString("dd/MM/yyyy HH:mm")));
     SemConexao();
     Tela.lblMensagem = QString::fromUtf8(Contingencia::kAviso);
+    avisaCopiaAntiga();
     if (Estado.CupomAberto) {
         contingencia->AbreVenda(Estado.NumeroDaVenda(), itensNaTela);
         mostraItensLocais();
     }
     return true;
+}
+
+// Prices and products may have changed since an old copy was made: the cashier is told once, as
+// contingency begins.
+void Caixa::avisaCopiaAntiga() {
+    const QDateTime feita = contingencia->CopiaFeitaEm();
+    const qint64 horas = feita.secsTo(QDateTime::currentDateTime()) / 3600;
+    if (horas >= contingencia->HorasCopiaAntiga) {
+        dialogos_.Mensagem(
+            "Atenção",
+            QStringLiteral("Vendendo em contingência com a cópia local de %1 (há %2 horas): "
+                           "preços e produtos podem estar desatualizados.")
+                .arg(feita.toString("dd/MM/yyyy HH:mm"))
+                .arg(horas),
+            Icone::Aviso);
+    }
+}
+
+// The status line in contingency says how old the copy it sells from is.
+QString Caixa::comIdadeDaCopia(const QString& texto) const {
+    if (!EmContingencia()) {
+        return texto;
+    }
+    const QString copia =
+        QStringLiteral("cópia local de ") + contingencia->CopiaFeitaEm().toString("dd/MM HH:mm");
+    return texto.isEmpty() ? copia : texto + QStringLiteral(" · ") + copia;
+}
+
+void Caixa::CopiaNaoAtualizada() {
+    if (Tela.lblConexao.isEmpty()) {
+        Tela.lblConexao = QStringLiteral("%1 às %2")
+                              .arg(QString::fromUtf8(kCopiaNaoAtualizada),
+                                   QTime::currentTime().toString("HH:mm"));
+    }
+}
+
+void Caixa::CopiaAtualizada() {
+    if (Tela.lblConexao.startsWith(QString::fromUtf8(kCopiaNaoAtualizada))) {
+        Tela.lblConexao.clear();
+    }
 }
 
 // The journal records who sells, and where, with each command.
@@ -94,6 +138,7 @@ void Caixa::VoltaSeServidorDeVolta() {
         return;
     }
     contingencia->Sai();
+    qInfo("Servidor de dados de volta: fim da contingência");
     voltarAoServidor_ = false;
     ConexaoRestabelecida();
     Tela.lblMensagem = QStringLiteral("CAIXA LIVRE");
@@ -146,6 +191,7 @@ void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas, bool ou
             Tela.lblConexao +=
                 QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);
         }
+        Tela.lblConexao = comIdadeDaCopia(Tela.lblConexao);
     } else if (entregues > 0 || pendentes_ > 0) {
         Tela.lblConexao = QStringLiteral("Vendas em contingência enviadas ao servidor às %1")
                               .arg(QTime::currentTime().toString("HH:mm"));

@@ -39,9 +39,20 @@ bool Contingencia::Entra() {
     if (ativa_) {
         return true;
     }
-    if (!RetratoLocal(caminhoRetrato_).Le().feitoEm.isValid()) {
+    const RetratoLocal::Resumo copia = RetratoLocal(caminhoRetrato_).Le();
+    if (!copia.feitoEm.isValid()) {
         return false;
     }
+    if (!origem_.banco.isEmpty() &&
+        !copia.DaMesmaOrigem(origem_.banco, origem_.servidores, origem_.codfilial)) {
+        qWarning(
+            "Cópia local não usada: feita do banco \"%s\" (%s), filial %lld; o caixa usa "
+            "\"%s\", filial %lld",
+            qUtf8Printable(copia.banco), qUtf8Printable(copia.servidores.join(", ")),
+            copia.codfilial, qUtf8Printable(origem_.banco), origem_.codfilial);
+        return false;
+    }
+    copiaFeitaEm_ = copia.feitoEm;
     leitura_ = Conexao::ArquivoLocal(caminhoRetrato_);
     leitura_->Connect();
     ativa_ = true;

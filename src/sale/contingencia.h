@@ -3,8 +3,10 @@
 #include "data/diario_local.h"
 #include "lista_itens.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -27,8 +29,21 @@ public:
     Contingencia& operator=(const Contingencia&) = delete;
 
     bool Ativa() const { return ativa_; }
-    // Starts selling from the local copy; false when there is none (the outage then stands).
+    // The shop database the register works on: a copy made from another database or branch is
+    // never sold from. Unset: any copy (tests of the journal alone).
+    struct Origem {
+        QString banco;
+        QStringList servidores;
+        qint64 codfilial = 0;
+    };
+    void DefineOrigem(Origem origem) { origem_ = std::move(origem); }
+    // Starts selling from the local copy; false when there is none, or it is another shop's or
+    // branch's (the outage then stands).
     bool Entra();
+    // When the copy in use was made.
+    const QDateTime& CopiaFeitaEm() const { return copiaFeitaEm_; }
+    // A copy older than this many hours is warned of when contingency begins.
+    int HorasCopiaAntiga = 24;
     // Back to the shop database (between sales only).
     void Sai();
     Conexao& Leitura();
@@ -80,6 +95,8 @@ private:
     std::unique_ptr<Conexao> leitura_;
     std::unique_ptr<DiarioLocal> diario_;
     bool ativa_ = false;
+    Origem origem_;
+    QDateTime copiaFeitaEm_;
     qint64 vendaLocal_ = 0;
     QString provisorio_;
     DiarioLocal::Autor autor_;

@@ -158,6 +158,8 @@ void FechamentoVenda::imprimeELibera() {
             caixa_.ImprimirCupomNoFiscal();
         }
     } catch (const std::exception& e) {
+        qWarning("Cupom da venda %s não impresso: %s", qUtf8Printable(estado.NumPedAtual),
+                 e.what());
         caixa_.dialogos().Mensagem(
             "Atenção",
             "Venda gravada, mas o cupom não foi impresso: " + QString::fromUtf8(e.what()),

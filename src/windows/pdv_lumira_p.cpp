@@ -7,6 +7,7 @@
 #include "consulta_produtos.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
+#include "data/registro_log.h"
 #include "desc_especial.h"
 #include "grade_itens.h"
 #include "impressao.h"
@@ -268,16 +269,29 @@ TfrmPdvLumiraP::~TfrmPdvLumiraP() {
     caixa_.contingencia = nullptr;
 }
 
-void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario) {
+void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario,
+                                        int horasCopiaAntiga) {
     constexpr int kMinutosEntreCopias = 5;
     constexpr int kSegundosEntreEntregas = 5;
     contingencia_ = std::make_unique<Contingencia>(retrato, diario);
+    contingencia_->HorasCopiaAntiga = horasCopiaAntiga;
     caixa_.contingencia = contingencia_.get();
     retrato_ = std::make_unique<AtualizacaoRetrato>(
         caixa_.conexao(), retrato, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
-    retrato_->AoFalhar = [](const QString& erro) {
+    retrato_->AoFalhar = [this](const QString& erro) {
         qWarning("Cópia local para a contingência não atualizada: %s", qUtf8Printable(erro));
+        caixa_.CopiaNaoAtualizada();
+        Espelha();
     };
+    retrato_->AoTerminar = [this](const RetratoLocal::Resumo&) {
+        caixa_.CopiaAtualizada();
+        Espelha();
+    };
+    contingencia_->DefineOrigem({caixa_.conexao().Database,
+                                 caixa_.conexao().Servidores.isEmpty()
+                                     ? QStringList{caixa_.conexao().Server}
+                                     : caixa_.conexao().Servidores,
+                                 SoNumeros(caixa_.Sessao.CodFilial).toLongLong()});
     retrato_->Inicia(kMinutosEntreCopias);
     entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
     entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) {
@@ -305,6 +319,8 @@ void TfrmPdvLumiraP::contingenciaVerificada(const EntregaEmSegundoPlano::Situaca
 
 void TfrmPdvLumiraP::Espelha() {
     const TelaVenda& t = caixa_.Tela;
+    RegistroLog::DefineCaixa(caixa_.Sessao.CodCaixa);
+    RegistroLog::DefineVenda(caixa_.Estado.CupomAberto ? caixa_.Estado.NumPedAtual : QString());
     if (Edit1->text() != t.Edit1) {
         Edit1->setText(t.Edit1);
     }

@@ -48,7 +48,9 @@ public:
     // After the login: selling through an outage from the local copy in the operator's data
     // folder (refreshed every few minutes), the journal's sales delivered in the background when
     // the server answers, and a sale left open in contingency taken up again.
-    void IniciaContingencia(const QString& retrato, const QString& diario);
+    // A copy older than `horasCopiaAntiga` is warned of when contingency begins.
+    void IniciaContingencia(const QString& retrato, const QString& diario,
+                            int horasCopiaAntiga = 24);
 
     // Commands of the menu.
     void AbrirCupom1Click();

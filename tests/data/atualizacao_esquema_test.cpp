@@ -26,9 +26,13 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
         }
     };
     AtualizaEsquema(banco.conexao());
-    EXPECT_EQ(alteracoes.size(), 7);
+    EXPECT_EQ(alteracoes.size(), 8);  // and the contingency key's opening time and fingerprint
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");
     EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "0");
+    EXPECT_EQ(banco.Valor("select group_concat(column_name order by seq_in_index) from "
+                          "information_schema.statistics where table_schema = database() and "
+                          "table_name = 'entregacontingencia' and index_name = 'entrega_venda'"),
+              "diario,venda_local,aberta_em");
     const QStringList liberacao = colunas(banco, "liberacaopreco");
     const int numped = liberacao.indexOf("numped");
     ASSERT_GE(numped, 0);

@@ -13,6 +13,8 @@ TEST(CredenciaisBanco, DefaultsWithoutFileOrEnvironment) {
     EXPECT_TRUE(c.SenhaA.isEmpty());
     EXPECT_TRUE(c.SenhaB.isEmpty());
     EXPECT_TRUE(c.ChaveAES.isEmpty());
+    EXPECT_EQ(c.IdadeMaximaCopia, 24);
+    EXPECT_EQ(c.DiasLoginLocal, 7);
 }
 
 TEST(CredenciaisBanco, FileThenEnvironmentOverrides) {
@@ -68,8 +70,11 @@ TEST(CredenciaisBanco, ValuesAreReadLiterallyCommasAndSemicolonsIncluded) {
     const auto c = CredenciaisBanco::Ler(
         escreve(pasta,
                 "; comment\r\n[banco]\r\nSenhaA=ab,cd12345\r\nsenhab = x;y;z \r\n"
-                "ChaveAES=1234\r\n[CEP]\r\nUrl=http://127.0.0.1:8080/ws\r\n"),
+                "ChaveAES=1234\r\n[CEP]\r\nUrl=http://127.0.0.1:8080/ws\r\n"
+                "[Contingencia]\r\nIdadeMaximaCopia=48\r\nDiasLoginLocal=0\r\n"),
         QProcessEnvironment());
+    EXPECT_EQ(c.IdadeMaximaCopia, 48);
+    EXPECT_EQ(c.DiasLoginLocal, 0);
     EXPECT_EQ(c.SenhaA, "ab,cd12345");
     EXPECT_EQ(c.SenhaB, "x;y;z");
     EXPECT_EQ(c.UrlCep, "http://127.0.0.1:8080/ws");

@@ -670,3 +670,45 @@ TEST_F(ContingenciaTest, ADeliveredSaleIsBookedOnItsDayUnderItsCashier) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local copy is sold from only when it was made from the shop database and branch the
+// register works on; an old one is said as contingency begins, and its age stays on the status
+// line; a refresh that fails is said there too.
+TEST_F(ContingenciaTest, TheCopyIsSoldFromOnlyWhenItIsThisShopsAndItsAgeIsShown) {
+    const Conexao& c = banco.conexao();
+    const QStringList servidores{c.Server};
+    caixa.caixa.CopiaNaoAtualizada();
+    EXPECT_TRUE(
+        caixa.caixa.Tela.lblConexao.startsWith("Cópia local para contingência não atualizada às "));
+    caixa.caixa.CopiaAtualizada();
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao, "");
+
+    servidor.Para();
+    for (const Contingencia::Origem& outra : {Contingencia::Origem{"outra_loja", servidores, 1},
+                                              Contingencia::Origem{c.Database, {"192.0.2.1"}, 1},
+                                              Contingencia::Origem{c.Database, servidores, 2}}) {
+        contingencia.DefineOrigem(outra);
+        EXPECT_THROW(caixa.vende("1"), ErroBanco) << outra.banco.toStdString();
+        EXPECT_FALSE(caixa.caixa.EmContingencia());
+    }
+    contingencia.DefineOrigem({c.Database, {"192.0.2.1", c.Server}, 1});
+    contingencia.HorasCopiaAntiga = 0;  // any copy is old
+    caixa.vende("1");
+    EXPECT_TRUE(caixa.caixa.EmContingencia());
+    ASSERT_EQ(caixa.operador.mensagens.size(), 1);
+    EXPECT_TRUE(
+        caixa.operador.mensagens[0].startsWith("Vendendo em contingência com a cópia local de "))
+        << caixa.operador.mensagens[0].toStdString();
+    const QString copia =
+        "cópia local de " + RetratoLocal(retrato).Le().feitoEm.toString("dd/MM HH:mm");
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao, "SEM CONEXÃO (" + c.Server + ") · " + copia);
+    caixa.fecha();
+    caixa.caixa.MostraPendentes(1, 0);
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao,
+              "1 venda(s) em contingência aguardando envio ao servidor · " + copia);
+    servidor.Inicia();
+}
+
+}  // namespace

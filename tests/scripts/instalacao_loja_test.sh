@@ -59,6 +59,11 @@ cat "$T/saida"
 grep -q "Operador GERENTE: criado" "$T/saida" || falha "no first operator"
 ! grep -q "abc1234" "$T/saida" || falha "the operator's password was shown"
 [ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
+# The register's own table of delivered contingency sales, with its key as the register writes it.
+[ "$(root_sql loja -e "select group_concat(column_name order by seq_in_index)
+  from information_schema.statistics where table_schema = 'loja'
+  and table_name = 'entregacontingencia' and index_name = 'entrega_venda'")" = \
+  "diario,venda_local,aberta_em" ] || falha "entregacontingencia lacks its key"
 
 # The back-office registers a product.
 root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)

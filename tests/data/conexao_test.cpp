@@ -1,0 +1,60 @@
+// Connecting across servers that hang: one deadline for the whole attempt.
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A server that takes the connection and never says a word (a frozen process, a dropped
+// network): the kernel completes the handshake from the listening queue.
+class ServidorMudo {
+public:
+    ServidorMudo() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+        listen(fd_, 16);
+        socklen_t tamanho = sizeof endereco;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+        porta_ = ntohs(endereco.sin_port);
+    }
+    ~ServidorMudo() { close(fd_); }
+    QString Nome() const { return QStringLiteral("127.0.0.1:%1").arg(porta_); }
+
+private:
+    int fd_ = -1;
+    int porta_ = 0;
+};
+
+TEST(Conexao, ThreeHungServersHoldAConnectionNoLongerThanTheLimit) {
+    ServidorMudo a, b, c;
+    Conexao conexao;
+    conexao.Servidores = {a.Nome(), b.Nome(), c.Nome()};
+    conexao.Server = a.Nome();
+    conexao.TempoLimiteConexaoSegundos = 4;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        conexao.Connect();
+        ADD_FAILURE() << "connected to a server that never answers";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.SemConexao()) << e.Mensagem().toStdString();
+    }
+    const qint64 esperou = relogio.elapsed();
+    std::printf("three hung servers: the connection failed after %lld ms (limit 4000 ms)\n",
+                static_cast<long long>(esperou));
+    EXPECT_LT(esperou, 4000);
+    // The servers left untried come first at the next attempt.
+    EXPECT_NE(conexao.Server, a.Nome());
+}
+
+}  // namespace
