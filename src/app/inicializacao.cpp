@@ -62,7 +62,8 @@ Inicializacao::Inicializacao(Conexao& conexao, Dialogos& dialogos, ArquivosConex
     conexao_.AfterConnect = [this] { ConexaoAfterConnect(); };
 }
 
-bool Inicializacao::Conectar() {
+bool Inicializacao::Conectar(bool podeSeguirSemServidor) {
+    semServidor_ = false;
     const QString arquivoServidor = arquivos_.ArquivoServidor();
     if (arquivoServidor.isEmpty()) {
         dialogos_.Mensagem(QStringLiteral("Atenção!"),
@@ -108,6 +109,19 @@ bool Inicializacao::Conectar() {
     qWarning("Conexão com o banco %s em %s:%d recusada: %s (erro %d)",
              qUtf8Printable(conexao_.Database), qUtf8Printable(conexao_.Server), conexao_.Port,
              qUtf8Printable(ultimo.Mensagem()), ultimo.Codigo());
+    if (podeSeguirSemServidor && ultimo.SemConexao()) {
+        // The register opens: the login may be checked locally, and the first command after
+        // the server is back connects again (with the first password, the usual one).
+        semServidor_ = true;
+        conexao_.Password = credenciais_.SenhaA;
+        conexao_.RegistraErro(2006);
+        dialogos_.Mensagem(QStringLiteral("Atenção"),
+                           CausaDaFalha(ultimo, conexao_) +
+                               QStringLiteral("\r\rQuem entrou neste caixa com o servidor nos "
+                                              "últimos dias pode entrar e vender em contingência."),
+                           Icone::Aviso);
+        return true;
+    }
     dialogos_.Mensagem(QStringLiteral("Atenção"),
                        QStringLiteral("Não foi possível conectar ao banco de dados.\r\r") +
                            CausaDaFalha(ultimo, conexao_),

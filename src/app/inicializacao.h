@@ -15,13 +15,17 @@ public:
                   CredenciaisBanco credenciais);
 
     // Connects. Returns false when the program must end (its message has been shown).
-    bool Conectar();
+    // `podeSeguirSemServidor`: a server that does not answer is said, and Conectar returns true
+    // with SemServidor() (the login may then be checked locally).
+    bool Conectar(bool podeSeguirSemServidor = false);
+    bool SemServidor() const { return semServidor_; }
 
     // Installed on the connection: re-read the files before every attempt; upgrade after.
     void ConexaoBeforeConnect();
     void ConexaoAfterConnect();
 
 private:
+    bool semServidor_ = false;
     Conexao& conexao_;
     Dialogos& dialogos_;
     ArquivosConexao arquivos_;

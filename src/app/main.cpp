@@ -5,6 +5,7 @@
 #include "data/diario_local.h"
 #include "data/registro_log.h"
 #include "data/retrato_local.h"
+#include "data/verificador_local.h"
 #include "posprinter/comum/pos_printer_tipos.h"
 #include "posprinter/portas/pos_device.h"
 #include "windows/dialogos_qt.h"
@@ -68,8 +69,18 @@ int main(int argc, char* argv[]) {
         continuar = false;
     }
     Inicializacao inicializacao(conexao, dialogos, arquivos, credenciais);
+    // With the server down, an operator who logged in online here lately may still log in and
+    // sell in contingency.
+    std::unique_ptr<VerificadorLocal> verificador;
+    if (credenciais.DiasLoginLocal > 0) {
+        try {
+            verificador = std::make_unique<VerificadorLocal>(VerificadorLocal::CaminhoPadrao());
+        } catch (const std::exception& e) {
+            qWarning("Verificador local de logins indisponível: %s", e.what());
+        }
+    }
     if (continuar) {
-        continuar = inicializacao.Conectar();
+        continuar = inicializacao.Conectar(verificador != nullptr);
     }
     QStringList portas;
     TPosDevice::AcharPortasSeriais(portas, 64);
@@ -87,6 +98,8 @@ int main(int argc, char* argv[]) {
         caixa.ChaveAES = credenciais.ChaveAES;
         caixa.UrlCep = credenciais.UrlCep;
         TLogin login(caixa, credenciais.ChaveAES);
+        login.Logica().Verificador = verificador.get();
+        login.Logica().DiasSemServidor = credenciais.DiasLoginLocal;
         RelogioLinux relogio;
         LoginOperador::AlteraDataHoraSistema(caixa, relogio);
         login.ValorNomeChange = [&](const QString& nome) {
@@ -99,8 +112,11 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao(),
-                              credenciais.IdadeMaximaCopia);
+    if (!janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao(),
+                                   credenciais.IdadeMaximaCopia,
+                                   verificador ? VerificadorLocal::CaminhoPadrao() : QString())) {
+        return 1;
+    }
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());
     }

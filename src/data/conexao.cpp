@@ -74,8 +74,9 @@ void Conexao::Connect() {
     for (qsizetype i = 0;; ++i) {
         Server = candidatos.at(i);
         const qint64 restantes = candidatos.size() - i;
+        // Rounded up: a server alone keeps the whole of its wait.
         const int segundos =
-            static_cast<int>(std::max<qint64>(1, prazo.remainingTime() / 1000 / restantes));
+            static_cast<int>(std::max<qint64>(1, (prazo.remainingTime() / restantes + 999) / 1000));
         try {
             abre(segundos);
             break;

@@ -43,7 +43,8 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
     constexpr int kEsperaPorTrava = 1205;  // a lock waited for longer than the session allows
     // Running the body again after a lock was waited out (1205) would hold the register past its
     // time limit: a conflict is run again only while the command has used little of it.
-    constexpr qint64 kTempoParaOutraTentativaMs = 1000;
+    // Half the shortest lock wait (1 s), which the server may end a few milliseconds early.
+    constexpr qint64 kTempoParaOutraTentativaMs = 500;
     if (conexao.EmTransacao()) {
         // Inside a larger transaction (a sale delivered after an outage, all of its commands in
         // one): the body joins it, and the outer one commits, rolls back or runs again.

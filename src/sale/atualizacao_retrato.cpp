@@ -2,6 +2,8 @@
 
 #include "data/conexao.h"
 #include "data/erro_banco.h"
+#include "data/query.h"
+#include "data/verificador_local.h"
 
 AtualizacaoRetrato::AtualizacaoRetrato(const Conexao& principal, QString caminho, qint64 codfilial)
     : retrato_(std::move(caminho)), codfilial_(codfilial), modelo_(std::make_unique<Conexao>()) {
@@ -38,6 +40,7 @@ void AtualizacaoRetrato::executa() {
             conexao_->Connect();
         }
         const RetratoLocal::Resumo resumo = retrato_.Atualiza(*conexao_, codfilial_);
+        reconciliaOperadores();
         conta([this, resumo] {
             if (AoTerminar) {
                 AoTerminar(resumo);
@@ -50,4 +53,20 @@ void AtualizacaoRetrato::executa() {
             }
         });
     }
+}
+
+void AtualizacaoRetrato::reconciliaOperadores() {
+    if (CaminhoVerificador.isEmpty()) {
+        return;
+    }
+    Query q(*conexao_);
+    q.SQL = QStringList{"select login, senha, status from cadusuario"};
+    q.Open();
+    QHash<QString, VerificadorLocal::NoServidor> operadores;
+    for (q.First(); !q.Eof(); q.Next()) {
+        operadores.insert(q.FieldByName("login").AsString(),
+                          {q.FieldByName("senha").AsVariant().toByteArray(),
+                           q.FieldByName("status").AsString() == QLatin1String("N")});
+    }
+    VerificadorLocal(CaminhoVerificador).Reconcilia(conexao_->Database, operadores);
 }

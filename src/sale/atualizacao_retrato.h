@@ -24,6 +24,10 @@ public:
     AtualizacaoRetrato(const AtualizacaoRetrato&) = delete;
     AtualizacaoRetrato& operator=(const AtualizacaoRetrato&) = delete;
 
+    // The local verifier of the operators' logins (VerificadorLocal): each refresh drops the
+    // operators the shop database removed, blocked or gave another password. Empty: none.
+    QString CaminhoVerificador;
+
     std::function<void(const RetratoLocal::Resumo&)> AoTerminar;
     std::function<void(const QString& erro)> AoFalhar;
 
@@ -34,6 +38,7 @@ public:
 
 private:
     void executa();
+    void reconciliaOperadores();
 
     RetratoLocal retrato_;
     qint64 codfilial_;

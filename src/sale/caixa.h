@@ -55,6 +55,13 @@ public:
     // The product chosen in the product search window (the hand-back query).
     Query qryProdutoEscolhido;
 
+    // The operator logged in from the local verifier while the server did not answer: the
+    // register starts in contingency (EntraSemServidor).
+    bool EntrouSemServidor = false;
+    // After such a login: selling from the local copy at once; false (said to the cashier) when
+    // there is no copy of this shop to sell from.
+    bool EntraSemServidor();
+
     // A journal sale being delivered: when the till did the command in course. The sale, its
     // items, its receivables and their due dates are booked then (invalid: now).
     QDateTime MomentoRegistrado;

@@ -144,6 +144,19 @@ void Caixa::VoltaSeServidorDeVolta() {
     Tela.lblMensagem = QStringLiteral("CAIXA LIVRE");
 }
 
+bool Caixa::EntraSemServidor() {
+    if (!entraEmContingencia({})) {
+        dialogos_.Mensagem("Atenção",
+                           "Sem conexão com o servidor de dados e sem cópia local deste banco "
+                           "para vender em contingência.",
+                           Icone::Erro);
+        return false;
+    }
+    ReabreParametros();
+    Tela.lblMensagem = MensagemDeEstado("CAIXA LIVRE");
+    return true;
+}
+
 bool Caixa::RetomaVendaEmContingencia() {
     if (!contingencia || !contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
         return false;

@@ -5,6 +5,8 @@
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/texto.h"
+#include "data/verificador_local.h"
+#include "liberacao_preco.h"
 #include "relogio_sistema.h"
 
 LoginOperador::LoginOperador(Caixa& caixa, QString chaveAES)
@@ -55,9 +57,90 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
         caixa_.Tela.lblCaixaVisivel = true;
         caixa_.Tela.lblUsuarioVisivel = true;
         caixa_.Tela.lblUsuario = sessao.NomeLogin;
+        caixa_.EntrouSemServidor = false;
+        guardaVerificador(nome, senha);
         return Resultado::Aceito;
     } catch (const ErroBanco& e) {
+        if (e.SemConexao() && Verificador && DiasSemServidor > 0) {
+            return tentaSemServidor(nome, senha);
+        }
         dialogos.Mensagem("Informação", e.Mensagem(), Icone::Erro);
+        return Resultado::Recusado;
+    }
+}
+
+// What the next login without the server checks. A verifier that cannot be written never keeps
+// the operator from selling: it is logged.
+void LoginOperador::guardaVerificador(const QString& nome, const QString& senha) {
+    if (!Verificador) {
+        return;
+    }
+    try {
+        const QVariant guardada = QueryLogin.FieldByName("senha").AsVariant();
+        Verificador->Registra(
+            caixa_.conexao().Database,
+            {nome, caixa_.Sessao.CodUsuario, caixa_.Sessao.CodCaixa, QDateTime::currentDateTime()},
+            senha, guardada.toByteArray());
+        Verificador->ZeraFalhas();
+    } catch (const std::exception& e) {
+        qWarning("Verificador local do operador %s não gravado: %s", qUtf8Printable(nome),
+                 e.what());
+    }
+}
+
+LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
+                                                         const QString& senha) {
+    Dialogos& dialogos = caixa_.dialogos();
+    try {
+        if (const int espera =
+                LiberacaoPreco::EsperaAntesDaTentativa(Verificador->FalhasSeguidas());
+            espera > 0 && Espera) {
+            Espera(espera);
+        }
+        VerificadorLocal::Operador operador;
+        const auto resultado =
+            Verificador->Verifica(caixa_.conexao().Database, nome, senha,
+                                  QDateTime::currentDateTime(), DiasSemServidor, operador);
+        if (resultado == VerificadorLocal::Resultado::Desconhecido ||
+            resultado == VerificadorLocal::Resultado::SenhaErrada) {
+            Verificador->ContaFalha();
+            qWarning("Login sem servidor recusado: login \"%s\", %d falha(s) seguida(s)",
+                     qUtf8Printable(SemControles(nome)), Verificador->FalhasSeguidas());
+            dialogos.Mensagem(
+                "Informação",
+                resultado == VerificadorLocal::Resultado::SenhaErrada
+                    ? QStringLiteral("Senha ou login errado.")
+                    : QString::fromUtf8(kSemServidorDesconhecido).arg(DiasSemServidor),
+                Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        if (resultado == VerificadorLocal::Resultado::Antigo) {
+            qWarning("Login sem servidor recusado: operador %s entrou com o servidor em %s",
+                     qUtf8Printable(nome),
+                     qUtf8Printable(operador.onlineEm.toString("dd/MM/yyyy HH:mm")));
+            dialogos.Mensagem("Informação",
+                              QString::fromUtf8(kSemServidorDesconhecido).arg(DiasSemServidor),
+                              Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        Verificador->ZeraFalhas();
+        SessaoOperador& sessao = caixa_.Sessao;
+        sessao.NomeLogin = nome;
+        sessao.CodUsuario = operador.codusur;
+        sessao.CodCaixa = operador.codcaixa;
+        sessao.CodFilial = "1";
+        caixa_.qryParametros.Close();
+        caixa_.qryParametros.SQL =
+            QStringList{"select * from cadparametos where codfilial=" + sessao.CodFilial};
+        caixa_.EntrouSemServidor = true;
+        caixa_.Tela.lblCaixaVisivel = true;
+        caixa_.Tela.lblUsuarioVisivel = true;
+        caixa_.Tela.lblUsuario = sessao.NomeLogin;
+        qWarning("Login sem servidor (contingência): operador %s, caixa %s", qUtf8Printable(nome),
+                 qUtf8Printable(sessao.CodCaixa));
+        return Resultado::Aceito;
+    } catch (const std::exception& e) {
+        dialogos.Mensagem("Informação", QString::fromUtf8(e.what()), Icone::Erro);
         return Resultado::Recusado;
     }
 }

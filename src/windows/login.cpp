@@ -3,6 +3,7 @@
 #include "caixa_letras.h"
 #include "sale/caixa.h"
 
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 TLogin::TLogin(Caixa& caixa, const QString& chaveAES, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::FramelessWindowHint), caixa_(caixa), login_(caixa, chaveAES) {
@@ -59,6 +61,15 @@ TLogin::TLogin(Caixa& caixa, const QString& chaveAES, QWidget* pai)
     grade->addWidget(ValorSenha, 3, 1);
     grade->addWidget(slogan, 4, 0, 1, 2);
     setFixedSize(420, 250);
+    // After wrong passwords in a row without the server the attempt waits, the window still
+    // drawn but closed to keys meanwhile.
+    login_.Espera = [this](int milissegundos) {
+        setEnabled(false);
+        QEventLoop espera;
+        QTimer::singleShot(milissegundos, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        setEnabled(true);
+    };
 
     setTabOrder(ValorNome, ValorSenha);
     ValorNome->installEventFilter(this);

@@ -27,6 +27,8 @@ public:
     std::function<void(const QString&)> ValorNomeChange;
     // True when the window was left because the operator is blocked or gave up.
     bool FimSolicitado() const { return fimSolicitado_; }
+    // The login's logic (the local verifier for logging in without the server is set there).
+    LoginOperador& Logica() { return login_; }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;

@@ -269,8 +269,8 @@ TfrmPdvLumiraP::~TfrmPdvLumiraP() {
     caixa_.contingencia = nullptr;
 }
 
-void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario,
-                                        int horasCopiaAntiga) {
+bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario,
+                                        int horasCopiaAntiga, const QString& verificador) {
     constexpr int kMinutosEntreCopias = 5;
     constexpr int kSegundosEntreEntregas = 5;
     contingencia_ = std::make_unique<Contingencia>(retrato, diario);
@@ -292,19 +292,27 @@ void TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
                                      ? QStringList{caixa_.conexao().Server}
                                      : caixa_.conexao().Servidores,
                                  SoNumeros(caixa_.Sessao.CodFilial).toLongLong()});
+    retrato_->CaminhoVerificador = verificador;
     retrato_->Inicia(kMinutosEntreCopias);
     entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
     entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) {
         contingenciaVerificada(s);
     };
     try {
+        if (caixa_.EntrouSemServidor && !caixa_.EntraSemServidor()) {
+            return false;
+        }
         caixa_.RetomaVendaEmContingencia();
     } catch (const std::exception& e) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+        if (caixa_.EntrouSemServidor && !caixa_.EmContingencia()) {
+            return false;
+        }
     }
     entrega_->EmContingencia(caixa_.EmContingencia());
     entrega_->Inicia(kSegundosEntreEntregas);
     Espelha();
+    return true;
 }
 
 void TfrmPdvLumiraP::contingenciaVerificada(const EntregaEmSegundoPlano::Situacao& s) {

@@ -48,9 +48,12 @@ public:
     // After the login: selling through an outage from the local copy in the operator's data
     // folder (refreshed every few minutes), the journal's sales delivered in the background when
     // the server answers, and a sale left open in contingency taken up again.
-    // A copy older than `horasCopiaAntiga` is warned of when contingency begins.
-    void IniciaContingencia(const QString& retrato, const QString& diario,
-                            int horasCopiaAntiga = 24);
+    // A copy older than `horasCopiaAntiga` is warned of when contingency begins; each refresh of
+    // the copy also brings the local verifier of logins (`verificador`) up to date. After a
+    // login without the server the register starts in contingency; false when it cannot (no
+    // copy of this shop: the cashier was told).
+    bool IniciaContingencia(const QString& retrato, const QString& diario,
+                            int horasCopiaAntiga = 24, const QString& verificador = {});
 
     // Commands of the menu.
     void AbrirCupom1Click();

@@ -35,7 +35,7 @@ protected:
         credenciais.SenhaA = ServidorTeste::Atual().senhaRoot;
     }
     // Starts the register's connection as the program does and counts the attempts.
-    bool conecta() {
+    bool conecta(bool podeSeguirSemServidor = false) {
         inicializacao = std::make_unique<Inicializacao>(
             conexao, dialogos, ArquivosConexao(programa.path(), reserva.path()), credenciais);
         auto antes = conexao.BeforeConnect;
@@ -43,7 +43,7 @@ protected:
             ++tentativas;
             antes();
         };
-        return inicializacao->Conectar();
+        return inicializacao->Conectar(podeSeguirSemServidor);
     }
     void arquivosNoPrograma() {
         escreve(programa.filePath("sys.txt"), "127.0.0.1\n");
@@ -190,6 +190,34 @@ TEST_F(InicializacaoTest, TheNextServerOfSysTxtTakesOver) {
     conexao.Disconnect();
     conexao.Connect();  // a reconnection starts with the node in use
     EXPECT_EQ(conexao.Server, "127.0.0.1");
+}
+
+}  // namespace
+
+namespace {
+
+// A register that may let operators log in without the server opens when the server does not
+// answer, says so, and connects again by itself once it answers; a refused login still stops it.
+TEST_F(InicializacaoTest, WithoutTheServerTheRegisterOpensForALocalLogin) {
+    escreve(programa.filePath("sys.txt"), "127.0.0.1\n");
+    escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
+    credenciais.Porta = 1;  // nobody there
+    ASSERT_TRUE(conecta(true));
+    EXPECT_TRUE(inicializacao->SemServidor());
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{"O servidor de dados 127.0.0.1 (porta 1) não responde: verifique se ele "
+                          "está ligado, o nome em sys.txt e a rede.\r\rQuem entrou neste caixa "
+                          "com o servidor nos últimos dias pode entrar e vender em contingência."});
+    conexao.Port = ServidorTeste::Atual().porta;  // the server answers again
+    Query q(conexao);
+    q.SQL = QStringList{"select 1 um"};
+    q.Open();
+    EXPECT_EQ(q.FieldByName("um").AsString(), "1");
+
+    credenciais.Porta = ServidorTeste::Atual().porta;
+    credenciais.SenhaA = credenciais.SenhaB = "errada";
+    EXPECT_FALSE(conecta(true));
+    EXPECT_FALSE(inicializacao->SemServidor());
 }
 
 }  // namespace

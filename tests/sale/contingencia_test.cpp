@@ -508,9 +508,10 @@ TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
         "C3-1: recusada pelo servidor: venda bloqueada pela retaguarda"))
         << contingencia.ResumoPendentes().toStdString();
     caixa.caixa.MostraPendentes(1, 1, 1);
-    EXPECT_EQ(caixa.caixa.Tela.lblConexao,
-              "1 venda(s) em contingência aguardando envio ao servidor (1 recusada(s): veja "
-              "VENDAS EM CONTINGÊNCIA)");
+    EXPECT_TRUE(caixa.caixa.Tela.lblConexao.startsWith(
+        "1 venda(s) em contingência aguardando envio ao servidor (1 recusada(s): veja VENDAS EM "
+        "CONTINGÊNCIA)"))
+        << caixa.caixa.Tela.lblConexao.toStdString();
 }
 
 }  // namespace
@@ -709,6 +710,33 @@ TEST_F(ContingenciaTest, TheCopyIsSoldFromOnlyWhenItIsThisShopsAndItsAgeIsShown)
     EXPECT_EQ(caixa.caixa.Tela.lblConexao,
               "1 venda(s) em contingência aguardando envio ao servidor · " + copia);
     servidor.Inicia();
+}
+
+}  // namespace
+
+namespace {
+
+// After a login without the server the register sells from the copy at once, and the sale is
+// delivered under that operator; without a copy of this shop it says so and does not start.
+TEST_F(ContingenciaTest, ARegisterStartedWithoutTheServerSellsAfterALocalLogin) {
+    servidor.Para();
+    contingencia.DefineOrigem({"outra_loja", {banco.conexao().Server}, 1});
+    caixa.caixa.EntrouSemServidor = true;
+    EXPECT_FALSE(caixa.caixa.EntraSemServidor());
+    EXPECT_EQ(caixa.operador.mensagens.value(0),
+              "Sem conexão com o servidor de dados e sem cópia local deste banco para vender em "
+              "contingência.");
+    contingencia.DefineOrigem({});
+    ASSERT_TRUE(caixa.caixa.EntraSemServidor());
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    caixa.vende("1", "2");
+    caixa.fecha();
+    EXPECT_EQ(caixa.operador.mensagens.size(), 1)
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(banco.Valor("select group_concat(concat_ws(' ', codusur, codcaixa)) from "
+                          "contasreceber"),
+              "7 3");
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ArquivoSqlite;
+
+// What lets an operator log in while the shop database does not answer (a register switched on
+// during an outage): for each operator who logged in online on this register, a slow salted hash
+// of the password typed then (Argon2id, about a tenth of a second here) and the session the login
+// gave. Never the shop's encrypted password or its key: a stolen file costs a slow hash per guess.
+// A SQLite file that only the operator's account can read, in its data folder.
+//
+// A password changed, an operator removed or blocked online takes effect at the next online
+// login or at the next refresh of the local copy (Reconcilia), which compares a second slow hash,
+// of the password as the shop database stores it, with what the database holds now.
+class VerificadorLocal {
+public:
+    struct Operador {
+        QString login;
+        QString codusur;
+        QString codcaixa;
+        QDateTime onlineEm;  // the last online login on this register
+    };
+    // What the shop database holds of an operator now (Reconcilia).
+    struct NoServidor {
+        QByteArray senhaGuardada;  // cadusuario.senha as stored (encrypted or not)
+        bool bloqueado = false;    // status "N"
+    };
+
+    // Opens the file, creating it when missing. Throws std::runtime_error when it cannot.
+    explicit VerificadorLocal(const QString& caminho);
+    ~VerificadorLocal();
+    VerificadorLocal(const VerificadorLocal&) = delete;
+    VerificadorLocal& operator=(const VerificadorLocal&) = delete;
+
+    // ~/.local/share/pdv-lumira/operadores.sqlite
+    static QString CaminhoPadrao();
+
+    // After an online login of `banco`'s operator: keeps the verifier of the password typed.
+    void Registra(const QString& banco, const Operador& operador, const QString& senha,
+                  const QByteArray& senhaGuardada);
+    // While the server does not answer: the operator whose password this is, when they logged
+    // in online on this register within `dias` days of `agora`.
+    enum class Resultado { Aceito, SenhaErrada, Desconhecido, Antigo };
+    Resultado Verifica(const QString& banco, const QString& login, const QString& senha,
+                       const QDateTime& agora, int dias, Operador& operador) const;
+    // Drops the operators that the shop database `banco` no longer has as they were.
+    void Reconcilia(const QString& banco, const QHash<QString, NoServidor>& operadores);
+    bool Conhece(const QString& banco, const QString& login) const;
+
+    // Wrong passwords in a row, kept across restarts (the wait before the next attempt grows).
+    int FalhasSeguidas() const;
+    void ContaFalha();
+    void ZeraFalhas();
+
+private:
+    std::unique_ptr<ArquivoSqlite> arquivo_;
+};
