@@ -52,10 +52,40 @@ for senha in Senha20 senha2026; do
 done
 [ -z "$(root_sql -e "show databases like 'loja'")" ] || falha "a refused run created the database"
 
+# Every process's command line, polled while the setup runs (what another local account sees).
+vigia_linhas_de_comando() {
+  /usr/bin/python3 - "$1" <<'PY' &
+import os, sys
+saida, vistas = sys.argv[1], set()
+while not os.path.exists(saida + ".fim"):
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    vistas.add(f.read())
+            except OSError:
+                pass
+with open(saida, "wb") as f:
+    f.write(b"\n".join(l.replace(b"\0", b" ") for l in vistas))
+PY
+  VIGIA=$!
+  sleep 0.3
+}
+fim_da_vigia() { touch "$1.fim"; wait "$VIGIA"; }
+
 # The README's command; the first operator's password typed twice.
+vigia_linhas_de_comando "$T/linhas"
 printf 'abc1234\nabc1234\n' | "$FERRAMENTA" --loja "Mercado do Teste" >"$T/saida" 2>&1 ||
   falha "pdv-lumira-banco: $(cat "$T/saida")"
+fim_da_vigia "$T/linhas"
 cat "$T/saida"
+# No secret of the setup was on any command line.
+[ "$(wc -l <"$T/linhas")" -gt 20 ] || falha "the command lines were not polled"
+for segredo in "$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" \
+               "ChaveAES=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" abc1234; do
+  [ ${#segredo} -ge 7 ] || falha "no secret to look for"
+  ! grep -qF -- "$segredo" "$T/linhas" || falha "a secret was on a command line: $(grep -F -- "$segredo" "$T/linhas")"
+done
 grep -q "Operador GERENTE: criado" "$T/saida" || falha "no first operator"
 ! grep -q "abc1234" "$T/saida" || falha "the operator's password was shown"
 [ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
@@ -76,11 +106,49 @@ PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin 
 antes=$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
                           (select count(*) from cadcliente), (select count(*) from pedido)")
 conf_antes=$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")
+inode_antes=$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "second run: $(cat "$T/saida")"
 [ "$antes" = "$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
                                 (select count(*) from cadcliente), (select count(*) from pedido)")" ] ||
   falha "the second run changed the shop's rows"
 [ "$conf_antes" = "$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the second run changed the settings"
+[ "$inode_antes" = "$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the second run rewrote the settings"
+grep -q "pdv-lumira.conf: já estava certo; não foi alterado." "$T/saida" || falha "$(cat "$T/saida")"
+
+# A first run interrupted after setting the account's password on the server and before writing
+# the settings file: the next run sets a new password, written by replacing the file whole (a new
+# file renamed over the old one, its mode kept).
+sed -i 's/^SenhaA=.*/SenhaA=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "run after an interrupted one: $(cat "$T/saida")"
+grep -q "não tinha uma senha que funcionasse" "$T/saida" || falha "$(cat "$T/saida")"
+[ "$inode_antes" != "$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the settings file was rewritten in place"
+[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
+SENHA_A=$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
+[ -n "$SENHA_A" ] || falha "no password written"
+printf '[client]\nuser=pdvlumira\npassword=%s\nsocket=%s\n' "$SENHA_A" "$SERVIDOR/run/mysqld.sock" >"$T/conta.cnf"
+mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null || falha "the new password does not log in"
+ls -a "$PDV_CONFIG_DIR" | grep -q "pdv-lumira-banco" && falha "a temporary file was left in $PDV_CONFIG_DIR"
+
+# An administrator whose password holds "#", quotes, spaces and backslashes.
+root_sql -e "CREATE USER 'tecnico'@'localhost' IDENTIFIED BY 'ab #c\"d''e\\\\f'; GRANT ALL ON *.* TO 'tecnico'@'localhost' WITH GRANT OPTION"
+PDV_ADMIN_SENHA='ab #c"d'"'"'e\f' "$FERRAMENTA" --admin tecnico </dev/null >"$T/saida" 2>&1 ||
+  falha "an administrator password with # and quotes: $(cat "$T/saida")"
+
+# Killed by a signal while it waits: its temporary files (one holds the administrator's password)
+# go with it.
+mkdir -m 0700 "$T/tmp"
+mkfifo "$T/entrada"
+root_sql -e "DROP DATABASE IF EXISTS loja2"
+(TMPDIR=$T/tmp exec "$FERRAMENTA" --banco loja2 --loja X <"$T/entrada" >/dev/null 2>&1) &
+ferramenta=$!
+exec 7>"$T/entrada"  # the operator's password never comes
+for _ in $(seq 1 100); do [ -n "$(ls -A "$T/tmp")" ] && break; sleep 0.05; done
+[ -n "$(ls -A "$T/tmp")" ] || falha "no temporary file to watch"
+sleep 0.3
+kill -TERM "$ferramenta"
+wait "$ferramenta" || true
+exec 7>&-
+[ -z "$(ls -A "$T/tmp")" ] || falha "temporary files left after SIGTERM: $(ls -A "$T/tmp")"
 
 # The register's account may read and write the shop's rows, and nothing more.
 grants=$(root_sql -e "show grants for 'pdvlumira'@'localhost'")
