@@ -34,6 +34,15 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // Without a display Qt would end with its own English message.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "O PDV LUMIRA precisa de uma tela gráfica: inicie-o pelo menu da área de "
+                     "trabalho, ou numa sessão gráfica (DISPLAY ou WAYLAND_DISPLAY), e não por "
+                     "um terminal remoto sem tela.\n");
+        return 1;
+    }
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName("pdv-lumira");
     RegistroLog::Instala(RegistroLog::CaminhoPadrao());

@@ -1,5 +1,10 @@
 #include "arquivos_conexao.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -23,13 +28,21 @@ QString ArquivosConexao::localiza(const QString& nome) const {
 }
 
 QString ArquivosConexao::FalhaDeLeitura(const QFile& arquivo) {
-    if (arquivo.error() == QFileDevice::PermissionsError) {
-        const QString conta = qEnvironmentVariable("USER", QStringLiteral("CONTA"));
+    // QFile says only that opening failed: the system says whether the account may read it.
+    const QByteArray nome = QFile::encodeName(arquivo.fileName());
+    const bool semPermissao = arquivo.error() == QFileDevice::PermissionsError ||
+                              (::access(nome.constData(), F_OK) == 0 &&
+                               ::access(nome.constData(), R_OK) != 0 && errno == EACCES);
+    if (semPermissao) {
+        const passwd* conta = ::getpwuid(::geteuid());
+        const QString login =
+            conta ? QString::fromLocal8Bit(conta->pw_name) : QString::number(::geteuid());
         return QStringLiteral(
-                   "Não foi possível ler o arquivo %1: a conta %2 não tem permissão. "
-                   "Inclua-a no grupo pdv-lumira (sudo adduser %2 pdv-lumira) e entre "
-                   "de novo na sessão.")
-            .arg(arquivo.fileName(), conta);
+                   "Não foi possível ler o arquivo %1: a conta %2 não tem permissão. Peça ao "
+                   "técnico para incluí-la no grupo pdv-lumira (sudo adduser %2 pdv-lumira); "
+                   "depois saia da sessão e entre de novo (o grupo novo só vale a partir do "
+                   "próximo login).")
+            .arg(arquivo.fileName(), login);
     }
     return QStringLiteral("Não foi possível ler o arquivo %1: %2")
         .arg(arquivo.fileName(), arquivo.errorString());

@@ -165,8 +165,11 @@ int main(int argc, char* argv[]) {
         "  render ENTRADA.bin SAIDA.png [--model NOME --columns N]\n"
         "                                          desenha o papel que os bytes de um trabalho "
         "dão");
-    p.addHelpOption();
-    p.addVersionOption();
+    // Help and version in Portuguese (the parser's own are English).
+    const QCommandLineOption ajuda({"h", "help", "ajuda"}, "Mostra esta ajuda.");
+    const QCommandLineOption versao({"v", "version", "versao"}, "Mostra a versão.");
+    p.addOption(ajuda);
+    p.addOption(versao);
     p.addPositionalArgument("comando", "print, ports, status, info, tags ou render");
     p.addPositionalArgument("arquivo", "documento a imprimir", "[ARQUIVO]");
     p.addOptions({
@@ -189,10 +192,36 @@ int main(int argc, char* argv[]) {
         {"log", "Arquivo de log dos comandos.", "ARQUIVO"},
         {"ini", "Arquivo de configuração da impressora (opções explícitas prevalecem).", "ARQUIVO"},
     });
-    p.process(aplicacao);
+    auto mostraAjuda = [&p](FILE* saida, int codigo) {
+        QString texto = p.helpText();
+        texto.replace(QStringLiteral("Usage: "), QStringLiteral("Uso: "))
+            .replace(QStringLiteral("[options]"), QStringLiteral("[opções]"))
+            .replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nOpções:\n"))
+            .replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nArgumentos:\n"));
+        std::fputs(texto.toUtf8().constData(), saida);
+        std::exit(codigo);
+    };
+    if (!p.parse(aplicacao.arguments())) {
+        QString erro = p.errorText();
+        erro.replace(QStringLiteral("Unknown options:"), QStringLiteral("Opções desconhecidas:"))
+            .replace(QStringLiteral("Unknown option"), QStringLiteral("Opção desconhecida"))
+            .replace(QStringLiteral("Missing value after"),
+                     QStringLiteral("Falta o valor depois de"))
+            .replace(QStringLiteral("Unexpected value after"),
+                     QStringLiteral("Valor inesperado depois de"));
+        std::fprintf(stderr, "%s\n\n", qUtf8Printable(erro));
+        mostraAjuda(stderr, 2);
+    }
+    if (p.isSet(ajuda)) {
+        mostraAjuda(stdout, 0);
+    }
+    if (p.isSet(versao)) {
+        std::printf("pdv-posprinter %s\n", PDV_VERSAO);
+        return 0;
+    }
     const QStringList argumentos = p.positionalArguments();
     if (argumentos.isEmpty()) {
-        p.showHelp(2);
+        mostraAjuda(stderr, 2);
     }
     const QString comando = argumentos.first();
 

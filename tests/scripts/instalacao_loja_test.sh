@@ -155,6 +155,26 @@ grants=$(root_sql -e "show grants for 'pdvlumira'@'localhost'")
 grep -q "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON \`loja\`.\*" <<<"$grants" || falha "$grants"
 ! grep -qE "ALL PRIVILEGES|ALTER|DROP|CREATE|GRANT OPTION" <<<"$grants" || falha "too many rights: $grants"
 
+# A shop whose settings file was lost (a purge, a dead disk): without a terminal the setup refuses
+# unless asked; with --nova-chave it makes a new key and gives each operator a new password.
+sed -i 's/^ChaveAES=.*/ChaveAES=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
+senhas() { root_sql loja -e "select group_concat(hex(senha) order by codusur) from cadusuario"; }
+senhas_antes=$(senhas)
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a lost key was replaced without being asked"
+grep -q -- "--nova-chave" "$T/saida" || falha "no way on: $(cat "$T/saida")"
+[ "$senhas_antes" = "$(senhas)" ] || falha "the refused run changed the passwords"
+printf 'Nova12\nNova12\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 &&
+  falha "a password the login window cannot type was taken"
+printf 'nova123\nnova123\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 ||
+  falha "--nova-chave: $(cat "$T/saida")"
+grep -q "Chave perdida: chave nova (ChaveAES) criada" "$T/saida" || falha "$(cat "$T/saida")"
+! grep -q "nova123" "$T/saida" || falha "the new password was shown"
+CHAVE_NOVA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
+[[ "$CHAVE_NOVA" =~ ^[0-9]{4}$ ]] || falha "no new key written"
+[ "$(root_sql loja -e "select count(*) from cadusuario where login = 'GERENTE'
+  and senha = AES_ENCRYPT('nova123', '$CHAVE_NOVA')")" = 1 ] || falha "GERENTE's new password"
+"$FERRAMENTA" --nova-chave </dev/null >"$T/saida" 2>&1 && falha "--nova-chave with a key present"
+
 # A database that is not a shop's is refused.
 "$FERRAMENTA" --banco mysql </dev/null >"$T/saida" 2>&1 && falha "the database mysql was taken"
 grep -q "não é o banco de uma loja" "$T/saida" || falha "$(cat "$T/saida")"

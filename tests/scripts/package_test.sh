@@ -69,6 +69,16 @@ grep -q "render" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --help 2>/dev/null)"
 grep -q "^pdv-lumira [0-9]" <<<"$("$RAIZ/usr/bin/pdv-lumira" --version)"
 grep -q "^pdv-posprinter [0-9]" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --version)"
 grep -q "pdv-lumira-banco" <<<"$("$RAIZ/usr/sbin/pdv-lumira-banco" --ajuda)"
+# Without a display the register says so in Portuguese, and pdv-posprinter's help is Portuguese.
+sem_tela=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$RAIZ/usr/bin/pdv-lumira" 2>&1 || true)
+grep -q "^O PDV LUMIRA precisa de uma tela gráfica" <<<"$sem_tela" || { echo "$sem_tela" >&2; exit 1; }
+ajuda=$("$RAIZ/usr/bin/pdv-posprinter" --help)
+! grep -qE "Usage:|Options:|Displays" <<<"$ajuda" || { echo "$ajuda" >&2; exit 1; }
+grep -q "^Uso: " <<<"$ajuda"
+# The texts the shop reads are Portuguese.
+grep -q "^Comment=Caixa" "$RAIZ/usr/share/applications/pdv-lumira.desktop"
+dpkg-deb -f "$DEB" Description | grep -q "caixa"
+grep -q "^; Acesso do caixa ao banco de dados" "$RAIZ/etc/pdv-lumira/pdv-lumira.conf"
 # The database login is no one else's to read; the rest of the configuration is.
 CONTEUDO=$(dpkg-deb -c "$DEB")
 grep -q -- "-rw------- root/root .*etc/pdv-lumira/pdv-lumira.conf$" <<<"$CONTEUDO"

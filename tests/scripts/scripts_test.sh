@@ -34,6 +34,36 @@ verifica "db refuses a planted link under /var/tmp" \
 verifica "the link's target keeps its owner" test "$(stat -c %U "$T/vitima")" = nobody
 rm -f "$plantado"
 
+# Folders an unprivileged account prepared for root's scripts: its own folder, one naming a
+# folder of root's as its server files (with the marker in it), /tmp itself. Each is refused, and
+# nothing outside the folders the scripts made is deleted, chowned or written.
+NINGUEM=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+mkdir -m 0777 "$T/publica" && chmod +t "$T/publica"
+"${NINGUEM[@]}" mkdir -m 0755 "$T/publica/dele"
+mkdir -m 0700 "$T/raiz-importante"
+echo segredo >"$T/raiz-importante/arquivo"
+touch "$T/raiz-importante/.criado-por-pdv-lumira"
+"${NINGUEM[@]}" sh -c "echo '$T/raiz-importante' >'$T/publica/dele/dados'"
+for c in start drop; do
+  verifica "db $c refuses a folder of another account" \
+    bash -c "! '$ROOT/scripts/db' $c '$T/publica/dele' >/dev/null 2>&1"
+done
+verifica "the folder it named is still there" test -f "$T/raiz-importante/arquivo"
+verifica "the other account's folder was not written" test ! -e "$T/publica/dele/cliente.cnf"
+mkdir -m 0700 "$T/propria"
+echo "$T/raiz-importante" >"$T/propria/dados"
+verifica "db refuses a dados that names another folder" \
+  bash -c "! '$ROOT/scripts/db' drop '$T/propria' >/dev/null 2>&1"
+verifica "and deletes nothing" test -f "$T/raiz-importante/arquivo"
+verifica "db refuses /tmp itself" bash -c "! '$ROOT/scripts/db' start /tmp >/dev/null 2>&1"
+verifica "/tmp keeps its owner and mode" test "$(stat -c %U:%a /tmp)" = root:1777
+verifica "cluster refuses a folder of another account" \
+  bash -c "! '$ROOT/scripts/cluster' stop '$T/publica/dele' >/dev/null 2>&1"
+"${NINGUEM[@]}" ln -s "$T/raiz-importante" "$T/publica/link"
+verifica "db refuses a link" bash -c "! '$ROOT/scripts/db' drop '$T/publica/link' >/dev/null 2>&1"
+verifica "the link's target is untouched" test "$(stat -c %U:%a "$T/raiz-importante")" = root:700
+rm -rf "$T/publica"
+
 # A server of ours: unprivileged, no name resolution, a file folder of its own, no accounts
 # without a password, no secret on a command line.
 "$ROOT/scripts/db" start "$T/db" >/dev/null
