@@ -6,6 +6,10 @@
 #include "data/dialogos.h"
 
 #include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
 
 struct SemDialogos : Dialogos {
     void Mensagem(const QString&, const QString&, Icone) override {}
@@ -36,3 +40,40 @@ inline void ConectaBench(Conexao& conexao, const QString& banco) {
     conexao.Database = banco;
     conexao.Connect();
 }
+
+#ifdef PDV_SOURCE_DIR
+// The database `banco` made afresh, from the project's schema, on the server of a scripts/db
+// folder: one branch selling in cash to the consumer customer and `produtos` products whose
+// price is the SQL expression `preco` of their number `seq`, each with `estoque` in stock.
+inline void CriaBancoDeVendas(const QString& pasta, const QString& banco, int produtos,
+                              const QString& preco, double estoque) {
+    QProcess sql;
+    sql.setProgram("mariadb");
+    sql.setArguments({"--defaults-file=" + pasta + "/cliente.cnf"});
+    sql.start();
+    sql.waitForStarted();
+    QFile esquema(QStringLiteral(PDV_SOURCE_DIR) + "/db/schema.sql");
+    esquema.open(QIODevice::ReadOnly);
+    sql.write(QString("drop database if exists %1;\ncreate database %1 character set utf8mb4;\n"
+                      "use %1;\n")
+                  .arg(banco)
+                  .toUtf8() +
+              esquema.readAll());
+    sql.write(QString("insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values "
+                      "(1, 1, 'N');\ninsert into cadparametros (versao) values ('1');\n"
+                      "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+                      "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
+                      "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) "
+                      "select seq, concat('PRODUTO ', seq), 'UN', %1, %2, %2 from seq_1_to_%3;\n")
+                  .arg(preco)
+                  .arg(estoque)
+                  .arg(produtos)
+                  .toUtf8());
+    sql.closeWriteChannel();
+    sql.waitForFinished(120000);
+    if (sql.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", sql.readAllStandardError().constData());
+        std::exit(1);
+    }
+}
+#endif

@@ -83,36 +83,6 @@ void conecta(Conexao& c, const Acesso& acesso, int indice, const QString& banco)
     c.Connect();
 }
 
-void preparaBanco(const QString& pasta, int produtos) {
-    QProcess sql;
-    sql.setProgram("mariadb");
-    sql.setArguments({"--defaults-file=" + pasta + "/cliente.cnf"});
-    sql.start();
-    sql.waitForStarted();
-    QFile esquema(QStringLiteral(PDV_SOURCE_DIR) + "/db/schema.sql");
-    esquema.open(QIODevice::ReadOnly);
-    sql.write(
-        "drop database if exists carga;\ncreate database carga character set utf8mb4;\n"
-        "use carga;\n" +
-        esquema.readAll());
-    sql.write(QString("insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values "
-                      "(1, 1, 'N');\ninsert into cadparametros (versao) values ('1');\n"
-                      "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
-                      "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
-                      "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) "
-                      "select seq, concat('PRODUTO ', seq), 'UN', 1 + seq mod 50, %1, %1 from "
-                      "seq_1_to_%2;\n")
-                  .arg(kEstoqueInicial)
-                  .arg(produtos)
-                  .toUtf8());
-    sql.closeWriteChannel();
-    sql.waitForFinished(120000);
-    if (sql.exitCode() != 0) {
-        std::fprintf(stderr, "%s\n", sql.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
 // Dialogs of a cashier who answers Yes and names an existing line when asked.
 struct Caixinha : SemDialogos {
     std::function<QString()> linha;
@@ -334,7 +304,7 @@ int main(int argc, char** argv) {
     const int caixas = posicionais.value(1, "8").toInt();
     const int vendas = posicionais.value(2, "500").toInt();
     const int produtos = posicionais.value(3, "200").toInt();
-    preparaBanco(pastas.first(), produtos);
+    CriaBancoDeVendas(pastas.first(), "carga", produtos, "1 + seq mod 50", kEstoqueInicial);
     {
         Conexao c;
         conecta(c, acesso, 0, "carga");

@@ -137,35 +137,6 @@ void grava(const QString& arquivo, const QByteArray& linha, bool sincroniza) {
     }
 }
 
-void preparaBanco(const QString& pasta) {
-    QProcess sql;
-    sql.setProgram("mariadb");
-    sql.setArguments({"--defaults-file=" + pasta + "/cliente.cnf"});
-    sql.start();
-    sql.waitForStarted();
-    QFile esquema(QStringLiteral(PDV_SOURCE_DIR) + "/db/schema.sql");
-    esquema.open(QIODevice::ReadOnly);
-    sql.write(
-        "drop database if exists queda;\ncreate database queda character set utf8mb4;\n"
-        "use queda;\n" +
-        esquema.readAll());
-    sql.write(QString("insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values "
-                      "(1, 1, 'N');\ninsert into cadparametros (versao) values ('1');\n"
-                      "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
-                      "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
-                      "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) "
-                      "select seq, concat('PRODUTO ', seq), 'UN', 1 + seq mod 7 + 0.25, 1000000, "
-                      "1000000 from seq_1_to_%1;\n")
-                  .arg(kProdutos)
-                  .toUtf8());
-    sql.closeWriteChannel();
-    sql.waitForFinished(120000);
-    if (sql.exitCode() != 0) {
-        std::fprintf(stderr, "%s\n", sql.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
 QString le(const QString& arquivo) {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -185,7 +156,7 @@ int main(int argc, char* argv[]) {
     }
     const QString pastaBanco = args[1];
     const int mortes = args.size() > 2 ? args[2].toInt() : 200;
-    preparaBanco(pastaBanco);
+    CriaBancoDeVendas(pastaBanco, "queda", kProdutos, "1 + seq mod 7 + 0.25", 1000000);
     Conexao conexao;
     conecta(conexao, pastaBanco);
     AtualizaEsquema(conexao);

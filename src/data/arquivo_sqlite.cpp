@@ -1,7 +1,9 @@
 #include "arquivo_sqlite.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -44,6 +46,31 @@ void ArquivoSqlite::CriaSoDoDono(const QString& caminho) {
         !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw std::runtime_error(("Não foi possível criar " + caminho).toStdString());
     }
+}
+
+std::unique_ptr<ArquivoSqlite> ArquivoSqlite::AbreDoDono(const QString& caminho) {
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    }
+    if (!QFileInfo::exists(caminho)) {
+        CriaSoDoDono(caminho);
+    }
+    return std::make_unique<ArquivoSqlite>(caminho);
+}
+
+QSqlQuery ArquivoSqlite::Consulta(const QString& sql, const QVariantList& valores) const {
+    QSqlQuery q(Banco());
+    if (!q.prepare(sql)) {
+        Falha(q);
+    }
+    for (const QVariant& v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        Falha(q);
+    }
+    return q;
 }
 
 void ArquivoSqlite::Executa(QSqlDatabase& banco, const QString& sql) {

@@ -62,14 +62,7 @@ const char* const kColunasNovas[][2] = {
 }  // namespace
 
 DiarioLocal::DiarioLocal(const QString& caminho) {
-    const QString pasta = QFileInfo(caminho).absolutePath();
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    }
-    if (!QFileInfo::exists(caminho)) {
-        ArquivoSqlite::CriaSoDoDono(caminho);
-    }
-    arquivo_ = std::make_unique<ArquivoSqlite>(caminho);
+    arquivo_ = ArquivoSqlite::AbreDoDono(caminho);
     // Every write on the disk before it is reported done; the reader of another thread (the
     // delivery) never blocks the writer.
     executa(QStringLiteral("pragma journal_mode=wal"));
@@ -178,16 +171,7 @@ QString DiarioLocal::CaminhoPadrao() {
 }
 
 void DiarioLocal::executa(const QString& sql, const QVariantList& valores) const {
-    QSqlQuery q(arquivo_->Banco());
-    if (!q.prepare(sql)) {
-        ArquivoSqlite::Falha(q);
-    }
-    for (const QVariant& v : valores) {
-        q.addBindValue(v);
-    }
-    if (!q.exec()) {
-        ArquivoSqlite::Falha(q);
-    }
+    arquivo_->Consulta(sql, valores);
 }
 
 qint64 DiarioLocal::AbreVenda() {

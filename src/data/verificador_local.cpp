@@ -37,39 +37,17 @@ bool confere(const QString& hash, const QByteArray& segredo) {
                                     static_cast<unsigned long long>(segredo.size())) == 0;
 }
 
-QSqlQuery executa(const ArquivoSqlite& arquivo, const QString& sql,
-                  const QVariantList& valores = {}) {
-    QSqlQuery q(arquivo.Banco());
-    if (!q.prepare(sql)) {
-        ArquivoSqlite::Falha(q);
-    }
-    for (const QVariant& v : valores) {
-        q.addBindValue(v);
-    }
-    if (!q.exec()) {
-        ArquivoSqlite::Falha(q);
-    }
-    return q;
-}
-
 }  // namespace
 
 VerificadorLocal::VerificadorLocal(const QString& caminho) {
-    const QString pasta = QFileInfo(caminho).absolutePath();
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    }
-    if (!QFileInfo::exists(caminho)) {
-        ArquivoSqlite::CriaSoDoDono(caminho);
-    }
-    arquivo_ = std::make_unique<ArquivoSqlite>(caminho);
-    executa(*arquivo_, QStringLiteral("pragma journal_mode=wal"));
-    executa(*arquivo_, QStringLiteral("pragma busy_timeout=5000"));
-    executa(*arquivo_,
-            QStringLiteral("create table if not exists operador (banco text not null, login text "
-                           "not null, hash text not null, marca text not null, codusur text, "
-                           "codcaixa text, online_em text not null, primary key (banco, login))"));
-    executa(*arquivo_, QStringLiteral("create table if not exists falhas (n integer not null)"));
+    arquivo_ = ArquivoSqlite::AbreDoDono(caminho);
+    arquivo_->Consulta(QStringLiteral("pragma journal_mode=wal"));
+    arquivo_->Consulta(QStringLiteral("pragma busy_timeout=5000"));
+    arquivo_->Consulta(
+        QStringLiteral("create table if not exists operador (banco text not null, login text "
+                       "not null, hash text not null, marca text not null, codusur text, "
+                       "codcaixa text, online_em text not null, primary key (banco, login))"));
+    arquivo_->Consulta(QStringLiteral("create table if not exists falhas (n integer not null)"));
 }
 
 VerificadorLocal::~VerificadorLocal() = default;
@@ -81,20 +59,20 @@ QString VerificadorLocal::CaminhoPadrao() {
 
 void VerificadorLocal::Registra(const QString& banco, const Operador& operador,
                                 const QString& senha, const QByteArray& senhaGuardada) {
-    executa(*arquivo_,
-            QStringLiteral("insert or replace into operador (banco, login, hash, marca, codusur, "
-                           "codcaixa, online_em) values (?, ?, ?, ?, ?, ?, ?)"),
-            {banco, operador.login.toUpper(), hashLento(senha.toUtf8()), hashLento(senhaGuardada),
-             operador.codusur, operador.codcaixa, operador.onlineEm.toString(Qt::ISODate)});
+    arquivo_->Consulta(
+        QStringLiteral("insert or replace into operador (banco, login, hash, marca, codusur, "
+                       "codcaixa, online_em) values (?, ?, ?, ?, ?, ?, ?)"),
+        {banco, operador.login.toUpper(), hashLento(senha.toUtf8()), hashLento(senhaGuardada),
+         operador.codusur, operador.codcaixa, operador.onlineEm.toString(Qt::ISODate)});
 }
 
 VerificadorLocal::Resultado VerificadorLocal::Verifica(const QString& banco, const QString& login,
                                                        const QString& senha, const QDateTime& agora,
                                                        int dias, Operador& operador) const {
-    QSqlQuery q = executa(*arquivo_,
-                          QStringLiteral("select hash, codusur, codcaixa, online_em from operador "
-                                         "where banco = ? and login = ?"),
-                          {banco, login.toUpper()});
+    QSqlQuery q =
+        arquivo_->Consulta(QStringLiteral("select hash, codusur, codcaixa, online_em from operador "
+                                          "where banco = ? and login = ?"),
+                           {banco, login.toUpper()});
     if (!q.next()) {
         return Resultado::Desconhecido;
     }
@@ -119,8 +97,8 @@ void VerificadorLocal::Reconcilia(const QString& banco,
     for (auto it = operadores.cbegin(); it != operadores.cend(); ++it) {
         porLogin.insert(it.key().toUpper(), it.value());
     }
-    QSqlQuery q = executa(
-        *arquivo_, QStringLiteral("select login, marca from operador where banco = ?"), {banco});
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select login, marca from operador where banco = ?"), {banco});
     QStringList sairam;
     while (q.next()) {
         const QString login = q.value(0).toString();
@@ -132,29 +110,29 @@ void VerificadorLocal::Reconcilia(const QString& banco,
     }
     q.finish();
     for (const QString& login : sairam) {
-        executa(*arquivo_, QStringLiteral("delete from operador where banco = ? and login = ?"),
-                {banco, login});
+        arquivo_->Consulta(QStringLiteral("delete from operador where banco = ? and login = ?"),
+                           {banco, login});
     }
 }
 
 bool VerificadorLocal::Conhece(const QString& banco, const QString& login) const {
     QSqlQuery q =
-        executa(*arquivo_, QStringLiteral("select 1 from operador where banco = ? and login = ?"),
-                {banco, login.toUpper()});
+        arquivo_->Consulta(QStringLiteral("select 1 from operador where banco = ? and login = ?"),
+                           {banco, login.toUpper()});
     return q.next();
 }
 
 int VerificadorLocal::FalhasSeguidas() const {
-    QSqlQuery q = executa(*arquivo_, QStringLiteral("select n from falhas"));
+    QSqlQuery q = arquivo_->Consulta(QStringLiteral("select n from falhas"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 void VerificadorLocal::ContaFalha() {
     const int n = FalhasSeguidas() + 1;
-    executa(*arquivo_, QStringLiteral("delete from falhas"));
-    executa(*arquivo_, QStringLiteral("insert into falhas (n) values (?)"), {n});
+    arquivo_->Consulta(QStringLiteral("delete from falhas"));
+    arquivo_->Consulta(QStringLiteral("insert into falhas (n) values (?)"), {n});
 }
 
 void VerificadorLocal::ZeraFalhas() {
-    executa(*arquivo_, QStringLiteral("delete from falhas"));
+    arquivo_->Consulta(QStringLiteral("delete from falhas"));
 }
