@@ -22,6 +22,19 @@ constexpr const char* kChaveComAbertura =
     "add provisorio varchar(24) null, drop primary key, add unique key entrega_venda (diario, "
     "venda_local, aberta_em), add key entrega_numped (numped)";
 
+// The register's own: each branch's PIX receiver (for the static code), and every PIX charge of a
+// sale, written with the sale's finishing.
+constexpr const char* kPixRecebedor =
+    "create table if not exists pixrecebedor (codfilial int not null primary key, chave "
+    "varchar(77) not null, nome varchar(25) not null, cidade varchar(15) not null) "
+    "engine=InnoDB default charset=utf8mb4";
+constexpr const char* kPixCobranca =
+    "create table if not exists pixcobranca (id bigint not null auto_increment primary key, "
+    "numped int not null, txid varchar(35) not null, tipo char(1) not null, valor decimal(12,2) "
+    "not null, situacao varchar(20) not null, e2eid varchar(32) null, criado_em datetime not "
+    "null, pago_em datetime null, key pixcobranca_numped (numped), key pixcobranca_txid (txid)) "
+    "engine=InnoDB default charset=utf8mb4";
+
 constexpr Alteracao alteracoes[] = {
     {"select RecebeCaixa from cadparametros",
      "alter table cadparametros add RecebeCaixa char(1) default 'S'"},
@@ -43,6 +56,8 @@ constexpr Alteracao alteracoes[] = {
     // A sale's key also holds when it was opened, so that a journal restored from a backup numbers
     // new sales without them being taken for delivered ones, and a fingerprint of its commands.
     {"select digital from entregacontingencia limit 1", kChaveComAbertura},
+    {"select codfilial from pixrecebedor limit 1", kPixRecebedor},
+    {"select numped from pixcobranca limit 1", kPixCobranca},
 };
 
 }  // namespace

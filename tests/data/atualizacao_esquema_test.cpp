@@ -27,6 +27,8 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
     };
     AtualizaEsquema(banco.conexao());
     EXPECT_EQ(alteracoes.size(), 8);  // and the contingency key's opening time and fingerprint
+    EXPECT_EQ(banco.Valor("select count(*) from pixrecebedor"), "0");
+    EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");
     EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "0");
     EXPECT_EQ(banco.Valor("select group_concat(column_name order by seq_in_index) from "

@@ -175,6 +175,20 @@ CHAVE_NOVA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
   and senha = AES_ENCRYPT('nova123', '$CHAVE_NOVA')")" = 1 ] || falha "GERENTE's new password"
 "$FERRAMENTA" --nova-chave </dev/null >"$T/saida" 2>&1 && falha "--nova-chave with a key present"
 
+# The shop's PIX receiver: checked before anything changes, accents dropped, set again at will.
+for ruim in "--pix-chave 123 --pix-nome LOJA --pix-cidade X" \
+            "--pix-chave 12345678901 --pix-nome UM-NOME-BEM-MAIOR-QUE-O-LIMITE --pix-cidade X" \
+            "--pix-chave 12345678901"; do
+  # shellcheck disable=SC2086
+  "$FERRAMENTA" $ruim </dev/null >"$T/saida" 2>&1 && falha "PIX receiver taken: $ruim"
+  grep -q "Nada foi alterado" "$T/saida" || falha "$(cat "$T/saida")"
+done
+[ "$(root_sql loja -e "select count(*) from pixrecebedor")" = 0 ] || falha "a refused receiver was written"
+"$FERRAMENTA" --pix-chave +5511987654321 --pix-nome "Mercado São João" --pix-cidade "São Paulo" \
+  </dev/null >"$T/saida" 2>&1 || falha "PIX receiver: $(cat "$T/saida")"
+[ "$(root_sql loja -e "select concat_ws('|', codfilial, chave, nome, cidade) from pixrecebedor")" = \
+  "1|+5511987654321|Mercado Sao Joao|Sao Paulo" ] || falha "$(root_sql loja -e "select * from pixrecebedor")"
+
 # A database that is not a shop's is refused.
 "$FERRAMENTA" --banco mysql </dev/null >"$T/saida" 2>&1 && falha "the database mysql was taken"
 grep -q "não é o banco de uma loja" "$T/saida" || falha "$(cat "$T/saida")"
