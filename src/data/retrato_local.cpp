@@ -28,6 +28,9 @@ struct Copia {
     const char* tabela;
     const char* sql;
     bool daFilial;  // the statement takes the branch's code
+    // For a table of the register's own that a shop database not yet brought up to date lacks:
+    // the empty table the copy holds instead (null: the table is required).
+    const char* seFaltar = nullptr;
 };
 constexpr Copia kCopias[] = {
     {"cadprod",
@@ -46,6 +49,8 @@ constexpr Copia kCopias[] = {
     {"cadfunc", "select * from cadfunc", false},
     {"cadmoeda", "select * from cadmoeda", false},
     {"cadempresa", "select * from cadempresa", false},
+    {"pixrecebedor", "select codfilial, chave, nome, cidade from pixrecebedor where codfilial = ?",
+     true, "create table pixrecebedor (codfilial integer, chave text, nome text, cidade text)"},
 };
 constexpr const char* kIndices[] = {
     "create index cadprod_codprod on cadprod (codprod)",
@@ -83,13 +88,19 @@ qint64 copia(QSqlDatabase& local, Conexao& origem, const Copia& c, qint64 codfil
     origem.NotificaExecucao(sql);
     QSqlQuery leitura(origem.Banco());
     leitura.setForwardOnly(true);
-    if (!leitura.prepare(sql)) {
-        throw origem.Falha(leitura.lastError());
-    }
-    if (c.daFilial) {
+    const auto falta = [&c](const QSqlError& erro) {
+        constexpr int kTabelaInexistente = 1146;
+        return c.seFaltar && erro.nativeErrorCode() == QString::number(kTabelaInexistente);
+    };
+    const bool preparada = leitura.prepare(sql);
+    if (preparada && c.daFilial) {
         leitura.addBindValue(codfilial);
     }
-    if (!leitura.exec()) {
+    if (!preparada || !leitura.exec()) {
+        if (falta(leitura.lastError())) {
+            ArquivoSqlite::Executa(local, QString::fromLatin1(c.seFaltar));
+            return 0;
+        }
         throw origem.Falha(leitura.lastError());
     }
     const QSqlRecord registro = leitura.record();

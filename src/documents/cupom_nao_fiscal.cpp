@@ -303,6 +303,9 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
     for (const auto& [rotulo, valor] : formas) {
         if (valor > Dinheiro()) {
             l << linhaTotal(rotulo, dinheiro(valor.ParaDouble()), C);
+            if (QLatin1String(rotulo) == QLatin1String("PIX") && !estado.TxidPix.isEmpty()) {
+                l << "</ae>TXID: " + TextoParaDocumento(estado.TxidPix);
+            }
         }
     }
     l << "</N></linha_simples>";

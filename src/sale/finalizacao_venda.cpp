@@ -68,6 +68,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     estado.PagoCartaoCredito = tela.EdtCartao;
     estado.PagoDebito = tela.edtDebito;
     estado.PagoPix = tela.edtPIX;
+    estado.TxidPix = tela.edtPIX > Dinheiro() ? entrada.txidPix : QString();
     estado.PagoDinheiro = tela.edtDinheiro;
     if (tela.edtSaldo != Dinheiro()) {
         dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
@@ -139,6 +140,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                 }
                 gravaContas(entrada);
                 gravaResumoDaVenda(entrada);
+                gravaCobrancaPix(entrada);
                 const Query& cliente = caixa_.qryCliente;
                 const qint64 codcli =
                     cliente.IsEmpty()
@@ -301,6 +303,25 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         forma.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
         forma.ExecSQL();
     }
+}
+
+// The PIX charge confirmed in the "PIX" window, a row of the sale's (the rows of an earlier
+// finishing of the same sale went with its receivables).
+void FinalizacaoVenda::gravaCobrancaPix(const EntradaFinalizacao& entrada) {
+    if (entrada.txidPix.isEmpty() || pagamento_.Trabalho.pix <= Dinheiro()) {
+        return;
+    }
+    Query q(caixa_.conexao());
+    q.SQL = QStringList{"insert into pixcobranca (numped, txid, tipo, valor, situacao, criado_em)",
+                        " values (:numped, :txid, 'E', :valor, 'RECEBIDO',",
+                        " coalesce(:momento, now()))"};
+    q.ParamByName("numped", caixa_.Estado.NumeroDaVenda());
+    q.ParamByName("txid", entrada.txidPix);
+    q.ParamByName("valor", numero(pagamento_.Trabalho.pix));
+    q.ParamByName("momento", caixa_.MomentoRegistrado.isValid()
+                                 ? QVariant(caixa_.MomentoRegistrado)
+                                 : QVariant(QMetaType::fromType<QDateTime>()));
+    q.ExecSQL();
 }
 
 void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {

@@ -18,6 +18,9 @@ struct EntradaFinalizacao {
     QString edtAutorizacao;  // "AUTORIZAÇÃO"
     int spParcelas = 1;      // "PARCELAS"
     Vendedor vendedor;       // the drop-down's current row
+    // The PIX charge the cashier confirmed in the "PIX" window (its transaction id; empty: the
+    // PIX amount was only typed).
+    QString txidPix;
 };
 
 // The finishing of the payment window ("FINALIZAR [F9]"): the checks, the receivables and
@@ -50,6 +53,7 @@ private:
     void zeraPercentual();
     bool clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada);
     void gravaContas(const EntradaFinalizacao& entrada);
+    void gravaCobrancaPix(const EntradaFinalizacao& entrada);
     void gravaResumoDaVenda(const EntradaFinalizacao& entrada);
     void calculaComissoes(const Vendedor& vendedor);
     void gravaClienteDaVenda();

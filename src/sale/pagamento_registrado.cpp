@@ -61,7 +61,8 @@ QJsonObject RegistraPagamento(const Pagamento& pagamento, const EntradaFinalizac
             {"spParcelas", entrada.spParcelas},
             {"codfunc", entrada.vendedor.codfunc},
             {"nomeVendedor", entrada.vendedor.nome},
-            {"tipovendedor", entrada.vendedor.tipovendedor}};
+            {"tipovendedor", entrada.vendedor.tipovendedor},
+            {"txidPix", entrada.txidPix}};
 }
 
 void RestauraPagamento(const QJsonObject& registro, Pagamento& pagamento,
@@ -81,4 +82,5 @@ void RestauraPagamento(const QJsonObject& registro, Pagamento& pagamento,
     entrada.spParcelas = registro["spParcelas"].toInt(1);
     entrada.vendedor = {registro["codfunc"].toString(), registro["nomeVendedor"].toString(),
                         registro["tipovendedor"].toString()};
+    entrada.txidPix = registro["txidPix"].toString();
 }

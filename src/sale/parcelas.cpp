@@ -1,5 +1,6 @@
 #include "parcelas.h"
 
+#include "data/erro_banco.h"
 #include "data/query.h"
 
 qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo) {
@@ -57,4 +58,17 @@ void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped) {
                             " and tipo='F' and dtquitacao is null"};
     apaga.ParamByName("numped", numped);
     apaga.ExecSQL();
+    apaga.Close();
+    apaga.SQL = QStringList{"delete from pixcobranca where numped=:numped"};
+    apaga.ParamByName("numped", numped);
+    try {
+        apaga.ExecSQL();
+    } catch (const ErroBanco& e) {
+        // A shop database not yet brought up to date (pdv-lumira-banco) has no PIX charges to
+        // remove; the statement alone failed, the transaction goes on.
+        constexpr int kTabelaInexistente = 1146;
+        if (e.Codigo() != kTabelaInexistente) {
+            throw;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "data/texto.h"
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
+#include "pix.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -198,6 +199,10 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     Timer1.start(300);
     Timer2.start(300);
 
+    MostraPix = [this](const CobrancaPix::Codigo& codigo) {
+        TfrmPix pix(caixa_, codigo, this);
+        return pix.exec() == QDialog::Accepted;
+    };
     finalizacao_.MostraLiberacaoPreco = [this] {
         TfrmLiberacaoPreco2 liberacao(caixa_, pagamento_, this);
         liberacao.exec();
@@ -223,6 +228,9 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
         }
         pagamento_.Tela.*c.valor = Dinheiro::DeTexto(t);
         pagamento_.Alterado(c.nome);
+        if (c.nome == Pagamento::Campo::PIX) {
+            txidPix_.clear();  // a new amount is a new charge
+        }
         espelha();
     });
 }
@@ -257,6 +265,10 @@ bool TfrmDescEspecial::FormKeyDown(QKeyEvent* tecla) {
     if (enter && QApplication::focusWidget() == edtCliente) {
         edtClienteKeyDown();
     }
+    if (enter && QApplication::focusWidget() == edtPIX &&
+        Dinheiro::DeTexto(edtPIX->text()) > Dinheiro() && !edtPIXKeyDown()) {
+        return true;  // given up: the amount is cleared and the field keeps the focus
+    }
     if (enter && QApplication::focusWidget() == edtCodCredito &&
         SoNumeros(edtCodCredito->text()).toLongLong() > 0) {
         edtCodCreditoKeyDown();
@@ -288,6 +300,27 @@ void TfrmDescEspecial::edtClienteKeyDown() {
     mostraCliente();
 }
 
+// Enter on "PIX" with an amount: the code for it, shown until the cashier says it was received.
+bool TfrmDescEspecial::edtPIXKeyDown() {
+    CobrancaPix::Codigo codigo;
+    try {
+        codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX);
+    } catch (const std::exception& e) {
+        dialogos().Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
+        return true;  // the amount stays, taken as typed
+    }
+    if (MostraPix(codigo)) {
+        txidPix_ = codigo.txid;
+        return true;
+    }
+    txidPix_.clear();
+    pagamento_.Tela.edtPIX = Dinheiro();
+    pagamento_.Alterado(Pagamento::Campo::PIX);
+    edtPIX->clear();
+    espelha();
+    return false;
+}
+
 void TfrmDescEspecial::edtCodCreditoKeyDown() {
     pagamento_.Tela.edtCodCredito = edtCodCredito->text();
     try {
@@ -304,6 +337,7 @@ void TfrmDescEspecial::btnFinalizarClick() {
     entrada.edtDocumento = edtDocumento->text();
     entrada.edtAutorizacao = edtAutorizacao->text();
     entrada.spParcelas = spParcelas->value();
+    entrada.txidPix = txidPix_;
     const int atual = DBLookupComboBox1->currentIndex();
     if (atual >= 0 && atual < static_cast<int>(vendedores_.size())) {
         entrada.vendedor = vendedores_[atual];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelo.h"
+#include "sale/cobranca_pix.h"
 #include "sale/finalizacao_venda.h"
 #include "sale/pagamento.h"
 #include "sale/vendedores.h"
@@ -35,6 +36,10 @@ public:
     void btnClienteClick();
     void edtClienteKeyDown();
     void edtCodCreditoKeyDown();
+    // False when the cashier gave the PIX up in its window (the amount is then cleared).
+    bool edtPIXKeyDown();
+    // Shows the "PIX" window modally; true when the cashier confirmed the payment.
+    std::function<bool(const CobrancaPix::Codigo&)> MostraPix;
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;
@@ -58,4 +63,5 @@ private:
     std::vector<CampoValor> campos_;
     QTimer Timer1, Timer2;
     bool trocoAceso_ = false, saldoAceso_ = false;
+    QString txidPix_;  // the PIX charge confirmed for the amount in the field
 };

@@ -10,6 +10,7 @@
 #include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "sale/caixa.h"
+#include "sale/cobranca_pix.h"
 #include "sale/consulta_produtos.h"
 #include "sale/entrega_contingencia.h"
 #include "sale/fechamento_venda.h"
@@ -737,6 +738,45 @@ TEST_F(ContingenciaTest, ARegisterStartedWithoutTheServerSellsAfterALocalLogin) 
     EXPECT_EQ(banco.Valor("select group_concat(concat_ws(' ', codusur, codcaixa)) from "
                           "contasreceber"),
               "7 3");
+}
+
+}  // namespace
+
+namespace {
+
+// A PIX charge confirmed in contingency (the code of the local copy's receiver, the provisional
+// number in its transaction id) is delivered with its sale and keeps that id.
+TEST_F(ContingenciaTest, APixChargeConfirmedInContingencyIsDeliveredWithItsId) {
+    banco.ExecutaScript(
+        "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, '12345678901', "
+        "'LOJA', 'CIDADE');\n");
+    RetratoLocal(retrato).Atualiza(banco.conexao(), 1);
+    servidor.Para();
+    caixa.vende("1", "2");
+    QString txid, payload;
+    caixa.caixa.MostraDescEspecial = [&] {
+        Pagamento p(caixa.operador);
+        FinalizacaoVenda finalizacao(caixa.caixa, p);
+        p.DefineValorPedido(Dinheiro::DeTexto(caixa.caixa.Tela.lblTotal));
+        p.Tela.edtPIX = p.Tela.edtSaldo;
+        p.Alterado(Pagamento::Campo::PIX);
+        const CobrancaPix::Codigo codigo = CobrancaPix(caixa.caixa).Estatico(p.Tela.edtPIX);
+        txid = codigo.txid;
+        payload = codigo.payload;
+        EntradaFinalizacao entrada;
+        entrada.txidPix = codigo.txid;
+        if (!finalizacao.btnFinalizarClick(entrada)) {
+            caixa.caixa.Estado.VendaFinalizada = false;
+        }
+    };
+    FechamentoVenda(caixa.caixa).EncerrarVenda1Click();
+    EXPECT_EQ(txid, "F1C3PC3N1");
+    EXPECT_TRUE(payload.contains("540520.00")) << payload.toStdString();
+    EXPECT_EQ(caixa.caixa.Estado.TxidPix, txid);
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(banco.Valor("select concat_ws('|', txid, tipo, valor, situacao) from pixcobranca "
+                          "where numped = (select max(numped) from pedido)"),
+              "F1C3PC3N1|E|20.00|RECEBIDO");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "windows/desc_especial.h"
 #include "windows/grade_itens.h"
 #include "windows/liberacao_preco2.h"
+#include "windows/pix.h"
 #include "windows/reimpressao.h"
 #include "windows/rel_vendas.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -658,6 +660,90 @@ TEST_F(VendaNoTeclado, AnInvalidLineNumberLeavesTheFocusWhereItWas) {
     tecla(Qt::Key_F8);
     EXPECT_EQ(dialogos.Mensagens().last(), "Item não localizado");
     EXPECT_EQ(QApplication::focusWidget(), janela.Edit1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a phone's reader reads off the picture.
+QString leQrCode(const QPixmap& figura) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("qr.png");
+    figura.save(arquivo);
+    QProcess leitor;
+    leitor.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", arquivo});
+    leitor.waitForFinished(20000);
+    return QString::fromUtf8(leitor.readAllStandardOutput()).trimmed();
+}
+
+// Enter on "PIX" with the amount shows its code; "PIX RECEBIDO" confirms it, the finishing keeps
+// the charge with its transaction id, and the receipt prints it under the PIX amount.
+TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
+    banco.ExecutaScript(
+        "insert into cadmoeda (codmoeda, moeda, tipo) values (4, 'PIX', 'PX');\n"
+        "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, '+5511987654321', "
+        "'Mercado São João', 'São Paulo');\n");
+    const QString numped = janela.Estado().NumPedAtual;
+    QString lido, copiaECola, titulo;
+    QSize lado;
+    f9([&](TfrmDescEspecial* p) {
+        p->edtPIX->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "26,97");
+        QTimer::singleShot(0, [&] {
+            auto* pix = qobject_cast<TfrmPix*>(QApplication::activeModalWidget());
+            ASSERT_NE(pix, nullptr);
+            titulo = pix->windowTitle();
+            lado = pix->lblQrCode->pixmap().size();
+            lido = leQrCode(pix->lblQrCode->pixmap());
+            copiaECola = pix->edtCopiaECola->text();
+            EXPECT_EQ(pix->lblValor->text(), "R$ 26,97");
+            EXPECT_EQ(pix->lblRecebedor->text(), "Mercado Sao Joao");
+            QTest::keyClick(pix->btnRecebido, Qt::Key_Return);  // "PIX RECEBIDO"
+        });
+        teclaNo(p, Qt::Key_Return);
+        dialogos.RespondeSim();
+        teclaNo(p, Qt::Key_F9);
+    });
+    EXPECT_EQ(titulo, "PIX");
+    EXPECT_GE(lado.width(), 300);
+    EXPECT_GE(lado.height(), 300);
+    EXPECT_EQ(lido, copiaECola);
+    const QString txid = "F1C1P" + numped;
+    EXPECT_TRUE(copiaECola.contains("540526.97")) << copiaECola.toStdString();
+    EXPECT_TRUE(
+        copiaECola.contains(QString("05%1%2").arg(txid.size(), 2, 10, QChar('0')).arg(txid)))
+        << copiaECola.toStdString();
+    EXPECT_EQ(banco.Valor("select concat_ws('|', numped, txid, tipo, valor, situacao) from "
+                          "pixcobranca"),
+              numped + "|" + txid + "|E|26.97|RECEBIDO");
+    EXPECT_TRUE(impresso().contains("TXID: " + txid.toUtf8())) << impresso().toStdString();
+}
+
+// Esc in the "PIX" window gives the PIX up: the amount is cleared and the field keeps the focus.
+TEST_F(PagamentoNoTeclado, EscInThePixWindowClearsTheAmount) {
+    banco.ExecutaScript(
+        "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, "
+        "'12345678901', 'LOJA', 'CIDADE');\n");
+    QString depois;
+    bool focado = false;
+    f9([&](TfrmDescEspecial* p) {
+        p->edtPIX->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "10");
+        QTimer::singleShot(0, [] {
+            auto* pix = qobject_cast<TfrmPix*>(QApplication::activeModalWidget());
+            ASSERT_NE(pix, nullptr);
+            QTest::keyClick(pix->btnRecebido, Qt::Key_Escape);
+        });
+        teclaNo(p, Qt::Key_Return);
+        depois = p->edtPIX->text();
+        focado = p->focusWidget() == p->edtPIX;
+    });
+    EXPECT_TRUE(depois.isEmpty() || depois == "0,00") << depois.toStdString();
+    EXPECT_TRUE(focado);
+    EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
 }
 
 }  // namespace

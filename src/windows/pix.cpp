@@ -1,0 +1,105 @@
+#include "pix.h"
+
+#include "data/formato_numero.h"
+#include "sale/caixa.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qrencode.h>
+
+namespace {
+constexpr int kLadoMinimo = 320;
+constexpr int kZonaQuieta = 4;  // modules of white around the symbol, as readers expect
+}  // namespace
+
+QImage TfrmPix::DesenhaQrCode(const QString& texto, int lado) {
+    const QByteArray dados = texto.toUtf8();
+    QRcode* qr = QRcode_encodeData(static_cast<int>(dados.size()),
+                                   reinterpret_cast<const unsigned char*>(dados.constData()), 0,
+                                   QR_ECLEVEL_M);
+    if (!qr) {
+        return {};
+    }
+    const int modulos = qr->width + 2 * kZonaQuieta;
+    const int tamanho = std::max(1, (lado + modulos - 1) / modulos);
+    QImage imagem(modulos * tamanho, modulos * tamanho, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    for (int y = 0; y < qr->width; ++y) {
+        for (int x = 0; x < qr->width; ++x) {
+            if (qr->data[y * qr->width + x] & 1) {
+                pintor.fillRect((x + kZonaQuieta) * tamanho, (y + kZonaQuieta) * tamanho, tamanho,
+                                tamanho, Qt::black);
+            }
+        }
+    }
+    QRcode_free(qr);
+    return imagem;
+}
+
+TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, QWidget* pai)
+    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai) {
+    setWindowTitle("PIX");
+    auto* topo = new QHBoxLayout(Panel1);
+    topo->setContentsMargins(8, 2, 8, 2);
+    TituloDoPainel(topo, "PIX");
+    BotaoSair(topo);
+
+    auto* corpo = new QVBoxLayout(Panel2);
+    lblQrCode = new QLabel(Panel2);
+    lblQrCode->setObjectName("lblQrCode");
+    lblQrCode->setAlignment(Qt::AlignCenter);
+    lblQrCode->setPixmap(QPixmap::fromImage(DesenhaQrCode(codigo.payload, kLadoMinimo)));
+    lblValor = new QLabel("R$ " + FormatFloat("##,##0.00", codigo.valor.ParaDouble()), Panel2);
+    lblValor->setObjectName("lblValor");
+    lblValor->setAlignment(Qt::AlignCenter);
+    QFont grande = lblValor->font();
+    grande.setPointSize(20);
+    grande.setBold(true);
+    lblValor->setFont(grande);
+    lblRecebedor = new QLabel(codigo.nome, Panel2);
+    lblRecebedor->setObjectName("lblRecebedor");
+    lblRecebedor->setAlignment(Qt::AlignCenter);
+    auto* rotulo = new QLabel("Pix Copia e Cola (F2 copia)", Panel2);
+    edtCopiaECola = new QLineEdit(codigo.payload, Panel2);
+    edtCopiaECola->setObjectName("edtCopiaECola");
+    edtCopiaECola->setReadOnly(true);
+    btnRecebido = new QPushButton("PIX RECEBIDO", Panel2);
+    btnRecebido->setObjectName("btnRecebido");
+    btnRecebido->setDefault(true);
+    corpo->addWidget(lblQrCode, 1);
+    corpo->addWidget(lblValor);
+    corpo->addWidget(lblRecebedor);
+    corpo->addWidget(rotulo);
+    corpo->addWidget(edtCopiaECola);
+    corpo->addWidget(btnRecebido);
+    connect(btnRecebido, &QPushButton::clicked, this, &QDialog::accept);
+    resize(440, 600);
+    btnRecebido->setFocus();
+}
+
+bool TfrmPix::FormKeyDown(QKeyEvent* tecla) {
+    switch (tecla->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            accept();
+            return true;
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        case Qt::Key_F2:
+            QApplication::clipboard()->setText(edtCopiaECola->text());
+            return true;
+        default:
+            return TfrmModelo::FormKeyDown(tecla);
+    }
+}
