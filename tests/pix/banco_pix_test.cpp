@@ -1,0 +1,262 @@
+// The shop's bank through the Pix API, against a fake bank of the test's own: HTTPS with mutual
+// TLS and certificates the test makes, a token, charges, their state, their cancelling, and the
+// answers a register must refuse.
+#include "pix/banco_pix.h"
+#include "pix/br_code.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A key pair and a self-signed certificate for `nome` (an IP address for the bank).
+void certificado(const QString& pasta, const QString& base, const QString& nome) {
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                              "/CN=" + nome, "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                              pasta + "/" + base + ".key", "-out", pasta + "/" + base + ".pem"});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+}
+
+QByteArray le(const QString& caminho) {
+    QFile f(caminho);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// One HTTP request as the fake bank saw it.
+struct Pedido {
+    QByteArray metodo, caminho, autorizacao, corpo;
+};
+struct Resposta {
+    int status = 200;
+    QByteArray corpo;
+    bool responde = true;  // false: the bank hangs
+};
+
+// The fake bank: HTTPS on loopback that asks the client for its certificate.
+class BancoFalso {
+public:
+    BancoFalso(const QString& pasta) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(QSslCertificate::fromData(le(pasta + "/banco.pem")).first());
+        ssl.setPrivateKey(QSslKey(le(pasta + "/banco.key"), QSsl::Ec));
+        ssl.setCaCertificates(QSslCertificate::fromData(le(pasta + "/loja.pem")));
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        servidor_.setSslConfiguration(ssl);
+        QObject::connect(&servidor_, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (auto* s = qobject_cast<QSslSocket*>(servidor_.nextPendingConnection())) {
+                atende(s);
+            }
+        });
+        servidor_.listen(QHostAddress::LocalHost);
+    }
+    QString Url() const {
+        return QStringLiteral("https://127.0.0.1:%1").arg(servidor_.serverPort());
+    }
+    std::function<Resposta(const Pedido&)> Responde;
+    QList<Pedido> Pedidos;
+
+private:
+    void atende(QSslSocket* s) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
+            *buffer += s->readAll();
+            const qsizetype fim = buffer->indexOf("\r\n\r\n");
+            if (fim < 0) {
+                return;
+            }
+            Pedido p;
+            const QList<QByteArray> linhas = buffer->left(fim).split('\n');
+            const QList<QByteArray> primeira = linhas.first().trimmed().split(' ');
+            p.metodo = primeira.value(0);
+            p.caminho = primeira.value(1);
+            qsizetype tamanho = 0;
+            for (const QByteArray& l : linhas.mid(1)) {
+                const QByteArray nome = l.left(l.indexOf(':')).trimmed().toLower();
+                const QByteArray valor = l.mid(l.indexOf(':') + 1).trimmed();
+                if (nome == "content-length") {
+                    tamanho = valor.toLongLong();
+                } else if (nome == "authorization") {
+                    p.autorizacao = valor;
+                }
+            }
+            if (buffer->size() < fim + 4 + tamanho) {
+                return;
+            }
+            p.corpo = buffer->mid(fim + 4, tamanho);
+            buffer->clear();
+            Pedidos << p;
+            const Resposta r = Responde(p);
+            if (!r.responde) {
+                return;
+            }
+            s->write("HTTP/1.1 " + QByteArray::number(r.status) +
+                     " OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n" +
+                     r.corpo);
+            s->disconnectFromHost();
+        });
+    }
+    QSslServer servidor_;
+};
+
+const QString kChave = "12345678901";
+
+class BancoPixTest : public testing::Test {
+protected:
+    void SetUp() override {
+        certificado(pasta.path(), "banco", "127.0.0.1");
+        certificado(pasta.path(), "loja", "loja");
+        banco = std::make_unique<BancoFalso>(pasta.path());
+        banco->Responde = [this](const Pedido& p) { return responde(p); };
+    }
+    BancoPix::Configuracao configuracao() const {
+        return {banco->Url() + "/api/v2",
+                banco->Url() + "/oauth/token",
+                "caixa3",
+                "s3gr3do",
+                pasta.filePath("loja.pem"),
+                pasta.filePath("loja.key"),
+                pasta.filePath("banco.pem"),
+                1};
+    }
+    // The bank's side of a charge of 12,34: its code, its state, the payment.
+    Resposta responde(const Pedido& p) {
+        if (p.caminho == "/oauth/token") {
+            if (p.autorizacao != "Basic " + QByteArray("caixa3:s3gr3do").toBase64()) {
+                return {401, "{}"};
+            }
+            return {200, R"({"access_token":"t0k3n","token_type":"Bearer","expires_in":3600})"};
+        }
+        if (p.autorizacao != "Bearer t0k3n") {
+            return {401, "{}"};
+        }
+        const QString txid = QString::fromUtf8(p.caminho.mid(p.caminho.lastIndexOf('/') + 1));
+        QJsonObject cob{{"txid", txid},
+                        {"status", status},
+                        {"chave", chaveRespondida},
+                        {"valor", QJsonObject{{"original", "12.34"}}},
+                        {"pixCopiaECola", codigo}};
+        if (p.metodo == "PATCH") {
+            cob["status"] = QJsonDocument::fromJson(p.corpo).object()["status"];
+        }
+        if (status == "CONCLUIDA") {
+            cob["pix"] = QJsonArray{QJsonObject{{"endToEndId", "E1234567820261213180000000000001"},
+                                                {"valor", valorPago},
+                                                {"horario", "2026-12-13T18:00:00Z"}}};
+        }
+        return {200, QJsonDocument(cob).toJson(QJsonDocument::Compact), !trava};
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<BancoFalso> banco;
+    QString status = "ATIVA";
+    QString chaveRespondida = kChave;
+    QString valorPago = "12.34";
+    QString codigo = BrCode::Estatico({kChave, "LOJA", "CIDADE", "PDVabc", {}, 1234});
+    bool trava = false;
+};
+
+TEST_F(BancoPixTest, TokenChargePollingToPaidAndCancel) {
+    BancoPix pix(configuracao());
+    const QString txid = BancoPix::NovoTxid();
+    EXPECT_GE(txid.size(), 26);
+    EXPECT_LE(txid.size(), 35);
+    const BancoPix::Cobranca criada = pix.Cria(txid, 1234, kChave, 300);
+    EXPECT_EQ(criada.pixCopiaECola, codigo);
+    EXPECT_FALSE(pix.Consulta(txid, 1234).Paga());
+    status = "CONCLUIDA";
+    const BancoPix::Cobranca paga = pix.Consulta(txid, 1234);
+    EXPECT_TRUE(paga.Paga());
+    EXPECT_EQ(paga.e2eid, "E1234567820261213180000000000001");
+    pix.Cancela(txid);
+
+    ASSERT_EQ(banco->Pedidos.size(), 5);  // one token for all the calls
+    EXPECT_EQ(banco->Pedidos[0].metodo, "POST");
+    EXPECT_EQ(banco->Pedidos[0].corpo, "grant_type=client_credentials");
+    EXPECT_EQ(banco->Pedidos[1].metodo, "PUT");
+    EXPECT_EQ(banco->Pedidos[1].caminho, "/api/v2/cob/" + txid.toUtf8());
+    const QJsonObject pedido = QJsonDocument::fromJson(banco->Pedidos[1].corpo).object();
+    EXPECT_EQ(pedido["valor"].toObject()["original"].toString(), "12.34");
+    EXPECT_EQ(pedido["chave"].toString(), kChave);
+    EXPECT_EQ(pedido["calendario"].toObject()["expiracao"].toInt(), 300);
+    EXPECT_EQ(banco->Pedidos[4].metodo, "PATCH");
+    EXPECT_EQ(QJsonDocument::fromJson(banco->Pedidos[4].corpo).object()["status"].toString(),
+              "REMOVIDA_PELO_USUARIO_RECEBEDOR");
+}
+
+// What the bank answers is checked before it is shown or taken as paid.
+TEST_F(BancoPixTest, AnswersThatAreNotTheChargeAreRefused) {
+    BancoPix pix(configuracao());
+    const std::function<void()> casos[] = {
+        [&] { codigo = QString(codigo).replace(codigo.size() - 4, 4, "0000"); },  // wrong CRC
+        [&] {
+            codigo = BrCode::Estatico({kChave, "LOJA", "CIDADE", "PDVabc", {}, 1235});
+        },
+        [&] { chaveRespondida = "99999999999"; },
+    };
+    for (const auto& estraga : casos) {
+        codigo = BrCode::Estatico({kChave, "LOJA", "CIDADE", "PDVabc", {}, 1234});
+        chaveRespondida = kChave;
+        estraga();
+        EXPECT_THROW(pix.Cria(BancoPix::NovoTxid(), 1234, kChave, 300), BancoPix::Erro);
+    }
+    status = "CONCLUIDA";
+    valorPago = "1.00";
+    try {
+        pix.Consulta("PDVabc", 1234);
+        ADD_FAILURE() << "a payment of another value was taken";
+    } catch (const BancoPix::Erro& e) {
+        EXPECT_STREQ(e.what(),
+                     "O banco informou um pagamento de R$ 1,00, diferente da cobrança de R$ "
+                     "12,34: não foi aceito.");
+    }
+}
+
+TEST_F(BancoPixTest, ABankThatHangsOrRefusesTheShopsCertificateIsSaid) {
+    trava = true;
+    BancoPix pix(configuracao());
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        pix.Cria(BancoPix::NovoTxid(), 1234, kChave, 300);
+        ADD_FAILURE() << "a bank that never answers answered";
+    } catch (const BancoPix::Erro& e) {
+        EXPECT_STREQ(e.what(),
+                     "O banco não respondeu em 1 segundos. Tente de novo ou use o código PIX da "
+                     "loja.");
+    }
+    EXPECT_LT(relogio.elapsed(), 5000);
+
+    trava = false;
+    BancoPix::Configuracao semCertificado = configuracao();
+    semCertificado.certificado.clear();
+    BancoPix anonimo(semCertificado);
+    try {
+        anonimo.Cria(BancoPix::NovoTxid(), 1234, kChave, 300);
+        ADD_FAILURE() << "the bank took a client without its certificate";
+    } catch (const BancoPix::Erro& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Não foi possível falar com o banco"))
+            << e.what();
+    }
+}
+
+}  // namespace
