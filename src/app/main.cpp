@@ -6,6 +6,7 @@
 #include "data/registro_log.h"
 #include "data/retrato_local.h"
 #include "data/verificador_local.h"
+#include "pix/banco_pix.h"
 #include "posprinter/comum/pos_printer_tipos.h"
 #include "posprinter/portas/pos_device.h"
 #include "windows/dialogos_qt.h"
@@ -106,6 +107,15 @@ int main(int argc, char* argv[]) {
     {
         caixa.ChaveAES = credenciais.ChaveAES;
         caixa.UrlCep = credenciais.UrlCep;
+        if (const auto& pix = credenciais.Pix; !pix.UrlApi.isEmpty()) {
+            try {
+                caixa.BancoDoPix = std::make_shared<BancoPix>(BancoPix::Configuracao{
+                    pix.UrlApi, pix.UrlToken, pix.ClienteId, pix.ClienteSegredo, pix.Certificado,
+                    pix.ChavePrivada, pix.CA});
+            } catch (const BancoPix::Erro& e) {
+                dialogos.Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
+            }
+        }
         TLogin login(caixa, credenciais.ChaveAES);
         login.Logica().Verificador = verificador.get();
         login.Logica().DiasSemServidor = credenciais.DiasLoginLocal;

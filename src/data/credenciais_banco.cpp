@@ -72,6 +72,10 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (const int d = v.value("contingencia/diasloginlocal").toInt(&ok); ok && d >= 0) {
             c.DiasLoginLocal = d;
         }
+        c.Pix = {v.value("pix/urlapi"),      v.value("pix/urltoken"),
+                 v.value("pix/clienteid"),   v.value("pix/clientesegredo"),
+                 v.value("pix/certificado"), v.value("pix/chaveprivada"),
+                 v.value("pix/ca")};
         c.legivelPorOutros_ = f.permissions() & QFileDevice::ReadOther;
         c.arquivo_ = arquivo;
     }
@@ -86,6 +90,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     sobrepoe("PDV_DB_AES_KEY", c.ChaveAES);
     sobrepoe("PDV_DB_SOCKET", c.Socket);
     sobrepoe("PDV_CEP_URL", c.UrlCep);
+    sobrepoe("PDV_PIX_SECRET", c.Pix.ClienteSegredo);
     if (ambiente.contains(QStringLiteral("PDV_DB_PORT"))) {
         c.Porta = ambiente.value(QStringLiteral("PDV_DB_PORT")).toInt();
     }

@@ -21,6 +21,8 @@
 //   IdadeMaximaCopia  hours after which the local copy is warned of as old (default 24)
 //   DiasLoginLocal    days an operator who logged in online may log in while the server does
 //                     not answer (default 7; 0: never)
+// and in section [Pix] the shop's bank for dynamic charges (none: the static code alone):
+//   UrlApi, UrlToken, ClienteId, ClienteSegredo (PDV_PIX_SECRET), Certificado, ChavePrivada, CA
 struct CredenciaisBanco {
     static constexpr const char* UrlCepPadrao = "https://viacep.com.br/ws";
     QString Usuario = QStringLiteral("root");
@@ -33,6 +35,9 @@ struct CredenciaisBanco {
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
     int IdadeMaximaCopia = 24;
     int DiasLoginLocal = 7;
+    struct PixBanco {
+        QString UrlApi, UrlToken, ClienteId, ClienteSegredo, Certificado, ChavePrivada, CA;
+    } Pix;
 
     // What keeps the register from starting with these settings: a key that is not four digits
     // (every user with an encrypted password would be refused), a socket path with ";" (it

@@ -305,6 +305,9 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
             l << linhaTotal(rotulo, dinheiro(valor.ParaDouble()), C);
             if (QLatin1String(rotulo) == QLatin1String("PIX") && !estado.TxidPix.isEmpty()) {
                 l << "</ae>TXID: " + TextoParaDocumento(estado.TxidPix);
+                if (!estado.E2eIdPix.isEmpty()) {
+                    l << "</ae>E2E: " + TextoParaDocumento(estado.E2eIdPix);
+                }
             }
         }
     }

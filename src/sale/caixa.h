@@ -7,7 +7,9 @@
 #include "tela_venda.h"
 
 #include <functional>
+#include <memory>
 
+class BancoPix;
 class Conexao;
 class Contingencia;
 class Dialogos;
@@ -43,6 +45,9 @@ public:
     QString ChaveAES;
     // The base address of the postal-code service.
     QString UrlCep;
+    // The shop's bank for dynamic PIX charges (null: the static code alone). One for the
+    // register's life, so its token serves until it expires.
+    std::shared_ptr<BancoPix> BancoDoPix;
     TelaVenda Tela;
 
     // "select * from cadparametos[ where codfilial=N]": its first row is the parameter row.

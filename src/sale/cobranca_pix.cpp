@@ -2,9 +2,28 @@
 
 #include "caixa.h"
 #include "data/texto.h"
+#include "pix/banco_pix.h"
 #include "pix/br_code.h"
 
 #include <stdexcept>
+
+namespace {
+
+qint64 centavos(Dinheiro valor) {
+    return valor.Arredondado(2).Unidades() / (Dinheiro::Escala / 100);
+}
+
+}  // namespace
+
+CobrancaPix::Codigo CobrancaPix::Dinamica(BancoPix& banco, Dinheiro valor, int segundos) {
+    const Codigo estatico = Estatico(valor);  // the receiver, and an amount a code can carry
+    const QString chave = BrCode::Le(estatico.payload)->chave;
+    Codigo codigo = estatico;
+    codigo.txid = BancoPix::NovoTxid();
+    codigo.payload = banco.Cria(codigo.txid, centavos(valor), chave, segundos).pixCopiaECola;
+    codigo.dinamica = true;
+    return codigo;
+}
 
 CobrancaPix::Codigo CobrancaPix::Estatico(Dinheiro valor) {
     Query recebedor(caixa_.ConexaoDeLeitura());
@@ -17,8 +36,6 @@ CobrancaPix::Codigo CobrancaPix::Estatico(Dinheiro valor) {
             "A loja não tem recebedor PIX cadastrado: o técnico o cadastra com pdv-lumira-banco "
             "--pix-chave, --pix-nome e --pix-cidade.");
     }
-    // Whole cents: the code carries two decimals.
-    const qint64 centavos = valor.Arredondado(2).Unidades() / (Dinheiro::Escala / 100);
     Codigo codigo;
     codigo.valor = valor;
     codigo.txid = BrCode::TxidDaVenda(SoNumeros(caixa_.Sessao.CodFilial).toLongLong(),
@@ -30,7 +47,7 @@ CobrancaPix::Codigo CobrancaPix::Estatico(Dinheiro valor) {
                                            recebedor.FieldByName("cidade").AsString(),
                                            codigo.txid,
                                            {},
-                                           centavos});
+                                           centavos(valor)});
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(e.what());
     }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class BancoPix;
 class Caixa;
 
 // The PIX charge of the sale in course as the "PIX" window shows it: the static BR Code of the
@@ -18,10 +19,14 @@ public:
         QString txid;
         QString nome;  // the receiver, as the code names it
         Dinheiro valor;
+        bool dinamica = false;  // a charge of the shop's bank, which confirms the payment
     };
     // Throws std::runtime_error in the register's words: no receiver for the branch, an amount
     // the code cannot carry.
     Codigo Estatico(Dinheiro valor);
+    // A charge created at the shop's bank, valid `segundos`, its code checked. Throws
+    // BancoPix::Erro when the bank refuses, does not answer, or answers another charge.
+    Codigo Dinamica(BancoPix& banco, Dinheiro valor, int segundos);
 
 private:
     Caixa& caixa_;

@@ -21,7 +21,8 @@ struct EstadoCaixa {
     Dinheiro PagoDinheiro;
     Dinheiro PagoDebito;
     Dinheiro PagoPix;
-    QString TxidPix;  // the PIX charge of the last payment finished, when one was confirmed
+    QString TxidPix;   // the PIX charge of the last payment finished, when one was confirmed
+    QString E2eIdPix;  // and its payment's end-to-end id, when the bank confirmed it
     Dinheiro PagoCartaoCredito;
     int FalhasLiberacao = 0;  // wrong supervisor logins or passwords in a row on this register
     // The payment window was opened by the closing (F9): its finishing also makes the sale final.

@@ -69,6 +69,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     estado.PagoDebito = tela.edtDebito;
     estado.PagoPix = tela.edtPIX;
     estado.TxidPix = tela.edtPIX > Dinheiro() ? entrada.txidPix : QString();
+    estado.E2eIdPix = tela.edtPIX > Dinheiro() ? entrada.e2eidPix : QString();
     estado.PagoDinheiro = tela.edtDinheiro;
     if (tela.edtSaldo != Dinheiro()) {
         dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
@@ -312,11 +313,19 @@ void FinalizacaoVenda::gravaCobrancaPix(const EntradaFinalizacao& entrada) {
         return;
     }
     Query q(caixa_.conexao());
-    q.SQL = QStringList{"insert into pixcobranca (numped, txid, tipo, valor, situacao, criado_em)",
-                        " values (:numped, :txid, 'E', :valor, 'RECEBIDO',",
-                        " coalesce(:momento, now()))"};
+    q.SQL = QStringList{
+        "insert into pixcobranca (numped, txid, tipo, valor, situacao, e2eid, criado_em, pago_em)",
+        " values (:numped, :txid, :tipo, :valor, :situacao, :e2eid, coalesce(:momento, now()),",
+        " :pago)"};
     q.ParamByName("numped", caixa_.Estado.NumeroDaVenda());
     q.ParamByName("txid", entrada.txidPix);
+    q.ParamByName("tipo", entrada.pixDinamico ? QStringLiteral("D") : QStringLiteral("E"));
+    q.ParamByName("situacao",
+                  entrada.pixDinamico ? QStringLiteral("CONCLUIDA") : QStringLiteral("RECEBIDO"));
+    q.ParamByName("e2eid", entrada.e2eidPix.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                      : QVariant(entrada.e2eidPix));
+    q.ParamByName("pago", entrada.pixPagoEm.isValid() ? QVariant(entrada.pixPagoEm.toLocalTime())
+                                                      : QVariant(QMetaType::fromType<QDateTime>()));
     q.ParamByName("valor", numero(pagamento_.Trabalho.pix));
     q.ParamByName("momento", caixa_.MomentoRegistrado.isValid()
                                  ? QVariant(caixa_.MomentoRegistrado)

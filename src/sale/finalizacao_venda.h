@@ -5,6 +5,7 @@
 #include "parcelas.h"
 #include "vendedores.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -21,6 +22,10 @@ struct EntradaFinalizacao {
     // The PIX charge the cashier confirmed in the "PIX" window (its transaction id; empty: the
     // PIX amount was only typed).
     QString txidPix;
+    // A charge of the shop's bank, confirmed by it: its payment's end-to-end id and time.
+    bool pixDinamico = false;
+    QString e2eidPix;
+    QDateTime pixPagoEm;
 };
 
 // The finishing of the payment window ("FINALIZAR [F9]"): the checks, the receivables and

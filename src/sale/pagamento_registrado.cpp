@@ -62,7 +62,10 @@ QJsonObject RegistraPagamento(const Pagamento& pagamento, const EntradaFinalizac
             {"codfunc", entrada.vendedor.codfunc},
             {"nomeVendedor", entrada.vendedor.nome},
             {"tipovendedor", entrada.vendedor.tipovendedor},
-            {"txidPix", entrada.txidPix}};
+            {"txidPix", entrada.txidPix},
+            {"pixDinamico", entrada.pixDinamico},
+            {"e2eidPix", entrada.e2eidPix},
+            {"pixPagoEm", entrada.pixPagoEm.toString(Qt::ISODate)}};
 }
 
 void RestauraPagamento(const QJsonObject& registro, Pagamento& pagamento,
@@ -83,4 +86,7 @@ void RestauraPagamento(const QJsonObject& registro, Pagamento& pagamento,
     entrada.vendedor = {registro["codfunc"].toString(), registro["nomeVendedor"].toString(),
                         registro["tipovendedor"].toString()};
     entrada.txidPix = registro["txidPix"].toString();
+    entrada.pixDinamico = registro["pixDinamico"].toBool();
+    entrada.e2eidPix = registro["e2eidPix"].toString();
+    entrada.pixPagoEm = QDateTime::fromString(registro["pixPagoEm"].toString(), Qt::ISODate);
 }

@@ -9,6 +9,7 @@
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
 #include "pix.h"
+#include "pix/banco_pix.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -199,9 +200,11 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     Timer1.start(300);
     Timer2.start(300);
 
-    MostraPix = [this](const CobrancaPix::Codigo& codigo) {
-        TfrmPix pix(caixa_, codigo, this);
-        return pix.exec() == QDialog::Accepted;
+    MostraPix = [this](const CobrancaPix::Codigo& codigo, ConfirmacaoPix& confirmacao) {
+        TfrmPix pix(caixa_, codigo, codigo.dinamica ? caixa_.BancoDoPix.get() : nullptr, this);
+        const bool recebido = pix.exec() == QDialog::Accepted;
+        confirmacao = {pix.E2eId, pix.PagoEm};
+        return recebido;
     };
     finalizacao_.MostraLiberacaoPreco = [this] {
         TfrmLiberacaoPreco2 liberacao(caixa_, pagamento_, this);
@@ -230,6 +233,7 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
         pagamento_.Alterado(c.nome);
         if (c.nome == Pagamento::Campo::PIX) {
             txidPix_.clear();  // a new amount is a new charge
+            confirmacaoPix_ = {};
         }
         espelha();
     });
@@ -304,13 +308,32 @@ void TfrmDescEspecial::edtClienteKeyDown() {
 bool TfrmDescEspecial::edtPIXKeyDown() {
     CobrancaPix::Codigo codigo;
     try {
-        codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX);
+        if (caixa_.BancoDoPix) {
+            try {
+                codigo = CobrancaPix(caixa_).Dinamica(*caixa_.BancoDoPix, pagamento_.Tela.edtPIX,
+                                                      TfrmPix::kValidadeSegundos);
+            } catch (const BancoPix::Erro& e) {
+                if (!dialogos().Pergunta("PIX",
+                                         QString::fromUtf8(e.what()) +
+                                             "\r\rMostrar o código PIX da loja (sem confirmação "
+                                             "do banco)?",
+                                         Icone::Pergunta)) {
+                    return true;  // the amount stays, taken as typed
+                }
+            }
+        }
+        if (!codigo.dinamica) {
+            codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX);
+        }
     } catch (const std::exception& e) {
         dialogos().Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
         return true;  // the amount stays, taken as typed
     }
-    if (MostraPix(codigo)) {
+    ConfirmacaoPix confirmacao;
+    if (MostraPix(codigo, confirmacao)) {
         txidPix_ = codigo.txid;
+        pixDinamico_ = codigo.dinamica;
+        confirmacaoPix_ = confirmacao;
         return true;
     }
     txidPix_.clear();
@@ -338,6 +361,9 @@ void TfrmDescEspecial::btnFinalizarClick() {
     entrada.edtAutorizacao = edtAutorizacao->text();
     entrada.spParcelas = spParcelas->value();
     entrada.txidPix = txidPix_;
+    entrada.pixDinamico = pixDinamico_ && !txidPix_.isEmpty();
+    entrada.e2eidPix = confirmacaoPix_.e2eid;
+    entrada.pixPagoEm = confirmacaoPix_.pagoEm;
     const int atual = DBLookupComboBox1->currentIndex();
     if (atual >= 0 && atual < static_cast<int>(vendedores_.size())) {
         entrada.vendedor = vendedores_[atual];

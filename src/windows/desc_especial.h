@@ -38,8 +38,13 @@ public:
     void edtCodCreditoKeyDown();
     // False when the cashier gave the PIX up in its window (the amount is then cleared).
     bool edtPIXKeyDown();
-    // Shows the "PIX" window modally; true when the cashier confirmed the payment.
-    std::function<bool(const CobrancaPix::Codigo&)> MostraPix;
+    // Shows the "PIX" window modally; true when the payment was confirmed (by the cashier, or by
+    // the bank for its charge, whose confirmation comes back).
+    struct ConfirmacaoPix {
+        QString e2eid;
+        QDateTime pagoEm;
+    };
+    std::function<bool(const CobrancaPix::Codigo&, ConfirmacaoPix&)> MostraPix;
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;
@@ -64,4 +69,6 @@ private:
     QTimer Timer1, Timer2;
     bool trocoAceso_ = false, saldoAceso_ = false;
     QString txidPix_;  // the PIX charge confirmed for the amount in the field
+    bool pixDinamico_ = false;
+    ConfirmacaoPix confirmacaoPix_;
 };

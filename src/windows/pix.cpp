@@ -1,6 +1,7 @@
 #include "pix.h"
 
 #include "data/formato_numero.h"
+#include "pix/banco_pix.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qrencode.h>
@@ -46,8 +48,8 @@ QImage TfrmPix::DesenhaQrCode(const QString& texto, int lado) {
     return imagem;
 }
 
-TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, QWidget* pai)
-    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai) {
+TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, BancoPix* banco, QWidget* pai)
+    : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), codigo_(codigo), banco_(banco) {
     setWindowTitle("PIX");
     auto* topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(8, 2, 8, 2);
@@ -73,7 +75,12 @@ TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, QWidget* pai)
     edtCopiaECola = new QLineEdit(codigo.payload, Panel2);
     edtCopiaECola->setObjectName("edtCopiaECola");
     edtCopiaECola->setReadOnly(true);
+    lblSituacao = new QLabel(banco_ ? "AGUARDANDO PAGAMENTO" : QString(), Panel2);
+    lblSituacao->setObjectName("lblSituacao");
+    lblSituacao->setAlignment(Qt::AlignCenter);
+    lblSituacao->setWordWrap(true);
     btnRecebido = new QPushButton("PIX RECEBIDO", Panel2);
+    btnRecebido->setVisible(!banco_);
     btnRecebido->setObjectName("btnRecebido");
     btnRecebido->setDefault(true);
     corpo->addWidget(lblQrCode, 1);
@@ -81,19 +88,70 @@ TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, QWidget* pai)
     corpo->addWidget(lblRecebedor);
     corpo->addWidget(rotulo);
     corpo->addWidget(edtCopiaECola);
+    corpo->addWidget(lblSituacao);
     corpo->addWidget(btnRecebido);
     connect(btnRecebido, &QPushButton::clicked, this, &QDialog::accept);
-    resize(440, 600);
+    resize(440, 620);
     btnRecebido->setFocus();
+    if (banco_) {
+        expiraEm_ = QDateTime::currentDateTime().addSecs(kValidadeSegundos);
+        relogio_ = new QTimer(this);
+        connect(relogio_, &QTimer::timeout, this, &TfrmPix::consulta);
+        relogio_->start(kConsultaMs);
+    }
+}
+
+TfrmPix::~TfrmPix() = default;
+
+// The bank asked again: paid (exactly the charge), still waiting, or over.
+void TfrmPix::consulta() {
+    if (consultando_ || !isVisible()) {
+        return;
+    }
+    consultando_ = true;
+    try {
+        const BancoPix::Cobranca c =
+            banco_->Consulta(codigo_.txid, codigo_.valor.Arredondado(2).Unidades() / 100);
+        if (c.Paga()) {
+            E2eId = c.e2eid;
+            PagoEm = c.pagoEm.isValid() ? c.pagoEm : QDateTime::currentDateTime();
+            encerra("PIX CONFIRMADO");
+            QTimer::singleShot(800, this, &QDialog::accept);
+        } else if (c.status != QLatin1String("ATIVA") || QDateTime::currentDateTime() > expiraEm_) {
+            encerra("COBRANÇA EXPIRADA: saia com Esc e cobre de novo");
+        } else {
+            lblSituacao->setText("AGUARDANDO PAGAMENTO");
+        }
+    } catch (const BancoPix::Erro& e) {
+        // A bank slow for a moment: said, and asked again at the next turn.
+        lblSituacao->setText(QString::fromUtf8(e.what()));
+    }
+    consultando_ = false;
+}
+
+void TfrmPix::encerra(const QString& situacao) {
+    relogio_->stop();
+    lblSituacao->setText(situacao);
 }
 
 bool TfrmPix::FormKeyDown(QKeyEvent* tecla) {
     switch (tecla->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            accept();
+            if (!banco_) {  // a charge of the bank is confirmed by the bank alone
+                accept();
+            }
             return true;
         case Qt::Key_Escape:
+            if (banco_ && E2eId.isEmpty()) {
+                relogio_->stop();
+                try {
+                    banco_->Cancela(codigo_.txid);
+                } catch (const BancoPix::Erro& e) {
+                    qWarning("Cobrança PIX %s não cancelada no banco: %s",
+                             qUtf8Printable(codigo_.txid), e.what());
+                }
+            }
             reject();
             return true;
         case Qt::Key_F2:

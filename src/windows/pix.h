@@ -3,17 +3,35 @@
 #include "modelo.h"
 #include "sale/cobranca_pix.h"
 
+#include <QDateTime>
+
+class BancoPix;
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 
-// "PIX": the static QR code of the sale's PIX amount, big enough to scan from a phone at arm's
-// length, with the amount, the receiver and the "Pix Copia e Cola" text (F2 copies it). Enter
-// ("PIX RECEBIDO") confirms the payment; Esc gives it up.
+// "PIX": the QR code of the sale's PIX amount, big enough to scan from a phone at arm's length,
+// with the amount, the receiver and the "Pix Copia e Cola" text (F2 copies it). A static code:
+// Enter ("PIX RECEBIDO") confirms the payment. A charge of the shop's bank ("AGUARDANDO
+// PAGAMENTO"): the bank is asked every second and a half, and the window closes by itself once
+// it confirms the payment ("PIX CONFIRMADO"); the cashier cannot confirm it. Esc gives the
+// payment up (and cancels the bank's charge).
 class TfrmPix : public TfrmModelo {
     Q_OBJECT
 public:
-    TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, QWidget* pai = nullptr);
+    // `banco`: the bank of a dynamic charge (null for the static code).
+    TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, BancoPix* banco = nullptr,
+            QWidget* pai = nullptr);
+    ~TfrmPix() override;
+
+    QLabel* lblSituacao;
+    // The bank's confirmation of a dynamic charge.
+    QString E2eId;
+    QDateTime PagoEm;
+    // How often the bank is asked, and how long a charge is valid (tests shorten them).
+    static constexpr int kConsultaMs = 1500;
+    static constexpr int kValidadeSegundos = 300;
 
     QLabel* lblQrCode;
     QLabel* lblValor;
@@ -26,4 +44,14 @@ public:
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;
+
+private:
+    void consulta();
+    void encerra(const QString& situacao);
+
+    CobrancaPix::Codigo codigo_;
+    BancoPix* banco_;
+    QTimer* relogio_ = nullptr;
+    QDateTime expiraEm_;
+    bool consultando_ = false;
 };

@@ -3,6 +3,7 @@
 // answers a register must refuse.
 #include "pix/banco_pix.h"
 #include "pix/br_code.h"
+#include "support/banco_pix_falso.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -23,110 +24,14 @@
 
 namespace {
 
-// A key pair and a self-signed certificate for `nome` (an IP address for the bank).
-void certificado(const QString& pasta, const QString& base, const QString& nome) {
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                              "/CN=" + nome, "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                              pasta + "/" + base + ".key", "-out", pasta + "/" + base + ".pem"});
-    ASSERT_TRUE(openssl.waitForFinished(30000));
-    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
-}
-
-QByteArray le(const QString& caminho) {
-    QFile f(caminho);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// One HTTP request as the fake bank saw it.
-struct Pedido {
-    QByteArray metodo, caminho, autorizacao, corpo;
-};
-struct Resposta {
-    int status = 200;
-    QByteArray corpo;
-    bool responde = true;  // false: the bank hangs
-};
-
-// The fake bank: HTTPS on loopback that asks the client for its certificate.
-class BancoFalso {
-public:
-    BancoFalso(const QString& pasta) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setLocalCertificate(QSslCertificate::fromData(le(pasta + "/banco.pem")).first());
-        ssl.setPrivateKey(QSslKey(le(pasta + "/banco.key"), QSsl::Ec));
-        ssl.setCaCertificates(QSslCertificate::fromData(le(pasta + "/loja.pem")));
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        servidor_.setSslConfiguration(ssl);
-        QObject::connect(&servidor_, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (auto* s = qobject_cast<QSslSocket*>(servidor_.nextPendingConnection())) {
-                atende(s);
-            }
-        });
-        servidor_.listen(QHostAddress::LocalHost);
-    }
-    QString Url() const {
-        return QStringLiteral("https://127.0.0.1:%1").arg(servidor_.serverPort());
-    }
-    std::function<Resposta(const Pedido&)> Responde;
-    QList<Pedido> Pedidos;
-
-private:
-    void atende(QSslSocket* s) {
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
-        QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
-            *buffer += s->readAll();
-            const qsizetype fim = buffer->indexOf("\r\n\r\n");
-            if (fim < 0) {
-                return;
-            }
-            Pedido p;
-            const QList<QByteArray> linhas = buffer->left(fim).split('\n');
-            const QList<QByteArray> primeira = linhas.first().trimmed().split(' ');
-            p.metodo = primeira.value(0);
-            p.caminho = primeira.value(1);
-            qsizetype tamanho = 0;
-            for (const QByteArray& l : linhas.mid(1)) {
-                const QByteArray nome = l.left(l.indexOf(':')).trimmed().toLower();
-                const QByteArray valor = l.mid(l.indexOf(':') + 1).trimmed();
-                if (nome == "content-length") {
-                    tamanho = valor.toLongLong();
-                } else if (nome == "authorization") {
-                    p.autorizacao = valor;
-                }
-            }
-            if (buffer->size() < fim + 4 + tamanho) {
-                return;
-            }
-            p.corpo = buffer->mid(fim + 4, tamanho);
-            buffer->clear();
-            Pedidos << p;
-            const Resposta r = Responde(p);
-            if (!r.responde) {
-                return;
-            }
-            s->write("HTTP/1.1 " + QByteArray::number(r.status) +
-                     " OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                     QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n" +
-                     r.corpo);
-            s->disconnectFromHost();
-        });
-    }
-    QSslServer servidor_;
-};
-
 const QString kChave = "12345678901";
 
 class BancoPixTest : public testing::Test {
 protected:
     void SetUp() override {
-        certificado(pasta.path(), "banco", "127.0.0.1");
-        certificado(pasta.path(), "loja", "loja");
+        ASSERT_TRUE(CriaCertificados(pasta.path()));
         banco = std::make_unique<BancoFalso>(pasta.path());
-        banco->Responde = [this](const Pedido& p) { return responde(p); };
+        banco->Responde = [this](const PedidoAoBanco& p) { return responde(p); };
     }
     BancoPix::Configuracao configuracao() const {
         return {banco->Url() + "/api/v2",
@@ -139,7 +44,7 @@ protected:
                 1};
     }
     // The bank's side of a charge of 12,34: its code, its state, the payment.
-    Resposta responde(const Pedido& p) {
+    RespostaDoBanco responde(const PedidoAoBanco& p) {
         if (p.caminho == "/oauth/token") {
             if (p.autorizacao != "Basic " + QByteArray("caixa3:s3gr3do").toBase64()) {
                 return {401, "{}"};

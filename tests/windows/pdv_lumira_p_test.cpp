@@ -1,6 +1,9 @@
 #include "windows/pdv_lumira_p.h"
 #include "data/atualizacao_esquema.h"
 #include "data/conexao.h"
+#include "pix/banco_pix.h"
+#include "pix/br_code.h"
+#include "support/banco_pix_falso.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"
@@ -18,6 +21,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -744,6 +750,126 @@ TEST_F(PagamentoNoTeclado, EscInThePixWindowClearsTheAmount) {
     EXPECT_TRUE(depois.isEmpty() || depois == "0,00") << depois.toStdString();
     EXPECT_TRUE(focado);
     EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A PIX charge through the shop's bank (a fake one over mutual TLS): its code is shown while the
+// bank is asked, and the window closes by itself once the bank confirms the payment; Esc cancels
+// the charge at the bank; a bank that hangs is said and the shop's own code may be used instead.
+class PixDoBanco : public PagamentoNoTeclado {
+protected:
+    void SetUp() override {
+        PagamentoNoTeclado::SetUp();
+        ASSERT_TRUE(CriaCertificados(pasta.path()));
+        bancoPix = std::make_unique<BancoFalso>(pasta.path());
+        bancoPix->Responde = [this](const PedidoAoBanco& p) { return responde(p); };
+        janela.caixa().BancoDoPix = std::make_shared<BancoPix>(
+            BancoPix::Configuracao{bancoPix->Url() + "/v2", bancoPix->Url() + "/token", "id",
+                                   "segredo", pasta.filePath("loja.pem"),
+                                   pasta.filePath("loja.key"), pasta.filePath("banco.pem"), 1});
+        banco.ExecutaScript(
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (4, 'PIX', 'PX');\n"
+            "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, '12345678901', "
+            "'LOJA', 'CIDADE');\n");
+    }
+    RespostaDoBanco responde(const PedidoAoBanco& p) {
+        if (p.caminho == "/token") {
+            return {200, R"({"access_token":"t","expires_in":3600})"};
+        }
+        const QString txid = QString::fromUtf8(p.caminho.mid(p.caminho.lastIndexOf('/') + 1));
+        QJsonObject cob{{"txid", txid},
+                        {"status", p.metodo == "GET" && ++consultas >= 2 ? "CONCLUIDA" : "ATIVA"},
+                        {"chave", "12345678901"},
+                        {"valor", QJsonObject{{"original", "26.97"}}},
+                        {"pixCopiaECola",
+                         BrCode::Estatico({"12345678901", "LOJA", "CIDADE", "***", {}, 2697})}};
+        if (cob["status"] == "CONCLUIDA") {
+            cob["pix"] = QJsonArray{QJsonObject{{"endToEndId", "E00000000202612131800abcdef12345"},
+                                                {"valor", "26.97"},
+                                                {"horario", "2026-12-13T18:00:00Z"}}};
+        }
+        return {200, QJsonDocument(cob).toJson(QJsonDocument::Compact), !trava};
+    }
+    // F9, 26,97 in "PIX" and Enter; `naJanela` runs in the "PIX" window.
+    void pagaComPix(const std::function<void(TfrmPix*)>& naJanela, bool finaliza) {
+        f9([&](TfrmDescEspecial* p) {
+            p->edtPIX->setFocus();
+            QTest::qWait(10);
+            digitaNo(p, "26,97");
+            // The window opens once the bank has answered (its calls run an event loop of
+            // their own): it is looked for until it is there, and closed if the test leaves it.
+            auto* procura = new QTimer(p);
+            int voltas = 0;
+            QObject::connect(procura, &QTimer::timeout, [&, procura] {
+                auto* pix = qobject_cast<TfrmPix*>(QApplication::activeModalWidget());
+                if (!pix && ++voltas < 500) {
+                    return;
+                }
+                procura->stop();
+                ASSERT_NE(pix, nullptr) << "the PIX window did not open";
+                naJanela(pix);
+            });
+            procura->start(20);
+            teclaNo(p, Qt::Key_Return);
+            procura->stop();
+            if (finaliza) {
+                dialogos.RespondeSim();
+                teclaNo(p, Qt::Key_F9);
+            }
+        });
+    }
+    QTemporaryDir pasta;
+    std::unique_ptr<BancoFalso> bancoPix;
+    int consultas = 0;
+    bool trava = false;
+};
+
+TEST_F(PixDoBanco, TheWindowClosesByItselfOnceTheBankConfirms) {
+    QString situacao;
+    bool botaoVisivel = true;
+    pagaComPix(
+        [&](TfrmPix* pix) {
+            situacao = pix->lblSituacao->text();
+            botaoVisivel = pix->btnRecebido->isVisible();
+            QTest::keyClick(pix->btnRecebido, Qt::Key_Return);  // the cashier cannot confirm it
+        },
+        true);
+    EXPECT_EQ(situacao, "AGUARDANDO PAGAMENTO");
+    EXPECT_FALSE(botaoVisivel);
+    EXPECT_EQ(consultas, 2);
+    EXPECT_EQ(banco.Valor("select concat_ws('|', tipo, valor, situacao, e2eid, length(txid)) "
+                          "from pixcobranca"),
+              "D|26.97|CONCLUIDA|E00000000202612131800abcdef12345|32");
+    EXPECT_TRUE(impresso().contains("E2E: E00000000202612131800abcdef12345"));
+}
+
+TEST_F(PixDoBanco, EscCancelsTheChargeAtTheBank) {
+    pagaComPix([](TfrmPix* pix) { QTest::keyClick(pix->btnRecebido, Qt::Key_Escape); }, false);
+    ASSERT_FALSE(bancoPix->Pedidos.isEmpty());
+    EXPECT_EQ(bancoPix->Pedidos.last().metodo, "PATCH");
+    EXPECT_TRUE(bancoPix->Pedidos.last().corpo.contains("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
+    EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
+}
+
+TEST_F(PixDoBanco, ABankThatHangsIsSaidAndTheShopsCodeMayBeUsed) {
+    trava = true;
+    bool estatico = false;
+    dialogos.RespondeSim();  // "Mostrar o código PIX da loja?"
+    pagaComPix(
+        [&](TfrmPix* pix) {
+            estatico = pix->btnRecebido->isVisible();
+            QTest::keyClick(pix->btnRecebido, Qt::Key_Return);
+        },
+        true);
+    EXPECT_TRUE(estatico);
+    ASSERT_FALSE(dialogos.Exibidos().isEmpty());
+    EXPECT_TRUE(
+        dialogos.Exibidos().first().texto.startsWith("O banco não respondeu em 1 segundos."))
+        << dialogos.Exibidos().first().texto.toStdString();
+    EXPECT_EQ(banco.Valor("select concat_ws('|', tipo, situacao) from pixcobranca"), "E|RECEBIDO");
 }
 
 }  // namespace
