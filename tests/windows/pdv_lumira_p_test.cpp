@@ -781,7 +781,7 @@ protected:
         }
         const QString txid = QString::fromUtf8(p.caminho.mid(p.caminho.lastIndexOf('/') + 1));
         QJsonObject cob{{"txid", txid},
-                        {"status", p.metodo == "GET" && ++consultas >= 2 ? "CONCLUIDA" : "ATIVA"},
+                        {"status", p.metodo == "GET" && ++consultas >= 2 ? aoFim : "ATIVA"},
                         {"chave", "12345678901"},
                         {"valor", QJsonObject{{"original", "26.97"}}},
                         {"pixCopiaECola",
@@ -825,6 +825,7 @@ protected:
     std::unique_ptr<BancoFalso> bancoPix;
     int consultas = 0;
     bool trava = false;
+    QString aoFim = "CONCLUIDA";  // what the bank says of the charge at the second question
 };
 
 TEST_F(PixDoBanco, TheWindowClosesByItselfOnceTheBankConfirms) {
@@ -844,6 +845,22 @@ TEST_F(PixDoBanco, TheWindowClosesByItselfOnceTheBankConfirms) {
                           "from pixcobranca"),
               "D|26.97|CONCLUIDA|E00000000202612131800abcdef12345|32");
     EXPECT_TRUE(impresso().contains("E2E: E00000000202612131800abcdef12345"));
+}
+
+// A charge the bank ended without a payment (expired) is said; the cashier leaves with Esc and the
+// PIX amount is cleared.
+TEST_F(PixDoBanco, AnExpiredChargeIsSaid) {
+    aoFim = "REMOVIDA_PELO_PSP";
+    QString situacao;
+    pagaComPix(
+        [&](TfrmPix* pix) {
+            QTest::qWait(3 * TfrmPix::kConsultaMs + 500);
+            situacao = pix->lblSituacao->text();
+            QTest::keyClick(pix->btnRecebido, Qt::Key_Escape);
+        },
+        false);
+    EXPECT_TRUE(situacao.startsWith("COBRANÇA EXPIRADA")) << situacao.toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
 }
 
 TEST_F(PixDoBanco, EscCancelsTheChargeAtTheBank) {
