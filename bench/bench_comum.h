@@ -25,9 +25,12 @@ inline QString LeArquivoBench(const QString& arquivo) {
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-// Points a connection at a catalogue of the benchmark server and opens it.
-inline void ConectaBench(Conexao& conexao, const QString& banco) {
-    const QString pasta = qEnvironmentVariable("PDV_BENCH_DB_DIR");
+// Points a connection at a catalogue of the benchmark server (of the scripts/db folder `pasta`;
+// empty: PDV_BENCH_DB_DIR) and opens it.
+inline void ConectaBench(Conexao& conexao, const QString& banco, QString pasta = {}) {
+    if (pasta.isEmpty()) {
+        pasta = qEnvironmentVariable("PDV_BENCH_DB_DIR");
+    }
     // PDV_BENCH_SOCKET=1: through the server's Unix socket instead of loopback TCP.
     if (qEnvironmentVariableIsSet("PDV_BENCH_SOCKET")) {
         conexao.Server = "localhost";
