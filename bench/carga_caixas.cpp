@@ -13,6 +13,7 @@
 #include "data/query.h"
 #include "data/retrato_local.h"
 #include "falhas_carga.h"
+#include "pagamento_em_dinheiro.h"
 #include "sale/caixa.h"
 #include "sale/contingencia.h"
 #include "sale/entrega_contingencia.h"
@@ -147,12 +148,7 @@ void registro(int n, const Acesso& acesso, int vendas, int produtos, Resultado& 
     QMap<qint64, double> listaPaga;
     caixa.MostraDescEspecial = [&] {
         listaPaga = listaDoCaixa();
-        Pagamento pagamento(dialogos);
-        FinalizacaoVenda finalizacao(caixa, pagamento);
-        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
-        pagamento.Tela.edtDinheiro = pagamento.Tela.edtVlLiq;
-        pagamento.Alterado(Pagamento::Campo::Dinheiro);
-        finalizacao.btnFinalizarClick({});
+        PagaEmDinheiro(caixa, dialogos);
     };
     // A cashier tries a refused command again, as at the till (under faults, after reading the
     // message for a moment, and for as long as it takes once the faults have ended).

@@ -11,6 +11,7 @@
 #include "data/diario_local.h"
 #include "data/query.h"
 #include "data/retrato_local.h"
+#include "pagamento_em_dinheiro.h"
 #include "sale/caixa.h"
 #include "sale/contingencia.h"
 #include "sale/entrega_contingencia.h"
@@ -77,16 +78,7 @@ void grava(const QString& arquivo, const QByteArray& linha, bool sincroniza) {
     caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
     Contingencia contingencia(pasta + "/retrato.sqlite", pasta + "/contingencia.sqlite");
     caixa.contingencia = &contingencia;
-    caixa.MostraDescEspecial = [&] {
-        Pagamento pagamento(dialogos);
-        FinalizacaoVenda finalizacao(caixa, pagamento);
-        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
-        pagamento.Tela.edtDinheiro = pagamento.Tela.edtVlLiq;
-        pagamento.Alterado(Pagamento::Campo::Dinheiro);
-        if (!finalizacao.btnFinalizarClick({})) {
-            caixa.Estado.VendaFinalizada = false;
-        }
-    };
+    caixa.MostraDescEspecial = [&] { PagaEmDinheiro(caixa, dialogos); };
     // The receipt: the provisional number and the total of the items it lists.
     caixa.ImprimirCupomNoFiscal = [&] {
         const Contingencia::VendaEncerrada& venda = contingencia.UltimaEncerrada();

@@ -7,6 +7,7 @@
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
 #include "data/query.h"
+#include "pagamento_em_dinheiro.h"
 #include "sale/caixa.h"
 #include "sale/fechamento_venda.h"
 #include "sale/finalizacao_venda.h"
@@ -88,14 +89,7 @@ int main(int argc, char* argv[]) {
     Caixa caixa(conexao, dialogos);
     caixa.Sessao = {"CAIXA", "1", "1", "1"};
     caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
-    caixa.MostraDescEspecial = [&] {
-        Pagamento pagamento(dialogos);
-        FinalizacaoVenda finalizacao(caixa, pagamento);
-        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
-        pagamento.Tela.edtDinheiro = pagamento.Tela.edtVlLiq;
-        pagamento.Alterado(Pagamento::Campo::Dinheiro);
-        finalizacao.btnFinalizarClick({});
-    };
+    caixa.MostraDescEspecial = [&] { PagaEmDinheiro(caixa, dialogos); };
     auto vende = [&](const char* codigo) {
         caixa.Tela.EditNum15 = "1";
         caixa.Tela.Edit1 = codigo;
