@@ -308,10 +308,14 @@ void TfrmDescEspecial::edtClienteKeyDown() {
 bool TfrmDescEspecial::edtPIXKeyDown() {
     CobrancaPix::Codigo codigo;
     try {
+        // The receiver is read like every read of the sale: an outage met here moves the
+        // register to contingency, and the copy gives it.
         if (caixa_.BancoDoPix) {
             try {
-                codigo = CobrancaPix(caixa_).Dinamica(*caixa_.BancoDoPix, pagamento_.Tela.edtPIX,
-                                                      TfrmPix::kValidadeSegundos);
+                caixa_.ComContingencia([&] {
+                    codigo = CobrancaPix(caixa_).Dinamica(
+                        *caixa_.BancoDoPix, pagamento_.Tela.edtPIX, TfrmPix::kValidadeSegundos);
+                });
             } catch (const BancoPix::Erro& e) {
                 if (!dialogos().Pergunta("PIX",
                                          QString::fromUtf8(e.what()) +
@@ -323,8 +327,12 @@ bool TfrmDescEspecial::edtPIXKeyDown() {
             }
         }
         if (!codigo.dinamica) {
-            codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX);
+            caixa_.ComContingencia(
+                [&] { codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX); });
         }
+    } catch (const ErroBanco& e) {
+        dialogos().Mensagem("PIX", e.Mensagem(), Icone::Erro);
+        return true;
     } catch (const std::exception& e) {
         dialogos().Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
         return true;  // the amount stays, taken as typed
