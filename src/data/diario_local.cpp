@@ -104,10 +104,7 @@ QString DiarioLocal::MaquinaAtual() {
 }
 
 bool DiarioLocal::DeOutraMaquina() const {
-    QSqlQuery q(arquivo_->Banco());
-    if (!q.exec(QStringLiteral("select maquina from diario"))) {
-        ArquivoSqlite::Falha(q);
-    }
+    QSqlQuery q = arquivo_->Consulta(QStringLiteral("select maquina from diario"));
     return q.next() && q.value(0).toString() != MaquinaAtual();
 }
 

@@ -1,6 +1,7 @@
 #include "cobranca_pix.h"
 
 #include "caixa.h"
+#include "data/dialogos.h"
 #include "data/texto.h"
 #include "pix/banco_pix.h"
 #include "pix/br_code.h"
@@ -15,13 +16,34 @@ qint64 centavos(Dinheiro valor) {
 
 }  // namespace
 
-CobrancaPix::Codigo CobrancaPix::Dinamica(BancoPix& banco, Dinheiro valor, int segundos) {
-    const Codigo estatico = Estatico(valor);  // the receiver, and an amount a code can carry
-    const QString chave = BrCode::Le(estatico.payload)->chave;
-    Codigo codigo = estatico;
+std::optional<CobrancaPix::Codigo> CobrancaPix::ParaOValor(Dinheiro valor) {
+    std::optional<Codigo> codigo;
+    if (caixa_.BancoDoPix) {
+        try {
+            caixa_.ComContingencia([&] { codigo = Dinamica(*caixa_.BancoDoPix, valor); });
+        } catch (const BancoPix::Erro& e) {
+            if (!caixa_.dialogos().Pergunta("PIX",
+                                            QString::fromUtf8(e.what()) +
+                                                "\r\rMostrar o código PIX da loja (sem "
+                                                "confirmação do banco)?",
+                                            Icone::Pergunta)) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (!codigo) {
+        caixa_.ComContingencia([&] { codigo = Estatico(valor); });
+    }
+    return codigo;
+}
+
+CobrancaPix::Codigo CobrancaPix::Dinamica(BancoPix& banco, Dinheiro valor) {
+    Codigo codigo = Estatico(valor);  // the receiver, and an amount a code can carry
     codigo.txid = BancoPix::NovoTxid();
-    codigo.payload = banco.Cria(codigo.txid, centavos(valor), chave, segundos).pixCopiaECola;
+    codigo.payload =
+        banco.Cria(codigo.txid, centavos(valor), codigo.chave, kValidadeSegundos).pixCopiaECola;
     codigo.dinamica = true;
+    codigo.expiraEm = QDateTime::currentDateTime().addSecs(kValidadeSegundos);
     return codigo;
 }
 
@@ -38,11 +60,12 @@ CobrancaPix::Codigo CobrancaPix::Estatico(Dinheiro valor) {
     }
     Codigo codigo;
     codigo.valor = valor;
+    codigo.chave = recebedor.FieldByName("chave").AsString();
     codigo.txid = BrCode::TxidDaVenda(SoNumeros(caixa_.Sessao.CodFilial).toLongLong(),
                                       SoNumeros(caixa_.Sessao.CodCaixa).toLongLong(),
                                       caixa_.Estado.NumPedAtual);
     try {
-        codigo.payload = BrCode::Estatico({recebedor.FieldByName("chave").AsString(),
+        codigo.payload = BrCode::Estatico({codigo.chave,
                                            recebedor.FieldByName("nome").AsString(),
                                            recebedor.FieldByName("cidade").AsString(),
                                            codigo.txid,
@@ -53,4 +76,31 @@ CobrancaPix::Codigo CobrancaPix::Estatico(Dinheiro valor) {
     }
     codigo.nome = BrCode::SemAcentos(recebedor.FieldByName("nome").AsString(), 25);
     return codigo;
+}
+
+CobrancaPix::Situacao CobrancaPix::Consulta(BancoPix& banco, const Codigo& codigo) {
+    Situacao situacao;
+    try {
+        const BancoPix::Cobranca c = banco.Consulta(codigo.txid, centavos(codigo.valor));
+        if (c.Paga()) {
+            situacao.estado = Situacao::Paga;
+            situacao.e2eid = c.e2eid;
+            situacao.pagoEm = c.pagoEm.isValid() ? c.pagoEm : QDateTime::currentDateTime();
+        } else if (c.status != QLatin1String("ATIVA") ||
+                   QDateTime::currentDateTime() > codigo.expiraEm) {
+            situacao.estado = Situacao::Encerrada;
+        }
+    } catch (const BancoPix::Erro& e) {
+        situacao.aviso = QString::fromUtf8(e.what());
+    }
+    return situacao;
+}
+
+void CobrancaPix::Cancela(BancoPix& banco, const Codigo& codigo) {
+    try {
+        banco.Cancela(codigo.txid);
+    } catch (const BancoPix::Erro& e) {
+        qWarning("Cobrança PIX %s não cancelada no banco: %s", qUtf8Printable(codigo.txid),
+                 e.what());
+    }
 }

@@ -14,7 +14,8 @@ class Conexao;
 // Delivers the sales that the journal holds (sold through an outage) to the shop database, oldest
 // first. Each sale is done again there by the register's own commands, with the prices, amounts
 // and payment taken at the till, in one transaction that also writes the sale's delivery key
-// (entregacontingencia: the journal's key and the local number): a lost COMMIT reply, a crash
+// (entregacontingencia: the journal's key, the local number and when the sale was opened, with a
+// fingerprint of its commands): a lost COMMIT reply, a crash
 // half-way or a second register process never delivers a sale twice or in part. The sale gets
 // its real number there. A sale the shop database refuses (its commands no longer pass there, a
 // lock, a constraint: any error but an outage) is left pending with the reason, and the next ones
@@ -25,7 +26,7 @@ public:
 
     struct Resultado {
         int entregues = 0;
-        QStringList recusas;        // "C12: reason", sales left pending
+        QStringList recusas;        // "C3-12: reason", sales left pending
         QStringList avisos;         // stock gone below zero by the delivered sales
         bool outraMaquina = false;  // the journal was made on another machine: nothing delivered
     };

@@ -9,7 +9,6 @@
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
 #include "pix.h"
-#include "pix/banco_pix.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -232,7 +231,7 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
         pagamento_.Tela.*c.valor = Dinheiro::DeTexto(t);
         pagamento_.Alterado(c.nome);
         if (c.nome == Pagamento::Campo::PIX) {
-            txidPix_.clear();  // a new amount is a new charge
+            pixConfirmado_.reset();  // a new amount is a new charge
             confirmacaoPix_ = {};
         }
         espelha();
@@ -304,47 +303,26 @@ void TfrmDescEspecial::edtClienteKeyDown() {
     mostraCliente();
 }
 
-// Enter on "PIX" with an amount: the code for it, shown until the cashier says it was received.
+// Enter on "PIX" with an amount: the code for it, shown until the payment is confirmed.
 bool TfrmDescEspecial::edtPIXKeyDown() {
-    CobrancaPix::Codigo codigo;
+    std::optional<CobrancaPix::Codigo> codigo;
     try {
-        // The receiver is read like every read of the sale: an outage met here moves the
-        // register to contingency, and the copy gives it.
-        if (caixa_.BancoDoPix) {
-            try {
-                caixa_.ComContingencia([&] {
-                    codigo = CobrancaPix(caixa_).Dinamica(
-                        *caixa_.BancoDoPix, pagamento_.Tela.edtPIX, TfrmPix::kValidadeSegundos);
-                });
-            } catch (const BancoPix::Erro& e) {
-                if (!dialogos().Pergunta("PIX",
-                                         QString::fromUtf8(e.what()) +
-                                             "\r\rMostrar o código PIX da loja (sem confirmação "
-                                             "do banco)?",
-                                         Icone::Pergunta)) {
-                    return true;  // the amount stays, taken as typed
-                }
-            }
-        }
-        if (!codigo.dinamica) {
-            caixa_.ComContingencia(
-                [&] { codigo = CobrancaPix(caixa_).Estatico(pagamento_.Tela.edtPIX); });
-        }
+        codigo = CobrancaPix(caixa_).ParaOValor(pagamento_.Tela.edtPIX);
     } catch (const ErroBanco& e) {
         dialogos().Mensagem("PIX", e.Mensagem(), Icone::Erro);
-        return true;
     } catch (const std::exception& e) {
         dialogos().Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
+    }
+    if (!codigo) {
         return true;  // the amount stays, taken as typed
     }
     ConfirmacaoPix confirmacao;
-    if (MostraPix(codigo, confirmacao)) {
-        txidPix_ = codigo.txid;
-        pixDinamico_ = codigo.dinamica;
+    if (MostraPix(*codigo, confirmacao)) {
+        pixConfirmado_ = *codigo;
         confirmacaoPix_ = confirmacao;
         return true;
     }
-    txidPix_.clear();
+    pixConfirmado_.reset();
     pagamento_.Tela.edtPIX = Dinheiro();
     pagamento_.Alterado(Pagamento::Campo::PIX);
     edtPIX->clear();
@@ -368,8 +346,10 @@ void TfrmDescEspecial::btnFinalizarClick() {
     entrada.edtDocumento = edtDocumento->text();
     entrada.edtAutorizacao = edtAutorizacao->text();
     entrada.spParcelas = spParcelas->value();
-    entrada.txidPix = txidPix_;
-    entrada.pixDinamico = pixDinamico_ && !txidPix_.isEmpty();
+    if (pixConfirmado_) {
+        entrada.txidPix = pixConfirmado_->txid;
+        entrada.pixDinamico = pixConfirmado_->dinamica;
+    }
     entrada.e2eidPix = confirmacaoPix_.e2eid;
     entrada.pixPagoEm = confirmacaoPix_.pagoEm;
     const int atual = DBLookupComboBox1->currentIndex();

@@ -68,7 +68,6 @@ private:
     std::vector<CampoValor> campos_;
     QTimer Timer1, Timer2;
     bool trocoAceso_ = false, saldoAceso_ = false;
-    QString txidPix_;  // the PIX charge confirmed for the amount in the field
-    bool pixDinamico_ = false;
+    std::optional<CobrancaPix::Codigo> pixConfirmado_;  // for the amount in the field
     ConfirmacaoPix confirmacaoPix_;
 };

@@ -1,7 +1,6 @@
 #include "pix.h"
 
 #include "data/formato_numero.h"
-#include "pix/banco_pix.h"
 #include "sale/caixa.h"
 
 #include <QApplication>
@@ -94,7 +93,6 @@ TfrmPix::TfrmPix(Caixa& caixa, const CobrancaPix::Codigo& codigo, BancoPix* banc
     resize(440, 620);
     btnRecebido->setFocus();
     if (banco_) {
-        expiraEm_ = QDateTime::currentDateTime().addSecs(kValidadeSegundos);
         relogio_ = new QTimer(this);
         connect(relogio_, &QTimer::timeout, this, &TfrmPix::consulta);
         relogio_->start(kConsultaMs);
@@ -109,22 +107,22 @@ void TfrmPix::consulta() {
         return;
     }
     consultando_ = true;
-    try {
-        const BancoPix::Cobranca c =
-            banco_->Consulta(codigo_.txid, codigo_.valor.Arredondado(2).Unidades() / 100);
-        if (c.Paga()) {
-            E2eId = c.e2eid;
-            PagoEm = c.pagoEm.isValid() ? c.pagoEm : QDateTime::currentDateTime();
+    const CobrancaPix::Situacao s = CobrancaPix::Consulta(*banco_, codigo_);
+    switch (s.estado) {
+        case CobrancaPix::Situacao::Paga:
+            E2eId = s.e2eid;
+            PagoEm = s.pagoEm;
             encerra("PIX CONFIRMADO");
             QTimer::singleShot(800, this, &QDialog::accept);
-        } else if (c.status != QLatin1String("ATIVA") || QDateTime::currentDateTime() > expiraEm_) {
+            break;
+        case CobrancaPix::Situacao::Encerrada:
             encerra("COBRANÇA EXPIRADA: saia com Esc e cobre de novo");
-        } else {
-            lblSituacao->setText("AGUARDANDO PAGAMENTO");
-        }
-    } catch (const BancoPix::Erro& e) {
-        // A bank slow for a moment: said, and asked again at the next turn.
-        lblSituacao->setText(QString::fromUtf8(e.what()));
+            break;
+        case CobrancaPix::Situacao::Aguardando:
+            // A bank slow for a moment is said, and asked again at the next turn.
+            lblSituacao->setText(s.aviso.isEmpty() ? QStringLiteral("AGUARDANDO PAGAMENTO")
+                                                   : s.aviso);
+            break;
     }
     consultando_ = false;
 }
@@ -145,12 +143,7 @@ bool TfrmPix::FormKeyDown(QKeyEvent* tecla) {
         case Qt::Key_Escape:
             if (banco_ && E2eId.isEmpty()) {
                 relogio_->stop();
-                try {
-                    banco_->Cancela(codigo_.txid);
-                } catch (const BancoPix::Erro& e) {
-                    qWarning("Cobrança PIX %s não cancelada no banco: %s",
-                             qUtf8Printable(codigo_.txid), e.what());
-                }
+                CobrancaPix::Cancela(*banco_, codigo_);
             }
             reject();
             return true;

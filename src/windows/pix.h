@@ -29,9 +29,8 @@ public:
     // The bank's confirmation of a dynamic charge.
     QString E2eId;
     QDateTime PagoEm;
-    // How often the bank is asked, and how long a charge is valid (tests shorten them).
+    // How often the bank is asked.
     static constexpr int kConsultaMs = 1500;
-    static constexpr int kValidadeSegundos = 300;
 
     QLabel* lblQrCode;
     QLabel* lblValor;
@@ -52,6 +51,5 @@ private:
     CobrancaPix::Codigo codigo_;
     BancoPix* banco_;
     QTimer* relogio_ = nullptr;
-    QDateTime expiraEm_;
     bool consultando_ = false;
 };

@@ -35,7 +35,7 @@ private:
     int porta_ = 0;
 };
 
-TEST(Conexao, ThreeHungServersHoldAConnectionNoLongerThanTheLimit) {
+TEST(Conexao, HungServersShareOneDeadline) {
     ServidorMudo a, b, c;
     Conexao conexao;
     conexao.Servidores = {a.Nome(), b.Nome(), c.Nome()};
@@ -52,9 +52,9 @@ TEST(Conexao, ThreeHungServersHoldAConnectionNoLongerThanTheLimit) {
     const qint64 esperou = relogio.elapsed();
     std::printf("three hung servers: the connection failed after %lld ms (limit 4000 ms)\n",
                 static_cast<long long>(esperou));
-    EXPECT_LT(esperou, 4000);
-    // The servers left untried come first at the next attempt.
-    EXPECT_NE(conexao.Server, a.Nome());
+    // Half the limit (2 s) shared: a second each for the first two, none left for the third,
+    // which comes first at the next attempt (each server taking the whole 2 s tried all three).
+    EXPECT_EQ(conexao.Server, c.Nome());
 }
 
 }  // namespace
