@@ -67,7 +67,8 @@ inline void CriaBancoDeVendas(const QString& pasta, const QString& banco, int pr
                       "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
                       "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
                       "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) "
-                      "select seq, concat('PRODUTO ', seq), 'UN', %1, %2, %2 from seq_1_to_%3;\n")
+                      "select seq, concat('PRODUTO ', seq), 'UN', %1, %2, %2 from seq_1_to_%3;\n"
+                      "update cadprod set ean13 = concat('789', lpad(codprod, 10, '0'));\n")
                   .arg(preco)
                   .arg(estoque)
                   .arg(produtos)

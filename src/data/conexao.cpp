@@ -1,17 +1,96 @@
 #include "conexao.h"
 
 #include "erro_banco.h"
+#include "valores_no_texto.h"
 
 #include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QTime>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 QAtomicInt contadorConexoes;
+
+// What the driver binds as null: no value, or a null text, date or time.
+bool nulo(const QVariant& valor) {
+    if (valor.isNull()) {
+        return true;
+    }
+    switch (valor.typeId()) {
+        case QMetaType::QString:
+            return valor.toString().isNull();
+        case QMetaType::QByteArray:
+            return valor.toByteArray().isNull();
+        case QMetaType::QDate:
+            return valor.toDate().isNull();
+        case QMetaType::QTime:
+            return valor.toTime().isNull();
+        case QMetaType::QDateTime:
+            return valor.toDateTime().isNull();
+        default:
+            return false;
+    }
 }
+
+// A value as a literal of the server's SQL, of the type a bound value of it has.
+QString literal(const QSqlDriver& driver, const QVariant& valor) {
+    if (nulo(valor)) {
+        return QStringLiteral("NULL");
+    }
+    switch (valor.typeId()) {
+        case QMetaType::Bool:
+            return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return valor.toString();
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = valor.toDouble();
+            if (!std::isfinite(d)) {
+                return QStringLiteral("NULL");
+            }
+            // With an exponent the literal is a double, as a bound double is: the server computes
+            // and rounds it the same way.
+            QString texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
+            if (!texto.contains(u'e')) {
+                texto += QStringLiteral("e0");
+            }
+            return texto;
+        }
+        case QMetaType::QDate:
+            return u'\'' + valor.toDate().toString(u"yyyy-MM-dd") + u'\'';
+        case QMetaType::QTime:
+            return u'\'' + valor.toTime().toString(u"HH:mm:ss.zzz") + u'\'';
+        case QMetaType::QDateTime:
+            return u'\'' + valor.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") + u'\'';
+        default: {
+            // Texts as UTF-8 bytes, which the driver escapes with the client library's routine
+            // (mysql_real_escape_string, aware of the connection's character set).
+            QSqlField campo(QString(), QMetaType::fromType<QByteArray>());
+            campo.setValue(valor.typeId() == QMetaType::QByteArray ? valor.toByteArray()
+                                                                   : valor.toString().toUtf8());
+            return driver.formatValue(campo);
+        }
+    }
+}
+
+}  // namespace
 
 Conexao::Conexao() : Conexao(false) {}
 
@@ -56,6 +135,8 @@ void Conexao::Connect() {
         BeforeConnect();
     }
     preparadas_.clear();
+    adiados_.clear();
+    inicioAdiado_ = false;
     banco_.close();
     perdida_ = false;
     // The server in use first, then the others in their order.
@@ -184,6 +265,8 @@ void Conexao::CopiaParametros(const Conexao& outra) {
 
 void Conexao::Disconnect() {
     preparadas_.clear();
+    adiados_.clear();
+    inicioAdiado_ = false;
     banco_.close();
     perdida_ = false;
 }
@@ -245,6 +328,78 @@ bool Conexao::Connected() const {
 void Conexao::NotificaExecucao(const QString& texto) const {
     if (AoExecutar) {
         AoExecutar(texto);
+    }
+}
+
+QString Conexao::ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const {
+    const QSqlDriver& driver = *banco_.driver();
+    return EscreveValores(
+        sql, [&](const QString& nome) { return literal(driver, valores.value(nome)); });
+}
+
+void Conexao::Adia(const QString& sqlComValores) {
+    if (!emTransacao_ || local_) {
+        QSqlQuery consulta(banco_);
+        Envia(consulta, sqlComValores);
+        return;
+    }
+    adiados_ << sqlComValores;
+}
+
+void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
+    const QStringList antes = std::exchange(adiados_, {});
+    inicioAdiado_ = false;
+    QString lote;
+    for (const QString& s : antes) {
+        lote += s + QStringLiteral(";\n");
+    }
+    lote += sql;
+    consulta = QSqlQuery(banco_);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(lote)) {
+        throw Falha(consulta.lastError());
+    }
+    for (qsizetype i = 0; i < antes.size(); ++i) {
+        if (!consulta.nextResult()) {
+            throw Falha(consulta.lastError());
+        }
+    }
+}
+
+void Conexao::IniciaTransacao() {
+    if (local_) {
+        if (!banco_.transaction()) {
+            throw Falha(banco_.lastError());
+        }
+    } else {
+        adiados_ = QStringList{QStringLiteral("start transaction")};
+        inicioAdiado_ = true;
+    }
+    emTransacao_ = true;
+}
+
+void Conexao::ConfirmaTransacao() {
+    if (local_) {
+        if (!banco_.commit()) {
+            throw Falha(banco_.lastError());
+        }
+    } else if (inicioAdiado_ && adiados_.size() == 1) {
+        adiados_.clear();  // the transaction did nothing: nothing to confirm
+        inicioAdiado_ = false;
+    } else {
+        QSqlQuery consulta(banco_);
+        Envia(consulta, QStringLiteral("commit"));
+    }
+    emTransacao_ = false;
+}
+
+void Conexao::DesfazTransacao() {
+    const bool enviada = !inicioAdiado_;
+    adiados_.clear();
+    inicioAdiado_ = false;
+    emTransacao_ = false;
+    if (local_ || enviada) {
+        banco_.rollback();  // a lost connection has rolled back already
     }
 }
 

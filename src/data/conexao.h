@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +82,31 @@ public:
     void ReconectaSePerdida();
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
+
+    // On the server, a statement's values travel written into its text, each as the driver
+    // writes a literal (texts escaped by the client library's routine): one round trip per
+    // statement, where a prepared statement costs two (the driver resets it before each run).
+    // The local SQLite files keep prepared statements.
+    bool ValoresNoTexto() const { return !local_; }
+    // `sql` with its ":nome" placeholders replaced by the literals of `valores` (null when
+    // missing).
+    QString ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const;
+    // Statements of the open transaction that need no answer of their own (its START
+    // TRANSACTION, writes whose counts nobody reads) wait here and travel with the next
+    // statement sent, or with the COMMIT, in the same round trip; an error of theirs is that
+    // statement's error. Without a transaction, or on a local file, `sql` runs at once.
+    void Adia(const QString& sqlComValores);
+    // Sends `sql` (one statement or several separated by ";", values written in) after the
+    // statements waiting, in one round trip, and leaves `consulta` on the answer to the first
+    // statement of `sql`. Throws ErroBanco (Falha) with the first error; the statements after
+    // it did not run.
+    void Envia(QSqlQuery& consulta, const QString& sql);
+    // The transaction's ends: the waiting statements and the COMMIT in one round trip (none when
+    // nothing was sent); a ROLLBACK only when something reached the server.
+    void IniciaTransacao();
+    void ConfirmaTransacao();
+    void DesfazTransacao();
+
     // The server's prepared statement of a text, prepared once per connection and reused by
     // every query that runs the same text, with the names and types of its result columns once
     // they were read (they are bound when the statement is prepared, so they hold as long as it).
@@ -102,6 +128,8 @@ private:
     bool local_ = false;
     bool perdida_ = false;
     bool emTransacao_ = false;
+    QStringList adiados_;
+    bool inicioAdiado_ = false;  // the START TRANSACTION still waits among adiados_
     int geracao_ = 0;
     QHash<QString, std::shared_ptr<Preparada>> preparadas_;
 

@@ -24,25 +24,32 @@ void Query::ParamByName(const QString& nome, const QVariant& valor) {
     parametros_.insert(nome.startsWith(u':') ? nome.mid(1) : nome, valor);
 }
 
-QSqlQuery& Query::executa() {
+void Query::verificaConexao() {
     conexao_.ReconectaSePerdida();
-    QSqlDatabase& banco = conexao_.Banco();
-    if (!banco.isOpen()) {
+    if (!conexao_.Banco().isOpen()) {
         conexao_.RegistraErro(2006);  // the next command connects again
         throw ErroBanco(conexao_.MensagemSemConexao(), 2006);
     }
+}
+
+QSqlQuery& Query::executa() {
+    verificaConexao();
     const QString sql = texto();
     conexao_.NotificaExecucao(sql);
     preparada_ = nullptr;
+    if (conexao_.ValoresNoTexto()) {
+        envia(consulta_, conexao_.ComValores(sql, parametros_));
+        return consulta_;
+    }
     if (parametros_.isEmpty()) {
-        consulta_ = QSqlQuery(banco);
+        consulta_ = QSqlQuery(conexao_.Banco());
         consulta_.setForwardOnly(true);
         if (!consulta_.exec(sql)) {
             throw falha(consulta_.lastError());
         }
         return consulta_;
     }
-    // The same text again reuses the server's prepared statement, whichever query ran it.
+    // The same text again reuses the prepared statement, whichever query ran it.
     Conexao::Preparada& preparada = conexao_.Prepara(sql);
     for (auto it = parametros_.cbegin(); it != parametros_.cend(); ++it) {
         preparada.consulta.bindValue(u':' + it.key(), it.value());
@@ -52,6 +59,72 @@ QSqlQuery& Query::executa() {
     }
     preparada_ = &preparada;
     return preparada.consulta;
+}
+
+void Query::envia(QSqlQuery& consulta, const QString& sql) {
+    try {
+        conexao_.Envia(consulta, sql);
+    } catch (const ErroBanco& e) {
+        qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
+                 qUtf8Printable(SQL.value(0).trimmed().left(60)), qUtf8Printable(conexao_.Server),
+                 qUtf8Printable(e.Mensagem()), e.Codigo());
+        throw;
+    }
+}
+
+void Query::ExecSQLAdiado() {
+    if (!conexao_.ValoresNoTexto() || !conexao_.EmTransacao()) {
+        ExecSQL();
+        return;
+    }
+    verificaConexao();
+    const QString sql = texto();
+    conexao_.NotificaExecucao(sql);
+    conexao_.Adia(conexao_.ComValores(sql, parametros_));
+}
+
+void Query::AbreJuntas(const std::vector<Query*>& consultas) {
+    if (consultas.empty()) {
+        return;
+    }
+    Conexao& conexao = consultas.front()->conexao_;
+    if (!conexao.ValoresNoTexto() || consultas.size() == 1) {
+        for (Query* q : consultas) {
+            q->Open();
+        }
+        return;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    auto abre = [&] {
+        Query& primeira = *consultas.front();
+        primeira.verificaConexao();
+        QString lote;
+        for (Query* q : consultas) {
+            q->limpaResultado();
+            const QString sql = q->texto();
+            conexao.NotificaExecucao(sql);
+            lote += (lote.isEmpty() ? QString() : QStringLiteral(";\n")) +
+                    conexao.ComValores(sql, q->parametros_);
+        }
+        primeira.envia(primeira.consulta_, lote);
+        QSqlQuery& resposta = primeira.consulta_;
+        for (size_t i = 0; i < consultas.size(); ++i) {
+            if (i > 0 && !resposta.nextResult()) {
+                throw conexao.Falha(resposta.lastError());
+            }
+            consultas[i]->leResposta(resposta);
+        }
+    };
+    try {
+        abre();
+    } catch (const ErroBanco& e) {
+        // Reads only: cut outside a transaction, they run once more, as Open does.
+        if (!e.SemConexao() || conexao.EmTransacao() || !conexao.HaTempoParaRepetir(relogio)) {
+            throw;
+        }
+        abre();
+    }
 }
 
 void Query::leColunas(const QSqlQuery& q) {
@@ -88,12 +161,21 @@ void Query::Open() {
     }
 }
 
-void Query::abre() {
+void Query::limpaResultado() {
     nomes_.clear();
     tipos_.clear();
     linhas_.clear();
     ativa_ = false;
+}
+
+void Query::abre() {
+    limpaResultado();
     QSqlQuery& q = executa();
+    leResposta(q);
+    q.finish();
+}
+
+void Query::leResposta(QSqlQuery& q) {
     leColunas(q);
     const int colunas = static_cast<int>(nomes_.size());
     while (q.next()) {
@@ -104,7 +186,6 @@ void Query::abre() {
         }
         linhas_.push_back(std::move(linha));
     }
-    q.finish();
     ativa_ = true;
     First();
 }

@@ -37,6 +37,13 @@ public:
     void AbreEm(Conexao& outra);
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int ExecSQL();
+    // A write whose count nobody reads, inside a transaction: it travels with the next statement
+    // or the COMMIT, in the same round trip, and its error is theirs. Outside one it runs now.
+    void ExecSQLAdiado();
+    // Opens several reads in one round trip (on a local file, one after the other); each query
+    // keeps its rows as Open leaves them. Outside a transaction a batch an outage cut runs once
+    // more.
+    static void AbreJuntas(const std::vector<Query*>& consultas);
     // Sets the value of ":nome" in the text (text, number, date or null QVariant).
     void ParamByName(const QString& nome, const QVariant& valor);
 
@@ -70,6 +77,10 @@ public:
 private:
     QString texto() const { return SQL.join(u'\n'); }
     void abre();
+    void limpaResultado();
+    void leResposta(QSqlQuery& q);
+    void verificaConexao();
+    void envia(QSqlQuery& consulta, const QString& sql);
     QSqlQuery& executa();
     void leColunas(const QSqlQuery& q);
     ErroBanco falha(const QSqlError& erro);

@@ -8,30 +8,19 @@
 
 Transacao::Transacao(Conexao& conexao) : conexao_(conexao) {
     conexao_.ReconectaSePerdida();
-    if (!conexao_.Banco().transaction()) {
-        falha();
-    }
+    conexao_.IniciaTransacao();
     aberta_ = true;
-    conexao_.MarcaTransacao(true);
-}
-
-void Transacao::falha() {
-    throw conexao_.Falha(conexao_.Banco().lastError());
 }
 
 Transacao::~Transacao() {
     if (aberta_) {
-        conexao_.Banco().rollback();  // a lost connection has rolled back already
+        conexao_.DesfazTransacao();
     }
-    conexao_.MarcaTransacao(false);
 }
 
 void Transacao::Confirma() {
-    if (!conexao_.Banco().commit()) {
-        falha();
-    }
+    conexao_.ConfirmaTransacao();  // a failure leaves the rollback to the destructor
     aberta_ = false;
-    conexao_.MarcaTransacao(false);
     if (conexao_.AposConfirmar) {
         conexao_.AposConfirmar();
     }

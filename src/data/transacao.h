@@ -16,7 +16,6 @@ public:
     void Confirma();
 
 private:
-    [[noreturn]] void falha();
     Conexao& conexao_;
     bool aberta_ = false;
 };

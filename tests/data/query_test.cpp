@@ -4,6 +4,9 @@
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 
 namespace {
 
@@ -109,6 +112,96 @@ TEST_F(QueryTest, TypedTextTravelsAsParameters) {
     q.ParamByName("codigo", 1);
     EXPECT_EQ(q.ExecSQL(), 1);
     EXPECT_EQ(banco.Valor("select marca from cadmarcas"), perigosos[1]);
+}
+
+// Values travel written into the statement: each keeps the type a bound value has, and texts
+// come back byte for byte.
+TEST_F(QueryTest, ValuesKeepTheirTypesAndTextsTheirCharacters) {
+    q.SQL << "select :texto t, :nulo n, :dia d, :hora h, :momento m, :inteiro i,"
+          << " round(:dobro * 1, 2) r, :verdade v, ':texto' literal";
+    const QString texto = QString::fromUtf8("ação 😀 \\ ' \" \n ") + QChar(0) + " fim";
+    q.ParamByName("texto", texto);
+    q.ParamByName("nulo", QString());
+    q.ParamByName("dia", QDate(2026, 12, 13));
+    q.ParamByName("hora", QTime(18, 5, 7, 250));
+    q.ParamByName("momento", QDateTime(QDate(2026, 12, 2), QTime(18, 0)));
+    q.ParamByName("inteiro", Q_INT64_C(9007199254740993));
+    q.ParamByName("dobro", 1.005);  // a double just under 1.005: rounded as a double, 1.0
+    q.ParamByName("verdade", true);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("t").AsString(), texto);
+    EXPECT_TRUE(q.FieldByName("n").IsNull());
+    EXPECT_EQ(q.FieldByName("d").AsString().left(10), "2026-12-13");
+    EXPECT_TRUE(q.FieldByName("h").AsString().startsWith("18:05:07.25"))
+        << q.FieldByName("h").AsString().toStdString();
+    EXPECT_TRUE(q.FieldByName("m").AsString().startsWith("2026-12-02 18:00:00"))
+        << q.FieldByName("m").AsString().toStdString();
+    EXPECT_EQ(q.FieldByName("i").AsString(), "9007199254740993");
+    EXPECT_DOUBLE_EQ(q.FieldByName("r").AsFloat(), 1.0);
+    EXPECT_EQ(q.FieldByName("v").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("literal").AsString(), ":texto");
+}
+
+// A transaction's writes that wait travel with its COMMIT; an error among them rolls back
+// everything, and the statements after it never ran.
+TEST_F(QueryTest, WritesThatWaitGoWithTheCommitAndFailAsOne) {
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A');\n");
+    QStringList vistos;
+    banco.conexao().AoExecutar = [&vistos](const QString& t) { vistos << t; };
+    EmTransacao(banco.conexao(), [&] {
+        q.SQL = QStringList{"update cadmarcas set marca = :m where codmarca = 1"};
+        q.ParamByName("m", "B");
+        q.ExecSQLAdiado();
+        q.Close();
+        q.SQL = QStringList{"insert into cadmarcas (codmarca, marca) values (2, 'C')"};
+        q.ExecSQLAdiado();
+    });
+    EXPECT_EQ(vistos.size(), 2);  // each statement seen, though both went with the COMMIT
+    EXPECT_EQ(banco.Valor("select group_concat(marca order by codmarca) from cadmarcas"), "B,C");
+
+    EXPECT_THROW(
+        EmTransacao(banco.conexao(),
+                    [&] {
+                        q.Close();
+                        q.SQL = QStringList{"update cadmarcas set marca = 'D'"};
+                        q.ExecSQLAdiado();
+                        q.SQL =
+                            QStringList{"insert into cadmarcas (codmarca, marca) values (2, 'E')"};
+                        q.ExecSQLAdiado();  // a duplicate key
+                        q.SQL =
+                            QStringList{"insert into cadmarcas (codmarca, marca) values (3, 'F')"};
+                        q.ExecSQLAdiado();
+                    }),
+        ErroBanco);
+    EXPECT_EQ(banco.Valor("select group_concat(marca order by codmarca) from cadmarcas"), "B,C");
+    // The connection goes on: nothing of the failed batch is left waiting.
+    q.Close();
+    q.SQL = QStringList{"select count(*) n from cadmarcas"};
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
+}
+
+TEST_F(QueryTest, ReadsOpenedTogetherKeepTheirOwnRows) {
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A'), (2, 'B');\n");
+    Query outra(banco.conexao()), vazia(banco.conexao());
+    q.SQL = QStringList{"select marca from cadmarcas where codmarca = :c"};
+    q.ParamByName("c", 2);
+    outra.SQL = QStringList{"select codmarca, marca from cadmarcas order by codmarca"};
+    vazia.SQL = QStringList{"select marca from cadmarcas where codmarca = 9"};
+    Query::AbreJuntas({&q, &outra, &vazia});
+    EXPECT_EQ(q.FieldByName("marca").AsString(), "B");
+    EXPECT_EQ(outra.RecordCount(), 2);
+    EXPECT_EQ(outra.CampoDaLinha(1, "marca").AsString(), "B");
+    EXPECT_TRUE(vazia.Active());
+    EXPECT_TRUE(vazia.IsEmpty());
+
+    outra.SQL = QStringList{"select colunaquenaoexiste from cadmarcas"};
+    try {
+        Query::AbreJuntas({&q, &outra});
+        FAIL() << "no error";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.Codigo(), 1054);
+    }
 }
 
 TEST_F(QueryTest, RepeatedTextReusesThePreparedStatement) {

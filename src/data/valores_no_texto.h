@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// A statement with each placeholder ":nome" replaced by `literal(nome)`: the value as the
+// database driver writes it (texts quoted and escaped by the client library's own routine).
+// Placeholders inside quoted texts and names ('...', "...", `...`) are left alone, and what
+// `literal` returns is never read again, so a value that looks like a placeholder stays a value.
+QString EscreveValores(const QString& sql, const std::function<QString(const QString&)>& literal);
