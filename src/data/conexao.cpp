@@ -1,6 +1,7 @@
 #include "conexao.h"
 
 #include "erro_banco.h"
+#include "query.h"
 #include "valores_no_texto.h"
 
 #include <QAtomicInt>
@@ -137,6 +138,7 @@ void Conexao::Connect() {
     preparadas_.clear();
     adiados_.clear();
     inicioAdiado_ = false;
+    lembrancas_.clear();
     banco_.close();
     perdida_ = false;
     // The server in use first, then the others in their order.
@@ -343,15 +345,27 @@ void Conexao::Adia(const QString& sqlComValores) {
         Envia(consulta, sqlComValores);
         return;
     }
-    adiados_ << sqlComValores;
+    adiados_.push_back({sqlComValores});
+}
+
+void Conexao::AdiaLeitura(const QString& sqlComValores, Query* leitor) {
+    adiados_.push_back({sqlComValores, leitor});
+}
+
+void Conexao::EsqueceLeitura(Query* leitor) {
+    for (Adiado& a : adiados_) {
+        if (a.leitor == leitor) {
+            a.leitor = nullptr;
+        }
+    }
 }
 
 void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
-    const QStringList antes = std::exchange(adiados_, {});
+    const std::vector<Adiado> antes = std::exchange(adiados_, {});
     inicioAdiado_ = false;
     QString lote;
-    for (const QString& s : antes) {
-        lote += s + QStringLiteral(";\n");
+    for (const Adiado& a : antes) {
+        lote += a.sql + QStringLiteral(";\n");
     }
     lote += sql;
     consulta = QSqlQuery(banco_);
@@ -359,7 +373,10 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
     if (!consulta.exec(lote)) {
         throw Falha(consulta.lastError());
     }
-    for (qsizetype i = 0; i < antes.size(); ++i) {
+    for (const Adiado& a : antes) {
+        if (a.leitor) {
+            a.leitor->leResposta(consulta);
+        }
         if (!consulta.nextResult()) {
             throw Falha(consulta.lastError());
         }
@@ -372,7 +389,7 @@ void Conexao::IniciaTransacao() {
             throw Falha(banco_.lastError());
         }
     } else {
-        adiados_ = QStringList{QStringLiteral("start transaction")};
+        adiados_ = {{QStringLiteral("start transaction")}};
         inicioAdiado_ = true;
     }
     emTransacao_ = true;
@@ -388,6 +405,14 @@ void Conexao::ConfirmaTransacao() {
         inicioAdiado_ = false;
     } else {
         QSqlQuery consulta(banco_);
+        if (!adiados_.empty()) {
+            Adiado ultimo = adiados_.back();
+            adiados_.pop_back();
+            Envia(consulta, ultimo.sql);
+            if (ultimo.leitor) {
+                ultimo.leitor->leResposta(consulta);
+            }
+        }
         Envia(consulta, QStringLiteral("commit"));
     }
     emTransacao_ = false;
@@ -401,6 +426,15 @@ void Conexao::DesfazTransacao() {
     if (local_ || enviada) {
         banco_.rollback();  // a lost connection has rolled back already
     }
+}
+
+const Conexao::Lembranca* Conexao::Lembrado(const QString& sqlComValores) const {
+    const auto it = lembrancas_.constFind(sqlComValores);
+    return it == lembrancas_.cend() ? nullptr : &*it;
+}
+
+void Conexao::Lembra(const QString& sqlComValores, Lembranca lembranca) {
+    lembrancas_.insert(sqlComValores, std::move(lembranca));
 }
 
 Conexao::Preparada& Conexao::Prepara(const QString& texto) {

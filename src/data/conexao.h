@@ -11,6 +11,7 @@
 #include <vector>
 
 class ErroBanco;
+class Query;
 class QSqlError;
 class QElapsedTimer;
 
@@ -101,8 +102,24 @@ public:
     // statement of `sql`. Throws ErroBanco (Falha) with the first error; the statements after
     // it did not run.
     void Envia(QSqlQuery& consulta, const QString& sql);
-    // The transaction's ends: the waiting statements and the COMMIT in one round trip (none when
-    // nothing was sent); a ROLLBACK only when something reached the server.
+    // The rows of reads kept for Query::OpenLembrado, by statement with its values.
+    struct Lembranca {
+        QStringList nomes;
+        std::vector<QMetaType> tipos;
+        std::vector<std::vector<QVariant>> linhas;
+    };
+    const Lembranca* Lembrado(const QString& sqlComValores) const;
+    void Lembra(const QString& sqlComValores, Lembranca lembranca);
+    void EsqueceLembrancas() { lembrancas_.clear(); }
+    // A read of the open transaction that waits as the writes do (Query::OpenAdiado): `leitor`
+    // takes its rows when the statements waiting are sent. Forgotten when the query goes.
+    void AdiaLeitura(const QString& sqlComValores, Query* leitor);
+    void EsqueceLeitura(Query* leitor);
+
+    // The transaction's ends: the statements still waiting are sent, then the COMMIT alone (so
+    // that only a cut COMMIT leaves in doubt whether it happened, and a cut before it runs the
+    // transaction again); nothing when nothing was sent. A ROLLBACK only when something reached
+    // the server.
     void IniciaTransacao();
     void ConfirmaTransacao();
     void DesfazTransacao();
@@ -128,7 +145,12 @@ private:
     bool local_ = false;
     bool perdida_ = false;
     bool emTransacao_ = false;
-    QStringList adiados_;
+    struct Adiado {
+        QString sql;
+        Query* leitor = nullptr;  // a read's query, which takes its rows
+    };
+    std::vector<Adiado> adiados_;
+    QHash<QString, Lembranca> lembrancas_;
     bool inicioAdiado_ = false;  // the START TRANSACTION still waits among adiados_
     int geracao_ = 0;
     QHash<QString, std::shared_ptr<Preparada>> preparadas_;

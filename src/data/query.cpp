@@ -10,6 +10,47 @@
 
 Query::Query(Conexao& conexao) : conexao_(conexao) {}
 
+Query::~Query() {
+    conexao_.EsqueceLeitura(this);
+}
+
+QString Query::textoComValores() const {
+    return conexao_.ComValores(texto(), parametros_);
+}
+
+void Query::lembra() {
+    if (conexao_.ValoresNoTexto()) {
+        conexao_.Lembra(textoComValores(), {nomes_, tipos_, linhas_});
+    }
+}
+
+void Query::OpenLembrado() {
+    if (conexao_.ValoresNoTexto() && conexao_.Banco().isOpen()) {
+        if (const Conexao::Lembranca* l = conexao_.Lembrado(textoComValores())) {
+            nomes_ = l->nomes;
+            tipos_ = l->tipos;
+            linhas_ = l->linhas;
+            ativa_ = true;
+            First();
+            return;
+        }
+    }
+    Open();
+    lembra();
+}
+
+void Query::OpenAdiado() {
+    if (!conexao_.ValoresNoTexto() || !conexao_.EmTransacao()) {
+        Open();
+        return;
+    }
+    verificaConexao();
+    conexao_.NotificaExecucao(texto());
+    limpaResultado();
+    conexao_.EsqueceLeitura(this);
+    conexao_.AdiaLeitura(textoComValores(), this);
+}
+
 void Query::Close() {
     nomes_.clear();
     tipos_.clear();
@@ -83,7 +124,7 @@ void Query::ExecSQLAdiado() {
     conexao_.Adia(conexao_.ComValores(sql, parametros_));
 }
 
-void Query::AbreJuntas(const std::vector<Query*>& consultas) {
+void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
     if (consultas.empty()) {
         return;
     }
@@ -91,6 +132,9 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas) {
     if (!conexao.ValoresNoTexto() || consultas.size() == 1) {
         for (Query* q : consultas) {
             q->Open();
+            if (lembra) {
+                q->lembra();
+            }
         }
         return;
     }
@@ -114,6 +158,9 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas) {
                 throw conexao.Falha(resposta.lastError());
             }
             consultas[i]->leResposta(resposta);
+            if (lembra) {
+                consultas[i]->lembra();
+            }
         }
     };
     try {

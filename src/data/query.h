@@ -43,7 +43,17 @@ public:
     // Opens several reads in one round trip (on a local file, one after the other); each query
     // keeps its rows as Open leaves them. Outside a transaction a batch an outage cut runs once
     // more.
-    static void AbreJuntas(const std::vector<Query*>& consultas);
+    // With `lembra`, the connection keeps their rows for OpenLembrado.
+    static void AbreJuntas(const std::vector<Query*>& consultas, bool lembra = false);
+    // For the shop's settings, which a sale reads once: the rows the same statement (text and
+    // values) returned since the connection last forgot them (Conexao::EsqueceLembrancas), or
+    // Open when there are none, kept for the next time.
+    void OpenLembrado();
+    // A read inside a transaction that waits as ExecSQLAdiado's writes do, in order with them:
+    // its rows are here once the next statement that needs an answer (or the COMMIT) has been
+    // sent. Outside a transaction, or on a local file, Open.
+    void OpenAdiado();
+    ~Query();
     // Sets the value of ":nome" in the text (text, number, date or null QVariant).
     void ParamByName(const QString& nome, const QVariant& valor);
 
@@ -76,6 +86,9 @@ public:
 
 private:
     QString texto() const { return SQL.join(u'\n'); }
+    QString textoComValores() const;
+    void lembra();
+    friend class Conexao;
     void abre();
     void limpaResultado();
     void leResposta(QSqlQuery& q);

@@ -1,5 +1,6 @@
 #include "caixa.h"
 
+#include "configuracoes.h"
 #include "contingencia.h"
 #include "data/erro_banco.h"
 
@@ -52,28 +53,44 @@ void Caixa::repinta() {
 }
 
 void Caixa::ReabreParametros() {
-    if (emLeitura_ && parametrosLidos_) {
-        return;  // read already by this scan: the same row, one statement less
+    if ((emLeitura_ && parametrosLidos_) || (Estado.CupomAberto && parametrosDaVenda_)) {
+        return;  // the same row, one round trip less
     }
     qryParametros.Close();
-    Le(qryParametros);
+    if (EmContingencia()) {
+        Le(qryParametros);
+    } else {
+        LeConfiguracoes(conexao_, SoNumeros(Sessao.CodFilial).toLongLong(), {&qryParametros});
+    }
     parametrosLidos_ = emLeitura_;
+    parametrosDaVenda_ = true;
 }
 
-Caixa::SituacaoVenda Caixa::TravaVenda(Conexao& conexao, qint64 numped) {
+Caixa::SituacaoVenda Caixa::TravaVenda(Conexao& conexao, qint64 numped,
+                                       const std::vector<Query*>& juntas) {
     Query venda(conexao);
-    venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
-    venda.ParamByName("numped", numped);
-    venda.Open();
-    if (venda.IsEmpty()) {
+    ConsultaTrava(venda, numped);
+    std::vector<Query*> leituras{&venda};
+    leituras.insert(leituras.end(), juntas.begin(), juntas.end());
+    Query::AbreJuntas(leituras);
+    return SituacaoDa(venda);
+}
+
+void Caixa::ConsultaTrava(Query& trava, qint64 numped) {
+    trava.SQL = QStringList{"select Estatistica from pedido where numped=:numped for update"};
+    trava.ParamByName("numped", numped);
+}
+
+Caixa::SituacaoVenda Caixa::SituacaoDa(const Query& trava) {
+    if (trava.IsEmpty()) {
         return SituacaoVenda::Inexistente;
     }
-    return venda.FieldByName("Estatistica").AsString() == "S" ? SituacaoVenda::Encerrada
+    return trava.FieldByName("Estatistica").AsString() == "S" ? SituacaoVenda::Encerrada
                                                               : SituacaoVenda::Aberta;
 }
 
-void Caixa::travaVendaAberta() {
-    if (!TravaVendaAberta(conexao_, Estado.NumeroDaVenda())) {
+void Caixa::travaVendaAberta(const std::vector<Query*>& juntas) {
+    if (!TravaVendaAberta(conexao_, Estado.NumeroDaVenda(), juntas)) {
         throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
     }
 }
@@ -118,7 +135,7 @@ void Caixa::AbrirCupom1Click() {
     Estado.CupomAberto = true;
     Tela.lblMensagem = "VENDA";
     Tela.lblCOO = Estado.NumPedAtual;
-    Itens.Abrir(Estado.NumPedAtual, Tela);
+    Itens.AbrirVazia(Estado.NumPedAtual, Tela);  // a new sale: nothing to read
     Estado.TotalCupom = Itens.TotalCupom();
 }
 
@@ -166,12 +183,20 @@ int Caixa::maiorNumeroDeItem() {
     return static_cast<int>(q.FieldByName("n").AsInteger());
 }
 
-bool Caixa::ListaConfereComOBanco() {
-    Query q(conexao_);
+void Caixa::ConsultaConferenciaDaLista(Query& q) {
     q.SQL = QStringList{"select count(*) n, ifnull(sum(coditem), 0) soma from pedidoitens",
                         " where numped=:numped"};
     q.ParamByName("numped", Estado.NumeroDaVenda());
+}
+
+bool Caixa::ListaConfereComOBanco() {
+    Query q(conexao_);
+    ConsultaConferenciaDaLista(q);
     q.Open();
+    return ListaConfere(q);
+}
+
+bool Caixa::ListaConfere(const Query& q) {
     qint64 soma = 0;
     for (const ListaItens::Item& item : Itens.Itens()) {
         soma += item.coditem;

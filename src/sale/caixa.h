@@ -34,9 +34,16 @@ public:
     // that change a sale run one after the other. A final sale (or one gone) is changed no more.
     enum class SituacaoVenda { Aberta, Encerrada, Inexistente };
     static constexpr const char* kVendaEncerrada = "Esta venda já foi encerrada.";
-    static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped);
-    static bool TravaVendaAberta(Conexao& conexao, qint64 numped) {
-        return TravaVenda(conexao, numped) == SituacaoVenda::Aberta;
+    // The lock's read and its verdict apart, for a command whose lock travels with its writes
+    // (the lock is taken first all the same; a sale found not open rolls everything back).
+    static void ConsultaTrava(Query& trava, qint64 numped);
+    static SituacaoVenda SituacaoDa(const Query& trava);
+    // `juntas`: reads that travel in the same round trip as the lock, after it.
+    static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped,
+                                    const std::vector<Query*>& juntas = {});
+    static bool TravaVendaAberta(Conexao& conexao, qint64 numped,
+                                 const std::vector<Query*>& juntas = {}) {
+        return TravaVenda(conexao, numped, juntas) == SituacaoVenda::Aberta;
     }
 
     EstadoCaixa Estado;
@@ -87,6 +94,9 @@ public:
     void ServidorDeVolta();
     // Runs the read of `q` on the shop database or, in contingency, on the local copy.
     void Le(Query& q);
+    // Le for a read of the shop's settings (configuracoes.h): the rows the sale's first read
+    // brought, when it did.
+    void LeConfiguracao(Query& q);
     // The connection reads go to: the shop database's, or the local copy's in contingency.
     Conexao& ConexaoDeLeitura();
     // "CAIXA LIVRE" / "VENDA", or the contingency's word while in it.
@@ -124,8 +134,9 @@ public:
     // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.
     std::function<void()> ImprimirCupomNoFiscal;
 
-    // Closes and opens the parameter query again (once per scan: the steps of one scan share
-    // one reading).
+    // Closes and opens the parameter query again, with the rest of the shop's settings a sale
+    // reads (LeConfiguracoes): when the register is free, a sale begins with the settings
+    // as they are; a sale in course keeps what it read, and one scan reads once.
     void ReabreParametros();
 
     // Opens a new sale: a pedido row for the consumer customer, the item list of the new sale.
@@ -147,6 +158,9 @@ public:
         "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o total "
         "e encerre de novo.";
     bool ListaConfereComOBanco();
+    // The same in two steps, so that the read may travel with another (the lock).
+    void ConsultaConferenciaDaLista(Query& q);
+    bool ListaConfere(const Query& conferencia);
     // The status line's word on the connection: an outage met by a command, and the connection
     // opened again by a later one.
     void SemConexao();
@@ -213,7 +227,7 @@ private:
     void cancelaItem(const ListaItens::Item& item);
     // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
     // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
-    void travaVendaAberta();
+    void travaVendaAberta(const std::vector<Query*>& juntas = {});
     void limpaVendaCancelada();
     bool itensIncertos_ = false;
     void recalculaTotais();
@@ -221,8 +235,9 @@ private:
 
     Conexao& conexao_;
     Dialogos& dialogos_;
-    bool emLeitura_ = false;        // a scan (AchaProd) is running
-    bool parametrosLidos_ = false;  // and has read the parameters
+    bool emLeitura_ = false;          // a scan (AchaProd) is running
+    bool parametrosLidos_ = false;    // and has read the parameters
+    bool parametrosDaVenda_ = false;  // read once the register was free (kept by a sale)
     friend struct LeituraDeCodigo;
 };
 

@@ -19,6 +19,12 @@ QVariant comoNumero(const QString& digitos) {
     return digitos.toDouble();
 }
 
+// The price of the quantity tier (PrecoQtde) the quantity reaches, read with the product: null
+// when there is none, or no quantity (:quantidadeFaixa null).
+const char* const kFaixa =
+    "select *, (select PrecoQtde.preco from PrecoQtde where PrecoQtde.codprod = cadprod.codprod"
+    " and :quantidadeFaixa >= PrecoQtde.qtde order by PrecoQtde.qtde desc limit 1) PrecoFaixa";
+
 }  // namespace
 
 bool Caixa::procuraProduto(const QStringList& sql,
@@ -27,6 +33,12 @@ bool Caixa::procuraProduto(const QStringList& sql,
     qryProduto.SQL = sql;
     for (const auto& [nome, valor] : parametros) {
         qryProduto.ParamByName(nome, valor);
+    }
+    if (qryProduto.SQL.first().startsWith(QLatin1String(kFaixa))) {
+        const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
+        qryProduto.ParamByName("quantidadeFaixa", quantidade > 0
+                                                      ? QVariant(quantidade)
+                                                      : QVariant(QMetaType::fromType<double>()));
     }
     Le(qryProduto);
     return !qryProduto.IsEmpty();
@@ -79,19 +91,10 @@ void Caixa::achaProd() {
         }
         return;
     }
-    // 4. Quantity price and opening the sale.
-    const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
+    // 4. Quantity price (read with the product) and opening the sale.
     std::optional<double> precoQuantidade;
-    if (quantidade > 0) {
-        Query tier(conexao_);
-        tier.SQL = QStringList{" SELECT * FROM PrecoQtde", " WHERE codprod = :codprod",
-                               " AND :quantidade >= qtde ", " ORDER BY qtde desc LIMIT 1"};
-        tier.ParamByName("codprod", SoNumeros(qryProduto.FieldByName("codprod").AsString()));
-        tier.ParamByName("quantidade", quantidade);
-        Le(tier);
-        if (!tier.IsEmpty()) {
-            precoQuantidade = tier.FieldByName("preco").AsFloat();
-        }
+    if (qryProduto.TemCampo("PrecoFaixa") && !qryProduto.FieldByName("PrecoFaixa").IsNull()) {
+        precoQuantidade = qryProduto.FieldByName("PrecoFaixa").AsFloat();
     }
     if (!Estado.PesquisaConfirmada) {
         return;
@@ -150,7 +153,7 @@ void Caixa::cadeiaDeBusca() {
         // product's own barcode first, replace the OR across the joined tables, which no index
         // serves; the row is the same. The local copy's engine reads the same statement.
         achou = procuraProduto(
-            {"select * from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
+            {kFaixa, " from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
              " where cadprod.codprod = coalesce(",
              "   (select codprod from cadprod where ean13 = :codigo",
              "     and Excluido='N' and foradelinha='N' limit 1),",
@@ -160,7 +163,7 @@ void Caixa::cadeiaDeBusca() {
             {{"codigo", aparado}});
         // b: the barcode or the internal code, any status.
         if (!achou) {
-            achou = procuraProduto({"select * from cadprod",
+            achou = procuraProduto({kFaixa, " from cadprod",
                                     " where (cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
                                     " OR cadprod.CODPROD=:digitos", " limit 1"},
                                    {{"codigo", aparado}, {"digitos", comoNumero(digitos)}});
@@ -170,23 +173,23 @@ void Caixa::cadeiaDeBusca() {
     if (qryParametros.FieldByName("CodProdNFe").AsString() == "R") {
         // c: by reference or code; its result replaces the earlier ones.
         achou = procuraProduto(
-            {"select * from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
+            {kFaixa, " from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
              " and Excluido='N'", " and foradelinha='N'", " limit 1"},
             {{"texto", texto}, {"digitos", comoNumero(digitos)}});
     }
     if (!achou) {  // d: the barcode written with its digits only
         achou = procuraProduto(
-            {"select * from cadprod where ean13=", ":digitos", " and (ean13 is not null ",
+            {kFaixa, " from cadprod where ean13=", ":digitos", " and (ean13 is not null ",
              " or length(trim(ean13))>5)", " and Excluido='N'", " and foradelinha='N'", " limit 1"},
             {{"digitos", digitos}});
     }
     if (!achou) {  // e: the reference
-        achou = procuraProduto({"select * from cadprod where referencia=", ":texto",
+        achou = procuraProduto({kFaixa, " from cadprod where referencia=", ":texto",
                                 " and Excluido='N'", " and foradelinha='N'", " limit 1"},
                                {{"texto", texto}});
     }
     if (!achou) {  // f: the barcode without its check digit
-        procuraProduto({"select * from cadprod where ean13=", ":semDigito", " and Excluido='N'",
+        procuraProduto({kFaixa, " from cadprod where ean13=", ":semDigito", " and Excluido='N'",
                         " and foradelinha='N'", " limit 1"},
                        {{"semDigito", digitos.chopped(1)}});
     }

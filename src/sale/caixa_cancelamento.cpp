@@ -16,12 +16,14 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         mostraItensLocais();
         return;
     }
+    bool apagado = false;
     EmTransacao(conexao_, [&] {
         travaVendaAberta();
         Query q(conexao_);
         q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
         q.ParamByName("coditem", item.coditem);
-        if (q.ExecSQL() == 0) {
+        apagado = q.ExecSQL() > 0;
+        if (!apagado) {
             // Already gone (an earlier attempt whose reply was lost, another window): its stock
             // was given back then.
             return;
@@ -30,10 +32,13 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         q.SQL = QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod"};
         q.ParamByName("qt", TrocaVirgula(item.qt));
         q.ParamByName("codprod", item.codprod);
-        q.ExecSQL();
+        q.ExecSQLAdiado();
         recalculaTotais();
     });
-    Soma();
+    // The row this command deleted leaves the list; anything else, the list is read again.
+    if (!apagado || !Itens.Retira(item.coditem, Tela)) {
+        Soma();
+    }
 }
 
 void Caixa::CancelaItem1Click() {
@@ -128,7 +133,10 @@ void Caixa::cancelarCupom1Click() {
     }
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
     EmTransacao(conexao_, [&] {
-        switch (TravaVenda(conexao_, Estado.NumeroDaVenda())) {
+        Query itens(conexao_);  // read with the lock, in the same round trip
+        itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
+        itens.ParamByName("numped", Estado.NumPedAtual);
+        switch (TravaVenda(conexao_, Estado.NumeroDaVenda(), {&itens})) {
             case SituacaoVenda::Encerrada:
                 throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
             case SituacaoVenda::Inexistente:
@@ -136,17 +144,13 @@ void Caixa::cancelarCupom1Click() {
             case SituacaoVenda::Aberta:
                 break;
         }
-        Query itens(conexao_);
-        itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
-        itens.ParamByName("numped", Estado.NumPedAtual);
-        itens.Open();
         Query q(conexao_);
         q.SQL = QStringList{"update cadprod set quota =quota+:qt", ",qtestoque =qtestoque+:qt",
                             " where codprod=:codprod"};
         for (itens.First(); !itens.Eof(); itens.Next()) {
             q.ParamByName("qt", TrocaVirgula(itens.FieldByName("qt").AsString()));
             q.ParamByName("codprod", itens.FieldByName("codprod").AsString());
-            q.ExecSQL();
+            q.ExecSQLAdiado();
         }
         // What an earlier finishing (F6) wrote goes with the sale: its unsettled receivables,
         // its payment rows, and the credits it took are free again.
@@ -156,7 +160,7 @@ void Caixa::cancelarCupom1Click() {
             Query apaga(conexao_);
             apaga.SQL = QStringList{QString("delete from %1 where numped=:numped").arg(tabela)};
             apaga.ParamByName("numped", Estado.NumeroDaVenda());
-            apaga.ExecSQL();
+            apaga.ExecSQLAdiado();
         }
     });
     limpaVendaCancelada();

@@ -118,6 +118,14 @@ void Caixa::Le(Query& q) {
     }
 }
 
+void Caixa::LeConfiguracao(Query& q) {
+    if (EmContingencia()) {
+        q.AbreEm(contingencia->Leitura());
+    } else {
+        q.OpenLembrado();
+    }
+}
+
 Conexao& Caixa::ConexaoDeLeitura() {
     return EmContingencia() ? contingencia->Leitura() : conexao_;
 }

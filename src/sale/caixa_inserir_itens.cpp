@@ -2,50 +2,23 @@
 #include "caixa.h"
 #include "contingencia.h"
 #include "data/dialogos.h"
+#include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "data/transacao.h"
 
-namespace {
-
-const char* kTotais[] = {
-    " SELECT sum(pedidoitens.qt),",
-    " sum(pedidoitens.vldesc) Desconto,",
-    " sum(pedidoitens.vlliq)-pedido.vldesconto TotalLiquido    ,",
-    " SUM(pedidoitens.vlcusto) ,",
-    " SUM(pedidoitens.vlcomissao),",
-    " SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)) VLPCUSTOVENDA,",
-    " TRUNCATE( (((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens."
-    "VLLUCRO)))*100)/(SUM(pedidoitens.vlliq)),3) PERLUCRO,",
-    " SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCROREAL)) VLPCUSTOVENDAREAL,",
-    " TRUNCATE( (((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens."
-    "VLLUCROREAL)))*100)/(SUM(pedidoitens.vlliq)),3) PERLUCROREAL",
-    " FROM pedidoitens,pedido",
-    " where pedido.numped=pedidoitens.numped",
-    " and pedidoitens.numped=:numped"};
-
-}  // namespace
-
 // The sale's net total (the items less the sale's discount) into vltotal and vlliquido; with no
-// item left the total reads as nothing and both become 0.
+// item left the total reads as nothing and both become 0. It travels with the transaction's
+// next statement.
 void Caixa::recalculaTotais() {
-    Query totais(conexao_);
-    for (const char* linha : kTotais) {
-        totais.SQL << QString::fromLatin1(linha);
-    }
-    totais.ParamByName("numped", Estado.NumPedAtual);
-    totais.Open();
-    const Campo total = totais.FieldByName("TotalLiquido");
+    static const QString kTotal = QStringLiteral(
+        "coalesce((select sum(pedidoitens.vlliq) from pedidoitens"
+        " where pedidoitens.numped = pedido.numped) - pedido.vldesconto, 0)");
     Query atualiza(conexao_);
-    if (total.IsNull()) {
-        atualiza.SQL = QStringList{"update pedido set vltotal =0,vlliquido=0 where numped=:numped"};
-    } else {
-        atualiza.SQL =
-            QStringList{"update pedido set vltotal =:total,vlliquido=:total where numped=:numped"};
-        atualiza.ParamByName("total", TrocaVirgula(RetiraPonto(total.AsString())));
-    }
+    atualiza.SQL = QStringList{"update pedido set vltotal = " + kTotal + ",",
+                               " vlliquido = " + kTotal, " where numped=:numped"};
     atualiza.ParamByName("numped", Estado.NumPedAtual);
-    atualiza.ExecSQL();
+    atualiza.ExecSQLAdiado();
 }
 
 bool Caixa::itemGravado(int numitem) {
@@ -110,25 +83,31 @@ void Caixa::InserirItens() {
         return;
     }
 
-    // Stock, item and totals together: a failure leaves none of them written.
+    // Stock, item and totals together: a failure leaves none of them written. The lock, the
+    // writes and the read of the new row for the list travel in one round trip (the customer,
+    // when not read yet, with the lock before them), the COMMIT alone.
     const int contadorAnterior = Estado.ContadorItens;
     bool confirmando = false;
+    Query novo(conexao_);
     try {
         EmTransacao(
             conexao_,
             [&] {
-                travaVendaAberta();
+                Query trava(conexao_);
+                ConsultaTrava(trava, Estado.NumeroDaVenda());
+                if (qryCliente.Active()) {
+                    trava.OpenAdiado();
+                } else {
+                    Query::AbreJuntas({&trava, &qryCliente});
+                }
                 Estado.ContadorItens = contadorAnterior + 1;
                 Query q(conexao_);
                 q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
                                     " where codprod=:codprod"};
                 q.ParamByName("q", Q);
                 q.ParamByName("codprod", codprod);
-                q.ExecSQL();
+                q.ExecSQLAdiado();
 
-                if (!qryCliente.Active()) {
-                    qryCliente.Open();
-                }
                 if (qryCliente.IsEmpty()) {
                     Query venda(conexao_);
                     venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
@@ -156,10 +135,15 @@ void Caixa::InserirItens() {
                 q.ParamByName("q", Q);
                 q.ParamByName("numitem", Estado.ContadorItens);
                 q.ParamByName("dia", DiaRegistrado());
-                q.ExecSQL();
+                q.ExecSQLAdiado();
 
                 ReabreParametros();
                 recalculaTotais();
+                Itens.LeituraDoItem(novo, Estado.ContadorItens);
+                novo.Open();
+                if (SituacaoDa(trava) != SituacaoVenda::Aberta) {
+                    throw ErroBanco(QString::fromUtf8(kVendaEncerrada));  // all rolled back
+                }
                 confirmando = true;  // what fails from here on is the COMMIT
             },
             [&] { confirmando = false; });
@@ -172,7 +156,7 @@ void Caixa::InserirItens() {
         }
     }
     LimpaMenor();
-    if (!Itens.Acrescenta(Estado.ContadorItens, Tela)) {
+    if (!Itens.Acrescenta(novo, Tela)) {
         Soma();
     }
     Estado.TotalCupom = Itens.TotalCupom();

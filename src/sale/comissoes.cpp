@@ -9,7 +9,7 @@ void EspalhaDesconto(Conexao& conexao, qint64 numped) {
                         "round((pedidoitens.vlliq*(pedido.vldesconto*100)/pedido.vltotal)/100,2)",
                         " where pedido.numped= pedidoitens.numped", " and pedido.numped=:numped"};
     q.ParamByName("numped", numped);
-    q.ExecSQL();
+    q.ExecSQLAdiado();
 }
 
 void RecalculaComissoes(Conexao& conexao, qint64 numped) {
@@ -18,5 +18,5 @@ void RecalculaComissoes(Conexao& conexao, qint64 numped) {
                         " set   vlcomissao= round((vlliq-DescGlobal)*(perComissao/100),2)",
                         " where numped=:numped", " and perComissao>0"};
     q.ParamByName("numped", numped);
-    q.ExecSQL();
+    q.ExecSQLAdiado();
 }

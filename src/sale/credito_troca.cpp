@@ -66,7 +66,7 @@ void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped) {
             " where CodCred=:codcred and NumPedDest=:numped"};
         devolve.ParamByName("codcred", dela.FieldByName("CodCred").AsInteger());
         devolve.ParamByName("numped", numped);
-        devolve.ExecSQL();
+        devolve.ExecSQLAdiado();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "caixa.h"
 #include "comissoes.h"
+#include "configuracoes.h"
 #include "contingencia.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
@@ -24,7 +25,7 @@ void MarcaVendaFinal(Conexao& conexao, qint64 numped, Dinheiro total, Dinheiro d
     qryInsere.ParamByName("total", total.ParaDouble());
     qryInsere.ParamByName("desconto", desconto.ParaDouble());
     qryInsere.ParamByName("numped", numped);
-    qryInsere.ExecSQL();
+    qryInsere.ExecSQLAdiado();
 }
 
 void FechamentoVenda::numeroDaVenda() {
@@ -34,12 +35,12 @@ void FechamentoVenda::numeroDaVenda() {
 }
 
 // A closing whose reply was lost may have marked the sale final already: then only the receipt
-// and the reset are left to do.
+// and the reset are left to do. The shop's settings the closing reads come in the same round trip.
 bool FechamentoVenda::vendaJaEncerrada() {
     Query q(caixa_.conexao());
     q.SQL = QStringList{"select Estatistica from pedido where numped=:numped"};
     q.ParamByName("numped", numero(caixa_.Estado.NumPedAtual));
-    q.Open();
+    LeConfiguracoes(caixa_.conexao(), SoNumeros(caixa_.Sessao.CodFilial).toLongLong(), {&q});
     return !q.IsEmpty() && q.FieldByName("Estatistica").AsString() == "S";
 }
 
@@ -55,7 +56,7 @@ void FechamentoVenda::preparaItens() {
                             " and pedido.numped=:numped"};
             qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
             qryInsere.ParamByName("numped", numped);
-            qryInsere.ExecSQL();
+            qryInsere.ExecSQLAdiado();
         }
         RecalculaComissoes(caixa_.conexao(), numped);
     });
@@ -94,8 +95,8 @@ void FechamentoVenda::encerrarVenda() {
 
     estado.VendaFinalizada = false;
     Query qryEu(caixa_.conexao());
-    qryEu.SQL = QStringList{"select RecebeCaixa from cadparametros"};
-    caixa_.Le(qryEu);
+    ConsultaRecebeCaixa(qryEu);
+    caixa_.LeConfiguracao(qryEu);
     if (qryEu.FieldByName("RecebeCaixa").AsString() == "S") {
         if (caixa_.MostraDescEspecial) {
             // The payment window of a closing: its finishing makes the sale final too.
@@ -131,10 +132,12 @@ void FechamentoVenda::FechaCupom() {
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
     caixa_.Aguarde();
-    if (!caixa_.EmContingencia()) {  // the journal holds the finished sale already
+    // The journal holds the finished sale already; the payment window's finishing marked it.
+    if (!caixa_.EmContingencia() && !estado.MarcadaFinal) {
         MarcaVendaFinal(caixa_.conexao(), numero(estado.NumPedAtual),
                         Dinheiro::DeTexto(tela.lblTotal), Dinheiro::DeTexto(estado.DescontoVenda));
     }
+    estado.MarcadaFinal = false;
 
     caixa_.Limpa();
     caixa_.Desabilita();

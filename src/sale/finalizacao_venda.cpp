@@ -6,6 +6,7 @@
 #include "busca_cliente.h"
 #include "caixa.h"
 #include "comissoes.h"
+#include "configuracoes.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -80,9 +81,8 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     }
 
     Query parametros(caixa_.conexao());
-    parametros.SQL = QStringList{"select * from cadparametos where codfilial=:codfilial"};
-    parametros.ParamByName("codfilial", SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
-    caixa_.Le(parametros);
+    ConsultaParametrosDaFilial(parametros, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
+    caixa_.LeConfiguracao(parametros);
     DescontoLiberado = true;
     bool liberado = false;  // by a supervisor: recorded with the finishing
     const Campo maximo = parametros.FieldByName("MaxDescPed");
@@ -130,12 +130,14 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
             EmTransacao(caixa_.conexao(), [&] {
                 recusa.clear();
                 // The sale row locked for this finishing: a second window or register waits here
-                // and then sees what this one wrote.
-                if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped)) {
+                // and then sees what this one wrote. The list's check travels with the lock.
+                Query conferencia(caixa_.conexao());
+                caixa_.ConsultaConferenciaDaLista(conferencia);
+                if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped, {&conferencia})) {
                     recusa = kVendaEncerrada;
                     throw Recusa{};
                 }
-                if (!caixa_.ListaConfereComOBanco()) {
+                if (!caixa_.ListaConfere(conferencia)) {
                     recusa = kListaDesatualizada;  // the money asked is not the sale's
                     throw Recusa{};
                 }
@@ -161,6 +163,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                                     Dinheiro::DeTexto(desconto));
                 }
             });
+            estado.MarcadaFinal = estado.FechandoVenda;
         } catch (const Recusa&) {
             dialogos.Mensagem(kAtencao, recusa,
                               recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
@@ -281,7 +284,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         conta.ParamByName("codcaixa", SoNumeros(sessao.CodCaixa).toLongLong());
         conta.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
         conta.ParamByName("dia", caixa_.DiaRegistrado());
-        conta.ExecSQL();
+        conta.ExecSQLAdiado();
 
         Query forma(conexao);
         forma.SQL = QStringList{"insert into cadformapag set ",
@@ -302,7 +305,7 @@ void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {
         forma.ParamByName("documento", texto(entrada.edtDocumento));
         forma.ParamByName("autorizacao", texto(entrada.edtAutorizacao));
         forma.ParamByName("codfilial", SoNumeros(sessao.CodFilial).toLongLong());
-        forma.ExecSQL();
+        forma.ExecSQLAdiado();
     }
 }
 
@@ -330,7 +333,7 @@ void FinalizacaoVenda::gravaCobrancaPix(const EntradaFinalizacao& entrada) {
     q.ParamByName("momento", caixa_.MomentoRegistrado.isValid()
                                  ? QVariant(caixa_.MomentoRegistrado)
                                  : QVariant(QMetaType::fromType<QDateTime>()));
-    q.ExecSQL();
+    q.ExecSQLAdiado();
 }
 
 void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
@@ -356,13 +359,13 @@ void FinalizacaoVenda::gravaResumoDaVenda(const EntradaFinalizacao& entrada) {
     q.ParamByName("entrega", numero(pagamento_.Tela.edtVlEntrega));
     q.ParamByName("numped", numped);
     q.ParamByName("dia", caixa_.DiaRegistrado());
-    q.ExecSQL();
+    q.ExecSQLAdiado();
 
     q.Close();
     q.SQL = QStringList{"update pedidoitens set ", "codfunc=:codfunc", "where numped=:numped"};
     q.ParamByName("codfunc", codfunc);
     q.ParamByName("numped", numped);
-    q.ExecSQL();
+    q.ExecSQLAdiado();
 
     if (codfunc != 0) {
         calculaComissoes(entrada.vendedor);
@@ -428,6 +431,6 @@ void FinalizacaoVenda::gravaClienteDaVenda() {
                             " where numped=:numped"};
         q.ParamByName("codcli", codcli);
         q.ParamByName("numped", numped);
-        q.ExecSQL();
+        q.ExecSQLAdiado();
     }
 }

@@ -3,9 +3,19 @@
 #include "data/formato_numero.h"
 #include "tela_venda.h"
 
+#include <algorithm>
+
 ListaItens::ListaItens(Conexao& conexao) : query_(conexao), contagem_(conexao) {}
 
+void ListaItens::AbrirVazia(const QString& numPed, TelaVenda& tela) {
+    Abrir(numPed, tela, false);
+}
+
 void ListaItens::Abrir(const QString& numPed, TelaVenda& tela) {
+    Abrir(numPed, tela, true);
+}
+
+void ListaItens::Abrir(const QString& numPed, TelaVenda& tela, bool le) {
     numPed_ = numPed;
     query_.Close();
     query_.SQL = QStringList{
@@ -16,7 +26,11 @@ void ListaItens::Abrir(const QString& numPed, TelaVenda& tela) {
         "and pedidoitens.numped=" + numPed,
         "order by pedidoitens.coditem",
     };
-    Soma(tela);
+    if (le) {
+        Soma(tela);
+        return;
+    }
+    Carrega({}, tela);
 }
 
 void ListaItens::Soma(TelaVenda& tela) {
@@ -74,11 +88,31 @@ void ListaItens::mostraLinhas(TelaVenda& tela) {
     query_.Last();
 }
 
-bool ListaItens::Acrescenta(int numitem, TelaVenda& tela) {
-    if (!query_.Active()) {
+bool ListaItens::Retira(qint64 coditem, TelaVenda& tela) {
+    const auto it = std::find_if(itens_.begin(), itens_.end(),
+                                 [coditem](const Item& item) { return item.coditem == coditem; });
+    if (!query_.Active() || it == itens_.end()) {
         return false;
     }
-    Query novo(query_.conexao());
+    itens_.erase(it);
+    // Numbered, indexed and summed again as a reload would.
+    indice_.clear();
+    total_ = Dinheiro();
+    int linha = 0;
+    for (Item& item : itens_) {
+        item.linha = ++linha;
+        indice_.push_back(
+            {QString::number(item.codprod), QString::number(linha), QString::number(item.coditem)});
+        total_ += Dinheiro::DeDouble(item.vlliq);
+    }
+    --quantidade_;
+    tela.lblTotal = FormatFloat("##,##0.00", total_.ParaDouble());
+    tela.lblQtItens = "Total de Itens: " + FormatFloat("00", double(quantidade_));
+    return true;
+}
+
+void ListaItens::LeituraDoItem(Query& novo, int numitem) const {
+    novo.Close();
     novo.SQL = QStringList{
         "select pedidoitens.coditem, pedidoitens.numped, cadprod.descricao, cadprod.und, "
         "pedidoitens.qt,",
@@ -89,7 +123,12 @@ bool ListaItens::Acrescenta(int numitem, TelaVenda& tela) {
         "order by pedidoitens.coditem"};
     novo.ParamByName("numped", numPed_.toLongLong());
     novo.ParamByName("numitem", numitem);
-    novo.Open();
+}
+
+bool ListaItens::Acrescenta(const Query& novo, TelaVenda& tela) {
+    if (!query_.Active() || !novo.Active()) {
+        return false;
+    }
     if (novo.RecordCount() != 1 ||
         (!itens_.empty() && novo.FieldByName("coditem").AsInteger() <= itens_.back().coditem)) {
         return false;  // not the plain case of a new last row: the list is read again

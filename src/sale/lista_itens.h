@@ -33,11 +33,18 @@ public:
 
     // Points the list at a sale and opens it (qryItensPedidoAfterOpen runs).
     void Abrir(const QString& numPed, TelaVenda& tela);
+    // The same for a sale just opened, which has no items yet: nothing to read.
+    void AbrirVazia(const QString& numPed, TelaVenda& tela);
     // Closes and opens the list again with the same sale.
     void Soma(TelaVenda& tela);
-    // The item just inserted (its numitem) added at the end, as a reload would show it, with one
-    // statement instead of the list and its count; false when that is not the case (then Soma).
-    bool Acrescenta(int numitem, TelaVenda& tela);
+    // The read of the item just inserted (its numitem), as the list shows its rows.
+    void LeituraDoItem(Query& novo, int numitem) const;
+    // That item (read by `novo`) added at the end, as a reload would show it, without reading
+    // the list and its count again; false when that is not the case (then Soma).
+    bool Acrescenta(const Query& novo, TelaVenda& tela);
+    // The item `coditem`, deleted by the command that calls, taken off the list as a reload
+    // would show it; false when it is not on the list (then Soma).
+    bool Retira(qint64 coditem, TelaVenda& tela);
     // The list from rows at hand instead of the database (selling through an outage), in the
     // columns of the sale's query: coditem, numped, descricao, und, qt, punit, vlliq, codprod.
     void Carrega(std::vector<std::vector<QVariant>> linhas, TelaVenda& tela);
@@ -50,6 +57,7 @@ public:
     Query& qryItensPedido() { return query_; }
 
 private:
+    void Abrir(const QString& numPed, TelaVenda& tela, bool le);
     void qryItensPedidoAfterOpen(TelaVenda& tela);
     void mostraLinhas(TelaVenda& tela);
 

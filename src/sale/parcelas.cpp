@@ -1,13 +1,13 @@
 #include "parcelas.h"
 
+#include "configuracoes.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
 
 qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo) {
     Query q(conexao);
-    q.SQL = QStringList{"select * from cadmoeda", "where tipo=:tipomoeda", "order by codmoeda"};
-    q.ParamByName("tipomoeda", tipo);
-    q.Open();
+    ConsultaMoedaDoTipo(q, tipo);
+    q.OpenLembrado();
     return q.IsEmpty() ? 0 : q.FieldByName("codmoeda").AsInteger();
 }
 
@@ -52,23 +52,17 @@ void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped) {
     Query apaga(conexao);
     apaga.SQL = QStringList{"delete from cadformapag where numped=:numped"};
     apaga.ParamByName("numped", numped);
-    apaga.ExecSQL();
+    apaga.ExecSQLAdiado();
     apaga.Close();
     apaga.SQL = QStringList{"delete from contasreceber where numped=:numped and NumPedOrig=:numped",
                             " and tipo='F' and dtquitacao is null"};
     apaga.ParamByName("numped", numped);
-    apaga.ExecSQL();
+    apaga.ExecSQLAdiado();
     apaga.Close();
-    apaga.SQL = QStringList{"delete from pixcobranca where numped=:numped"};
-    apaga.ParamByName("numped", numped);
-    try {
-        apaga.ExecSQL();
-    } catch (const ErroBanco& e) {
-        // A shop database not yet brought up to date (pdv-lumira-banco) has no PIX charges to
-        // remove; the statement alone failed, the transaction goes on.
-        constexpr int kTabelaInexistente = 1146;
-        if (e.Codigo() != kTabelaInexistente) {
-            throw;
-        }
+    // A shop database not yet brought up to date (pdv-lumira-banco) has no PIX charges to remove.
+    if (TemCobrancasPix(conexao)) {
+        apaga.SQL = QStringList{"delete from pixcobranca where numped=:numped"};
+        apaga.ParamByName("numped", numped);
+        apaga.ExecSQLAdiado();
     }
 }

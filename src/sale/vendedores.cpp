@@ -1,15 +1,13 @@
 #include "vendedores.h"
 
+#include "configuracoes.h"
 #include "data/query.h"
 #include "data/texto.h"
 
 std::vector<Vendedor> ListaVendedores(Conexao& conexao) {
     Query qryVendedores(conexao);
-    qryVendedores.SQL = QStringList{
-        "select 0 codfunc, '<< NENHUM >>' nome, 'I' tipovendedor ", "UNION",
-        "select  codfunc, nome, tipovendedor from cadfunc where recebecomissao='S' and ativo='S'",
-        "ORDER BY NOME"};
-    qryVendedores.Open();
+    ConsultaVendedores(qryVendedores);
+    qryVendedores.OpenLembrado();
     std::vector<Vendedor> lista;
     for (qryVendedores.First(); !qryVendedores.Eof(); qryVendedores.Next()) {
         lista.push_back({qryVendedores.FieldByName("codfunc").AsString(),

@@ -1,0 +1,71 @@
+#include "configuracoes.h"
+
+#include "data/erro_banco.h"
+#include "data/query.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+// The tender types the payment window may record.
+const char* const kTiposDeMoeda[] = {"D", "PX", "PR", "CD", "CC"};
+}  // namespace
+
+void ConsultaParametrosDaFilial(Query& q, qint64 codfilial) {
+    q.SQL = QStringList{"select * from cadparametos where codfilial=:codfilial"};
+    q.ParamByName("codfilial", codfilial);
+}
+
+void ConsultaRecebeCaixa(Query& q) {
+    q.SQL = QStringList{"select RecebeCaixa from cadparametros"};
+}
+
+void ConsultaMoedaDoTipo(Query& q, const QString& tipo) {
+    q.SQL = QStringList{"select * from cadmoeda", "where tipo=:tipomoeda", "order by codmoeda"};
+    q.ParamByName("tipomoeda", tipo);
+}
+
+void ConsultaVendedores(Query& q) {
+    q.SQL = QStringList{
+        "select 0 codfunc, '<< NENHUM >>' nome, 'I' tipovendedor ", "UNION",
+        "select  codfunc, nome, tipovendedor from cadfunc where recebecomissao='S' and ativo='S'",
+        "ORDER BY NOME"};
+}
+
+void ConsultaTabelaPix(Query& q) {
+    q.SQL = QStringList{"select count(*) n from information_schema.tables",
+                        " where table_schema = database() and table_name = 'pixcobranca'"};
+}
+
+bool TemCobrancasPix(Conexao& conexao) {
+    Query q(conexao);
+    ConsultaTabelaPix(q);
+    q.OpenLembrado();
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
+void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas) {
+    conexao.EsqueceLembrancas();
+    std::vector<std::unique_ptr<Query>> outras;
+    auto outra = [&] { return outras.emplace_back(std::make_unique<Query>(conexao)).get(); };
+    ConsultaParametrosDaFilial(*outra(), codfilial);
+    ConsultaRecebeCaixa(*outra());
+    for (const char* tipo : kTiposDeMoeda) {
+        ConsultaMoedaDoTipo(*outra(), QString::fromLatin1(tipo));
+    }
+    ConsultaVendedores(*outra());
+    ConsultaTabelaPix(*outra());
+    std::vector<Query*> todas = juntas;
+    for (const auto& q : outras) {
+        todas.push_back(q.get());
+    }
+    try {
+        Query::AbreJuntas(todas, true);
+    } catch (const ErroBanco& e) {
+        if (e.SemConexao()) {
+            throw;
+        }
+        conexao.EsqueceLembrancas();  // each reader asks for its own, as it comes
+        Query::AbreJuntas(juntas);
+    }
+}

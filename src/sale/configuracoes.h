@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class Conexao;
+class Query;
+
+// The reads of the shop's settings a sale makes (the branch's parameters, whether the register
+// takes payments, the tender of each type, the salespeople). Each reader builds its read here,
+// so that the sale's first read brings them all in one round trip (LeConfiguracoes) and
+// each finds its rows later without asking the server again (Query::OpenLembrado).
+void ConsultaParametrosDaFilial(Query& q, qint64 codfilial);
+void ConsultaRecebeCaixa(Query& q);
+void ConsultaMoedaDoTipo(Query& q, const QString& tipo);
+void ConsultaVendedores(Query& q);
+// Whether the shop database has the PIX charges' table (pdv-lumira-banco brings it).
+void ConsultaTabelaPix(Query& q);
+bool TemCobrancasPix(Conexao& conexao);
+
+// Reads `juntas` and, in the same round trip, the settings of branch `codfilial`, which the
+// connection keeps until the next time (a sale's first scan, and its closing, read them as they
+// are then). When the settings cannot be read (a database of an older layout), `juntas` are
+// read alone and each reader asks for its own.
+void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas);
