@@ -1,7 +1,6 @@
 #include "conexao.h"
 
 #include "erro_banco.h"
-#include "query.h"
 #include "valores_no_texto.h"
 
 #include <QAtomicInt>
@@ -348,14 +347,15 @@ void Conexao::Adia(const QString& sqlComValores) {
     adiados_.push_back({sqlComValores});
 }
 
-void Conexao::AdiaLeitura(const QString& sqlComValores, Query* leitor) {
-    adiados_.push_back({sqlComValores, leitor});
+void Conexao::AdiaLeitura(const QString& sqlComValores, const void* dono,
+                          std::function<void(QSqlQuery&)> recebe) {
+    adiados_.push_back({sqlComValores, dono, std::move(recebe)});
 }
 
-void Conexao::EsqueceLeitura(Query* leitor) {
+void Conexao::EsqueceLeitura(const void* dono) {
     for (Adiado& a : adiados_) {
-        if (a.leitor == leitor) {
-            a.leitor = nullptr;
+        if (a.dono == dono) {
+            a.recebe = nullptr;
         }
     }
 }
@@ -374,8 +374,8 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
         throw Falha(consulta.lastError());
     }
     for (const Adiado& a : antes) {
-        if (a.leitor) {
-            a.leitor->leResposta(consulta);
+        if (a.recebe) {
+            a.recebe(consulta);
         }
         if (!consulta.nextResult()) {
             throw Falha(consulta.lastError());
@@ -409,8 +409,8 @@ void Conexao::ConfirmaTransacao() {
             Adiado ultimo = adiados_.back();
             adiados_.pop_back();
             Envia(consulta, ultimo.sql);
-            if (ultimo.leitor) {
-                ultimo.leitor->leResposta(consulta);
+            if (ultimo.recebe) {
+                ultimo.recebe(consulta);
             }
         }
         Envia(consulta, QStringLiteral("commit"));

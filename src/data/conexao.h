@@ -11,7 +11,6 @@
 #include <vector>
 
 class ErroBanco;
-class Query;
 class QSqlError;
 class QElapsedTimer;
 
@@ -111,10 +110,11 @@ public:
     const Lembranca* Lembrado(const QString& sqlComValores) const;
     void Lembra(const QString& sqlComValores, Lembranca lembranca);
     void EsqueceLembrancas() { lembrancas_.clear(); }
-    // A read of the open transaction that waits as the writes do (Query::OpenAdiado): `leitor`
-    // takes its rows when the statements waiting are sent. Forgotten when the query goes.
-    void AdiaLeitura(const QString& sqlComValores, Query* leitor);
-    void EsqueceLeitura(Query* leitor);
+    // A read of the open transaction that waits as the writes do (Query::OpenAdiado): `recebe`
+    // takes its answer when the statements waiting are sent. Forgotten when its owner goes.
+    void AdiaLeitura(const QString& sqlComValores, const void* dono,
+                     std::function<void(QSqlQuery&)> recebe);
+    void EsqueceLeitura(const void* dono);
 
     // The transaction's ends: the statements still waiting are sent, then the COMMIT alone (so
     // that only a cut COMMIT leaves in doubt whether it happened, and a cut before it runs the
@@ -147,7 +147,8 @@ private:
     bool emTransacao_ = false;
     struct Adiado {
         QString sql;
-        Query* leitor = nullptr;  // a read's query, which takes its rows
+        const void* dono = nullptr;              // of a read
+        std::function<void(QSqlQuery&)> recebe;  // which takes its answer
     };
     std::vector<Adiado> adiados_;
     QHash<QString, Lembranca> lembrancas_;

@@ -48,7 +48,7 @@ void Query::OpenAdiado() {
     conexao_.NotificaExecucao(texto());
     limpaResultado();
     conexao_.EsqueceLeitura(this);
-    conexao_.AdiaLeitura(textoComValores(), this);
+    conexao_.AdiaLeitura(textoComValores(), this, [this](QSqlQuery& r) { leResposta(r); });
 }
 
 void Query::Close() {

@@ -88,7 +88,6 @@ private:
     QString texto() const { return SQL.join(u'\n'); }
     QString textoComValores() const;
     void lembra();
-    friend class Conexao;
     void abre();
     void limpaResultado();
     void leResposta(QSqlQuery& q);

@@ -15,7 +15,7 @@ void ListaItens::Abrir(const QString& numPed, TelaVenda& tela) {
     Abrir(numPed, tela, true);
 }
 
-void ListaItens::Abrir(const QString& numPed, TelaVenda& tela, bool le) {
+void ListaItens::Abrir(const QString& numPed, TelaVenda& tela, bool lerDoBanco) {
     numPed_ = numPed;
     query_.Close();
     query_.SQL = QStringList{
@@ -26,7 +26,7 @@ void ListaItens::Abrir(const QString& numPed, TelaVenda& tela, bool le) {
         "and pedidoitens.numped=" + numPed,
         "order by pedidoitens.coditem",
     };
-    if (le) {
+    if (lerDoBanco) {
         Soma(tela);
         return;
     }

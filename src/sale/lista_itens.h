@@ -57,7 +57,7 @@ public:
     Query& qryItensPedido() { return query_; }
 
 private:
-    void Abrir(const QString& numPed, TelaVenda& tela, bool le);
+    void Abrir(const QString& numPed, TelaVenda& tela, bool lerDoBanco);
     void qryItensPedidoAfterOpen(TelaVenda& tela);
     void mostraLinhas(TelaVenda& tela);
 
