@@ -338,18 +338,18 @@ QString Conexao::ComValores(const QString& sql, const QHash<QString, QVariant>& 
         sql, [&](const QString& nome) { return literal(driver, valores.value(nome)); });
 }
 
-void Conexao::Adia(const QString& sqlComValores) {
+void Conexao::Adia(const QString& sqlComValores, const QString& rotulo) {
     if (!emTransacao_ || local_) {
         QSqlQuery consulta(banco_);
-        Envia(consulta, sqlComValores);
+        Envia(consulta, sqlComValores, rotulo);
         return;
     }
-    adiados_.push_back({sqlComValores});
+    adiados_.push_back({sqlComValores, rotulo});
 }
 
-void Conexao::AdiaLeitura(const QString& sqlComValores, const void* dono,
+void Conexao::AdiaLeitura(const QString& sqlComValores, const QString& rotulo, const void* dono,
                           std::function<void(QSqlQuery&)> recebe) {
-    adiados_.push_back({sqlComValores, dono, std::move(recebe)});
+    adiados_.push_back({sqlComValores, rotulo, dono, std::move(recebe)});
 }
 
 void Conexao::EsqueceLeitura(const void* dono) {
@@ -360,7 +360,7 @@ void Conexao::EsqueceLeitura(const void* dono) {
     }
 }
 
-void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
+void Conexao::Envia(QSqlQuery& consulta, const QString& sql, const QString& rotulo) {
     const std::vector<Adiado> antes = std::exchange(adiados_, {});
     inicioAdiado_ = false;
     QString lote;
@@ -368,17 +368,25 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql) {
         lote += a.sql + QStringLiteral(";\n");
     }
     lote += sql;
+    // The statement the server refused is named: the first it did not run (none after it ran).
+    auto recusado = [&](size_t i) {
+        const ErroBanco e = ErroBanco::De(consulta.lastError());
+        qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
+                 qUtf8Printable(i < antes.size() ? antes[i].rotulo : rotulo),
+                 qUtf8Printable(Server), qUtf8Printable(e.Mensagem()), e.Codigo());
+        return Falha(consulta.lastError());
+    };
     consulta = QSqlQuery(banco_);
     consulta.setForwardOnly(true);
     if (!consulta.exec(lote)) {
-        throw Falha(consulta.lastError());
+        throw recusado(0);
     }
-    for (const Adiado& a : antes) {
-        if (a.recebe) {
-            a.recebe(consulta);
+    for (size_t i = 0; i < antes.size(); ++i) {
+        if (antes[i].recebe) {
+            antes[i].recebe(consulta);
         }
         if (!consulta.nextResult()) {
-            throw Falha(consulta.lastError());
+            throw recusado(i + 1);
         }
     }
 }
@@ -389,7 +397,7 @@ void Conexao::IniciaTransacao() {
             throw Falha(banco_.lastError());
         }
     } else {
-        adiados_ = {{QStringLiteral("start transaction")}};
+        adiados_ = {{QStringLiteral("start transaction"), QStringLiteral("start transaction")}};
         inicioAdiado_ = true;
     }
     emTransacao_ = true;
@@ -408,12 +416,12 @@ void Conexao::ConfirmaTransacao() {
         if (!adiados_.empty()) {
             Adiado ultimo = adiados_.back();
             adiados_.pop_back();
-            Envia(consulta, ultimo.sql);
+            Envia(consulta, ultimo.sql, ultimo.rotulo);
             if (ultimo.recebe) {
                 ultimo.recebe(consulta);
             }
         }
-        Envia(consulta, QStringLiteral("commit"));
+        Envia(consulta, QStringLiteral("commit"), QStringLiteral("commit"));
     }
     emTransacao_ = false;
 }

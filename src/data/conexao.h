@@ -95,12 +95,14 @@ public:
     // TRANSACTION, writes whose counts nobody reads) wait here and travel with the next
     // statement sent, or with the COMMIT, in the same round trip; an error of theirs is that
     // statement's error. Without a transaction, or on a local file, `sql` runs at once.
-    void Adia(const QString& sqlComValores);
+    // `rotulo` names the statement in the log when the server refuses it (its text without the
+    // values, which may be a customer's data).
+    void Adia(const QString& sqlComValores, const QString& rotulo);
     // Sends `sql` (one statement or several separated by ";", values written in) after the
     // statements waiting, in one round trip, and leaves `consulta` on the answer to the first
     // statement of `sql`. Throws ErroBanco (Falha) with the first error; the statements after
     // it did not run.
-    void Envia(QSqlQuery& consulta, const QString& sql);
+    void Envia(QSqlQuery& consulta, const QString& sql, const QString& rotulo);
     // The rows of reads kept for Query::OpenLembrado, by statement with its values.
     struct Lembranca {
         QStringList nomes;
@@ -112,7 +114,7 @@ public:
     void EsqueceLembrancas() { lembrancas_.clear(); }
     // A read of the open transaction that waits as the writes do (Query::OpenAdiado): `recebe`
     // takes its answer when the statements waiting are sent. Forgotten when its owner goes.
-    void AdiaLeitura(const QString& sqlComValores, const void* dono,
+    void AdiaLeitura(const QString& sqlComValores, const QString& rotulo, const void* dono,
                      std::function<void(QSqlQuery&)> recebe);
     void EsqueceLeitura(const void* dono);
 
@@ -147,6 +149,7 @@ private:
     bool emTransacao_ = false;
     struct Adiado {
         QString sql;
+        QString rotulo;
         const void* dono = nullptr;              // of a read
         std::function<void(QSqlQuery&)> recebe;  // which takes its answer
     };

@@ -48,7 +48,8 @@ void Query::OpenAdiado() {
     conexao_.NotificaExecucao(texto());
     limpaResultado();
     conexao_.EsqueceLeitura(this);
-    conexao_.AdiaLeitura(textoComValores(), this, [this](QSqlQuery& r) { leResposta(r); });
+    conexao_.AdiaLeitura(textoComValores(), rotulo(), this,
+                         [this](QSqlQuery& r) { leResposta(r); });
 }
 
 void Query::Close() {
@@ -103,14 +104,7 @@ QSqlQuery& Query::executa() {
 }
 
 void Query::envia(QSqlQuery& consulta, const QString& sql) {
-    try {
-        conexao_.Envia(consulta, sql);
-    } catch (const ErroBanco& e) {
-        qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
-                 qUtf8Printable(SQL.value(0).trimmed().left(60)), qUtf8Printable(conexao_.Server),
-                 qUtf8Printable(e.Mensagem()), e.Codigo());
-        throw;
-    }
+    conexao_.Envia(consulta, sql, rotulo());
 }
 
 void Query::ExecSQLAdiado() {
@@ -121,7 +115,7 @@ void Query::ExecSQLAdiado() {
     verificaConexao();
     const QString sql = texto();
     conexao_.NotificaExecucao(sql);
-    conexao_.Adia(conexao_.ComValores(sql, parametros_));
+    conexao_.Adia(conexao_.ComValores(sql, parametros_), rotulo());
 }
 
 void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
@@ -263,9 +257,8 @@ void Query::Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>>
 // The server's error, logged with the statement it refused; an outage in the register's words.
 ErroBanco Query::falha(const QSqlError& erro) {
     const ErroBanco e = ErroBanco::De(erro);
-    qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
-             qUtf8Printable(SQL.value(0).trimmed().left(60)), qUtf8Printable(conexao_.Server),
-             qUtf8Printable(e.Mensagem()), e.Codigo());
+    qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)", qUtf8Printable(rotulo()),
+             qUtf8Printable(conexao_.Server), qUtf8Printable(e.Mensagem()), e.Codigo());
     return conexao_.Falha(erro);
 }
 

@@ -87,6 +87,8 @@ public:
 private:
     QString texto() const { return SQL.join(u'\n'); }
     QString textoComValores() const;
+    // The statement as the log names it: its first line, without values.
+    QString rotulo() const { return SQL.value(0).trimmed().left(60); }
     void lembra();
     void abre();
     void limpaResultado();
