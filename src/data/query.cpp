@@ -7,6 +7,27 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <functional>
+
+namespace {
+
+// A read cut by an outage outside a transaction changes nothing: it runs once more, on a
+// connection opened again (which throws, in the register's words, when the server is still
+// away) -- unless the wait has used up the command's time already.
+void LeDeNovoSeCortada(Conexao& conexao, const std::function<void()>& le) {
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        le();
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao() || conexao.EmTransacao() || !conexao.HaTempoParaRepetir(relogio)) {
+            throw;
+        }
+        le();
+    }
+}
+
+}  // namespace
 
 Query::Query(Conexao& conexao) : conexao_(conexao) {}
 
@@ -132,8 +153,6 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
         }
         return;
     }
-    QElapsedTimer relogio;
-    relogio.start();
     auto abre = [&] {
         Query& primeira = *consultas.front();
         primeira.verificaConexao();
@@ -157,15 +176,7 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
             }
         }
     };
-    try {
-        abre();
-    } catch (const ErroBanco& e) {
-        // Reads only: cut outside a transaction, they run once more, as Open does.
-        if (!e.SemConexao() || conexao.EmTransacao() || !conexao.HaTempoParaRepetir(relogio)) {
-            throw;
-        }
-        abre();
-    }
+    LeDeNovoSeCortada(conexao, abre);
 }
 
 void Query::leColunas(const QSqlQuery& q) {
@@ -187,19 +198,7 @@ void Query::leColunas(const QSqlQuery& q) {
 }
 
 void Query::Open() {
-    QElapsedTimer relogio;
-    relogio.start();
-    try {
-        abre();
-    } catch (const ErroBanco& e) {
-        // A read cut by an outage outside a transaction changes nothing: it runs once more, on
-        // a connection opened again (which throws, in the register's words, when the server is
-        // still away) -- unless the wait has used up the command's time already.
-        if (!e.SemConexao() || conexao_.EmTransacao() || !conexao_.HaTempoParaRepetir(relogio)) {
-            throw;
-        }
-        abre();
-    }
+    LeDeNovoSeCortada(conexao_, [this] { abre(); });
 }
 
 void Query::limpaResultado() {
