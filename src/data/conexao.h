@@ -68,7 +68,6 @@ public:
     bool HaTempoParaRepetir(const QElapsedTimer& desde) const;
     // A transaction is open on the connection (a read cut there is not repeated on its own).
     bool EmTransacao() const { return emTransacao_; }
-    void MarcaTransacao(bool aberta) { emTransacao_ = aberta; }
 
     QSqlDatabase& Banco() { return banco_; }
     void NotificaExecucao(const QString& texto) const;
@@ -93,8 +92,9 @@ public:
     QString ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const;
     // Statements of the open transaction that need no answer of their own (its START
     // TRANSACTION, writes whose counts nobody reads) wait here and travel with the next
-    // statement sent, or with the COMMIT, in the same round trip; an error of theirs is that
-    // statement's error. Without a transaction, or on a local file, `sql` runs at once.
+    // statement sent, in the same round trip (at the end, just before the COMMIT); an error of
+    // theirs is that statement's error. Without a transaction, or on a local file, `sql` runs
+    // at once.
     // `rotulo` names the statement in the log when the server refuses it (its text without the
     // values, which may be a customer's data).
     void Adia(const QString& sqlComValores, const QString& rotulo);

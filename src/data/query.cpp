@@ -32,7 +32,9 @@ void LeDeNovoSeCortada(Conexao& conexao, const std::function<void()>& le) {
 Query::Query(Conexao& conexao) : conexao_(conexao) {}
 
 Query::~Query() {
-    conexao_.EsqueceLeitura(this);
+    if (leituraAdiada_) {
+        conexao_.EsqueceLeitura(this);
+    }
 }
 
 QString Query::textoComValores() const {
@@ -69,6 +71,7 @@ void Query::OpenAdiado() {
     conexao_.NotificaExecucao(texto());
     limpaResultado();
     conexao_.EsqueceLeitura(this);
+    leituraAdiada_ = true;
     conexao_.AdiaLeitura(textoComValores(), rotulo(), this,
                          [this](QSqlQuery& r) { leResposta(r); });
 }

@@ -38,7 +38,8 @@ public:
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int ExecSQL();
     // A write whose count nobody reads, inside a transaction: it travels with the next statement
-    // or the COMMIT, in the same round trip, and its error is theirs. Outside one it runs now.
+    // that needs an answer (at the end, just before the COMMIT), in the same round trip, and its
+    // error is theirs. Outside one it runs now.
     void ExecSQLAdiado();
     // Opens several reads in one round trip (on a local file, one after the other); each query
     // keeps its rows as Open leaves them. Outside a transaction a batch an outage cut runs once
@@ -50,8 +51,8 @@ public:
     // Open when there are none, kept for the next time.
     void OpenLembrado();
     // A read inside a transaction that waits as ExecSQLAdiado's writes do, in order with them:
-    // its rows are here once the next statement that needs an answer (or the COMMIT) has been
-    // sent. Outside a transaction, or on a local file, Open.
+    // its rows are here once the next statement that needs an answer has been sent (at the
+    // latest, before the COMMIT). Outside a transaction, or on a local file, Open.
     void OpenAdiado();
     ~Query();
     // Sets the value of ":nome" in the text (text, number, date or null QVariant).
@@ -107,6 +108,7 @@ private:
     QStringList nomes_;
     std::vector<QMetaType> tipos_;
     std::vector<std::vector<QVariant>> linhas_;
+    bool leituraAdiada_ = false;  // a read of OpenAdiado the connection may still hold
     int atual_ = 0;
     bool eof_ = true;
     bool bof_ = true;

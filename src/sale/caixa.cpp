@@ -189,13 +189,6 @@ void Caixa::ConsultaConferenciaDaLista(Query& q) {
     q.ParamByName("numped", Estado.NumeroDaVenda());
 }
 
-bool Caixa::ListaConfereComOBanco() {
-    Query q(conexao_);
-    ConsultaConferenciaDaLista(q);
-    q.Open();
-    return ListaConfere(q);
-}
-
 bool Caixa::ListaConfere(const Query& q) {
     qint64 soma = 0;
     for (const ListaItens::Item& item : Itens.Itens()) {

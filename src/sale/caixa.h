@@ -151,14 +151,13 @@ public:
     // cancelled leaves its number unused, as online).
     void LeContadorDeItens();
     // Inside a finishing's transaction, the sale row locked: whether the list on screen holds
-    // exactly the sale's items in the database. A command whose reply was lost may have landed
-    // after the list was last read (on a cluster, even after the register moved to another
-    // node); when it did, the list is marked to be read again.
+    // exactly the sale's items in the database, read by `conferencia` (built by
+    // ConsultaConferenciaDaLista, so that it may travel with the lock). A command whose reply was
+    // lost may have landed after the list was last read (on a cluster, even after the register
+    // moved to another node); when it did, the list is marked to be read again.
     static constexpr const char* kListaDesatualizada =
         "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o total "
         "e encerre de novo.";
-    bool ListaConfereComOBanco();
-    // The same in two steps, so that the read may travel with another (the lock).
     void ConsultaConferenciaDaLista(Query& q);
     bool ListaConfere(const Query& conferencia);
     // The status line's word on the connection: an outage met by a command, and the connection
@@ -222,6 +221,9 @@ private:
     void repinta();
     void precoDigitado();
     bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);
+    // procuraProduto of a try of the chain: the product's columns and the price of the quantity
+    // tier the typed quantity reaches (PrecoFaixa), `deOnde` being the statement from its FROM.
+    bool procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVariant>> parametros);
     bool etiquetaDeBalanca();
     void cadeiaDeBusca();
     void cancelaItem(const ListaItens::Item& item);

@@ -34,14 +34,16 @@ bool Caixa::procuraProduto(const QStringList& sql,
     for (const auto& [nome, valor] : parametros) {
         qryProduto.ParamByName(nome, valor);
     }
-    if (qryProduto.SQL.first().startsWith(QLatin1String(kFaixa))) {
-        const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
-        qryProduto.ParamByName("quantidadeFaixa", quantidade > 0
-                                                      ? QVariant(quantidade)
-                                                      : QVariant(QMetaType::fromType<double>()));
-    }
     Le(qryProduto);
     return !qryProduto.IsEmpty();
+}
+
+bool Caixa::procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVariant>> parametros) {
+    const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
+    parametros.append({"quantidadeFaixa", quantidade > 0
+                                              ? QVariant(quantidade)
+                                              : QVariant(QMetaType::fromType<double>())});
+    return procuraProduto(QStringList{kFaixa} + deOnde, parametros);
 }
 
 void Caixa::AchaProd() {
@@ -93,8 +95,8 @@ void Caixa::achaProd() {
     }
     // 4. Quantity price (read with the product) and opening the sale.
     std::optional<double> precoQuantidade;
-    if (qryProduto.TemCampo("PrecoFaixa") && !qryProduto.FieldByName("PrecoFaixa").IsNull()) {
-        precoQuantidade = qryProduto.FieldByName("PrecoFaixa").AsFloat();
+    if (const Campo faixa = qryProduto.FieldByName("PrecoFaixa"); !faixa.IsNull()) {
+        precoQuantidade = faixa.AsFloat();
     }
     if (!Estado.PesquisaConfirmada) {
         return;
@@ -152,8 +154,8 @@ void Caixa::cadeiaDeBusca() {
         // a: an active product by its barcode or a further barcode. The two indexed halves, the
         // product's own barcode first, replace the OR across the joined tables, which no index
         // serves; the row is the same. The local copy's engine reads the same statement.
-        achou = procuraProduto(
-            {kFaixa, " from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
+        achou = procuraComFaixa(
+            {" from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
              " where cadprod.codprod = coalesce(",
              "   (select codprod from cadprod where ean13 = :codigo",
              "     and Excluido='N' and foradelinha='N' limit 1),",
@@ -163,35 +165,35 @@ void Caixa::cadeiaDeBusca() {
             {{"codigo", aparado}});
         // b: the barcode or the internal code, any status.
         if (!achou) {
-            achou = procuraProduto({kFaixa, " from cadprod",
-                                    " where (cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
-                                    " OR cadprod.CODPROD=:digitos", " limit 1"},
-                                   {{"codigo", aparado}, {"digitos", comoNumero(digitos)}});
+            achou = procuraComFaixa(
+                {" from cadprod", " where (cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
+                 " OR cadprod.CODPROD=:digitos", " limit 1"},
+                {{"codigo", aparado}, {"digitos", comoNumero(digitos)}});
         }
     }
     ReabreParametros();
     if (qryParametros.FieldByName("CodProdNFe").AsString() == "R") {
         // c: by reference or code; its result replaces the earlier ones.
-        achou = procuraProduto(
-            {kFaixa, " from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
-             " and Excluido='N'", " and foradelinha='N'", " limit 1"},
-            {{"texto", texto}, {"digitos", comoNumero(digitos)}});
+        achou =
+            procuraComFaixa({" from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
+                             " and Excluido='N'", " and foradelinha='N'", " limit 1"},
+                            {{"texto", texto}, {"digitos", comoNumero(digitos)}});
     }
     if (!achou) {  // d: the barcode written with its digits only
-        achou = procuraProduto(
-            {kFaixa, " from cadprod where ean13=", ":digitos", " and (ean13 is not null ",
+        achou = procuraComFaixa(
+            {" from cadprod where ean13=", ":digitos", " and (ean13 is not null ",
              " or length(trim(ean13))>5)", " and Excluido='N'", " and foradelinha='N'", " limit 1"},
             {{"digitos", digitos}});
     }
     if (!achou) {  // e: the reference
-        achou = procuraProduto({kFaixa, " from cadprod where referencia=", ":texto",
-                                " and Excluido='N'", " and foradelinha='N'", " limit 1"},
-                               {{"texto", texto}});
+        achou = procuraComFaixa({" from cadprod where referencia=", ":texto", " and Excluido='N'",
+                                 " and foradelinha='N'", " limit 1"},
+                                {{"texto", texto}});
     }
     if (!achou) {  // f: the barcode without its check digit
-        procuraProduto({kFaixa, " from cadprod where ean13=", ":semDigito", " and Excluido='N'",
-                        " and foradelinha='N'", " limit 1"},
-                       {{"semDigito", digitos.chopped(1)}});
+        procuraComFaixa({" from cadprod where ean13=", ":semDigito", " and Excluido='N'",
+                         " and foradelinha='N'", " limit 1"},
+                        {{"semDigito", digitos.chopped(1)}});
     }
 }
 

@@ -27,6 +27,4 @@ struct EstadoCaixa {
     int FalhasLiberacao = 0;  // wrong supervisor logins or passwords in a row on this register
     // The payment window was opened by the closing (F9): its finishing also makes the sale final.
     bool FechandoVenda = false;
-    // Its finishing made the sale final already: the closing need not mark it again.
-    bool MarcadaFinal = false;
 };

@@ -97,7 +97,8 @@ void FechamentoVenda::encerrarVenda() {
     Query qryEu(caixa_.conexao());
     ConsultaRecebeCaixa(qryEu);
     caixa_.LeConfiguracao(qryEu);
-    if (qryEu.FieldByName("RecebeCaixa").AsString() == "S") {
+    const bool pelaJanelaDePagamento = qryEu.FieldByName("RecebeCaixa").AsString() == "S";
+    if (pelaJanelaDePagamento) {
         if (caixa_.MostraDescEspecial) {
             // The payment window of a closing: its finishing makes the sale final too.
             estado.FechandoVenda = true;
@@ -124,20 +125,19 @@ void FechamentoVenda::encerrarVenda() {
     }
     tela.lblMensagem = "FECHANDO CUPOM";
     numeroDaVenda();
-    FechaCupom();
+    FechaCupom(pelaJanelaDePagamento);
     imprimeELibera();
 }
 
-void FechamentoVenda::FechaCupom() {
+void FechamentoVenda::FechaCupom(bool marcadaNaFinalizacao) {
     EstadoCaixa& estado = caixa_.Estado;
     TelaVenda& tela = caixa_.Tela;
     caixa_.Aguarde();
     // The journal holds the finished sale already; the payment window's finishing marked it.
-    if (!caixa_.EmContingencia() && !estado.MarcadaFinal) {
+    if (!caixa_.EmContingencia() && !marcadaNaFinalizacao) {
         MarcaVendaFinal(caixa_.conexao(), numero(estado.NumPedAtual),
                         Dinheiro::DeTexto(tela.lblTotal), Dinheiro::DeTexto(estado.DescontoVenda));
     }
-    estado.MarcadaFinal = false;
 
     caixa_.Limpa();
     caixa_.Desabilita();

@@ -20,7 +20,8 @@ public:
     explicit FechamentoVenda(Caixa& caixa) : caixa_(caixa) {}
 
     void EncerrarVenda1Click();
-    void FechaCupom();
+    // `marcadaNaFinalizacao`: the payment window's finishing made the sale final already.
+    void FechaCupom(bool marcadaNaFinalizacao = false);
 
 private:
     void encerrarVenda();

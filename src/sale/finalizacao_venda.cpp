@@ -163,7 +163,6 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                                     Dinheiro::DeTexto(desconto));
                 }
             });
-            estado.MarcadaFinal = estado.FechandoVenda;
         } catch (const Recusa&) {
             dialogos.Mensagem(kAtencao, recusa,
                               recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);

@@ -1,7 +1,6 @@
 #include "parcelas.h"
 
 #include "configuracoes.h"
-#include "data/erro_banco.h"
 #include "data/query.h"
 
 qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo) {

@@ -142,9 +142,9 @@ TEST_F(QueryTest, ValuesKeepTheirTypesAndTextsTheirCharacters) {
     EXPECT_EQ(q.FieldByName("literal").AsString(), ":texto");
 }
 
-// A transaction's writes that wait travel with its COMMIT; an error among them rolls back
-// everything, and the statements after it never ran.
-TEST_F(QueryTest, WritesThatWaitGoWithTheCommitAndFailAsOne) {
+// A transaction's writes that wait are sent at its end, before the COMMIT; an error among them
+// rolls back everything, and the statements after it never ran.
+TEST_F(QueryTest, WritesThatWaitGoAtTheEndAndFailAsOne) {
     banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A');\n");
     QStringList vistos;
     banco.conexao().AoExecutar = [&vistos](const QString& t) { vistos << t; };
@@ -156,7 +156,7 @@ TEST_F(QueryTest, WritesThatWaitGoWithTheCommitAndFailAsOne) {
         q.SQL = QStringList{"insert into cadmarcas (codmarca, marca) values (2, 'C')"};
         q.ExecSQLAdiado();
     });
-    EXPECT_EQ(vistos.size(), 2);  // each statement seen, though both went with the COMMIT
+    EXPECT_EQ(vistos.size(), 2);  // each statement seen, though both went together at the end
     EXPECT_EQ(banco.Valor("select group_concat(marca order by codmarca) from cadmarcas"), "B,C");
 
     EXPECT_THROW(
