@@ -3,9 +3,9 @@
 // creation to its first rows painted (offscreen) (scripts/bench).
 #include "bench_comum.h"
 #include "data/atualizacao_esquema.h"
-#include "sale/busca_em_segundo_plano.h"
-#include "sale/caixa.h"
-#include "sale/consulta_produtos.h"
+#include "selling/busca_em_segundo_plano.h"
+#include "selling/caixa.h"
+#include "selling/consulta_produtos.h"
 #include "tempos_por_chamada.h"
 #include "windows/consulta_produtos.h"
 

@@ -3,13 +3,13 @@
 // while the copy was made beside it; scan-to-item from the copy; the delivery of the journal's
 // sales (sales per second).
 #include "bench_comum.h"
+#include "contingency/atualizacao_retrato.h"
+#include "contingency/contingencia.h"
+#include "contingency/entrega_contingencia.h"
 #include "data/atualizacao_esquema.h"
 #include "data/diario_local.h"
 #include "data/retrato_local.h"
-#include "sale/atualizacao_retrato.h"
-#include "sale/caixa.h"
-#include "sale/contingencia.h"
-#include "sale/entrega_contingencia.h"
+#include "selling/caixa.h"
 #include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>

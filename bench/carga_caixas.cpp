@@ -8,18 +8,18 @@
 // --contingencia the registers sell through the faults from their local copy and deliver their
 // journals when the server answers; the check runs once everything is delivered.
 #include "bench_comum.h"
+#include "contingency/contingencia.h"
+#include "contingency/entrega_contingencia.h"
 #include "data/atualizacao_esquema.h"
 #include "data/diario_local.h"
 #include "data/query.h"
 #include "data/retrato_local.h"
 #include "falhas_carga.h"
 #include "pagamento_em_dinheiro.h"
-#include "sale/caixa.h"
-#include "sale/contingencia.h"
-#include "sale/entrega_contingencia.h"
-#include "sale/fechamento_venda.h"
-#include "sale/finalizacao_venda.h"
-#include "sale/pagamento.h"
+#include "payment/fechamento_venda.h"
+#include "payment/finalizacao_venda.h"
+#include "payment/pagamento.h"
+#include "selling/caixa.h"
 #include "verificacao_carga.h"
 
 #include <QCoreApplication>

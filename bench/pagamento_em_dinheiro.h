@@ -2,9 +2,9 @@
 
 // The payment window of the benchmarks' cashiers: the whole sale in cash, finished at once.
 #include "data/dialogos.h"
-#include "sale/caixa.h"
-#include "sale/finalizacao_venda.h"
-#include "sale/pagamento.h"
+#include "payment/finalizacao_venda.h"
+#include "payment/pagamento.h"
+#include "selling/caixa.h"
 
 inline void PagaEmDinheiro(Caixa& caixa, Dialogos& dialogos) {
     Pagamento pagamento(dialogos);

@@ -7,17 +7,17 @@
 // with a connection that finds no server (every sale in contingency) and delivers its journal on a
 // second connection that reaches the server, as the background delivery does.
 #include "bench_comum.h"
+#include "contingency/contingencia.h"
+#include "contingency/entrega_contingencia.h"
 #include "data/atualizacao_esquema.h"
 #include "data/diario_local.h"
 #include "data/query.h"
 #include "data/retrato_local.h"
 #include "pagamento_em_dinheiro.h"
-#include "sale/caixa.h"
-#include "sale/contingencia.h"
-#include "sale/entrega_contingencia.h"
-#include "sale/fechamento_venda.h"
-#include "sale/finalizacao_venda.h"
-#include "sale/pagamento.h"
+#include "payment/fechamento_venda.h"
+#include "payment/finalizacao_venda.h"
+#include "payment/pagamento.h"
+#include "selling/caixa.h"
 
 #include <QCoreApplication>
 #include <QFile>

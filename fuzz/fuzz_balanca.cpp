@@ -1,12 +1,12 @@
 // The scale-label decoder, with a pattern and a label from the input.
-#include "sale/in_store.h"
+#include "selling/in_store.h"
 
 #include <cstdint>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
-    const QString texto = QString::fromLatin1(reinterpret_cast<const char*>(dados),
-                                              static_cast<qsizetype>(tamanho));
+    const QString texto =
+        QString::fromLatin1(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
     const qsizetype meio = texto.indexOf(u'\n');
     TInStore etiqueta;
     try {

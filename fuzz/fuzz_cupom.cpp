@@ -7,7 +7,7 @@
 #include "data/dialogos.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <QCoreApplication>

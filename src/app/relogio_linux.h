@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/relogio_sistema.h"
+#include "selling/relogio_sistema.h"
 
 // Sets the system clock with clock_settime; without the permission (CAP_SYS_TIME) nothing
 // happens and nothing is reported.

@@ -87,3 +87,9 @@ QString TextoParaDocumento(const QString& texto) {
     }
     return resultado;
 }
+
+QString PadraoContem(const QString& texto) {
+    QString padrao = texto;
+    padrao.replace(u'!', "!!").replace(u'%', "!%").replace(u'_', "!_");
+    return "%" + padrao + "%";
+}

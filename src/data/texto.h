@@ -24,3 +24,6 @@ QString SemControles(const QString& texto);
 // Text from data (a customer, a product, the salesperson) as it enters a tagged printer document:
 // without control characters, and with '<' and '>' blanked so that it never forms a tag.
 QString TextoParaDocumento(const QString& texto);
+
+// A LIKE pattern that finds the text anywhere, its own % and _ taken literally (escape '!').
+QString PadraoContem(const QString& texto);

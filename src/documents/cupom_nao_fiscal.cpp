@@ -2,8 +2,8 @@
 
 #include "data/formato_numero.h"
 #include "data/texto.h"
-#include "sale/caixa.h"
-#include "sale/contingencia.h"
+#include "selling/caixa.h"
+#include "selling/contingencia_do_caixa.h"
 
 #include <QJsonObject>
 
@@ -126,7 +126,7 @@ bool CupomNaoFiscal::daVendaEncerradaEmContingencia() const {
     if (!caixa_.EmContingencia()) {
         return false;
     }
-    const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
+    const ContingenciaDoCaixa::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
     const QString& pedido = caixa_.Estado.NumPedAtual;
     return venda.local > 0 &&
            (pedido == venda.provisorio ||
@@ -134,7 +134,7 @@ bool CupomNaoFiscal::daVendaEncerradaEmContingencia() const {
 }
 
 void CupomNaoFiscal::carregaDaContingencia() {
-    const Contingencia::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
+    const ContingenciaDoCaixa::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
     provisorio_ = venda.numpedOnline > 0 ? QString::number(venda.numpedOnline)
                                          : venda.provisorio + QStringLiteral(" (PROVISORIO)");
     Query cliente(caixa_.ConexaoDeLeitura());

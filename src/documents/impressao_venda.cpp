@@ -2,7 +2,7 @@
 
 #include "data/dialogos.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 ImpressaoVenda::ImpressaoVenda(Caixa& caixa, PainelImpressora& painel)
     : Cupom(caixa), caixa_(caixa), painel_(painel) {}

@@ -3,7 +3,7 @@
 #include "impressao_venda.h"
 #include "previa/pos_previa.h"
 #include "relatorio_vendas.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 Reimpressao::Reimpressao(Caixa& caixa, ImpressaoVenda& impressao)
     : qryLista(caixa.conexao()), caixa_(caixa), impressao_(impressao) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/informa_cliente.h"
+#include "payment/informa_cliente.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

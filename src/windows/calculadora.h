@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/calculadora.h"
+#include "selling/calculadora.h"
 
 #include <QDialog>
 

@@ -3,8 +3,8 @@
 #include "caixa_letras.h"
 #include "data/dialogos.h"
 #include "modelo_query.h"
-#include "sale/busca_cliente.h"
-#include "sale/caixa.h"
+#include "payment/busca_cliente.h"
+#include "selling/caixa.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

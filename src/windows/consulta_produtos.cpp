@@ -4,7 +4,7 @@
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "modelo_query.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "modelo.h"
-#include "sale/busca_em_segundo_plano.h"
-#include "sale/consulta_produtos.h"
+#include "selling/busca_em_segundo_plano.h"
+#include "selling/consulta_produtos.h"
 
 class Caixa;
 class QLabel;

@@ -9,7 +9,7 @@
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
 #include "pix.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QApplication>
 #include <QComboBox>

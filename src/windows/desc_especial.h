@@ -1,10 +1,10 @@
 #pragma once
 
 #include "modelo.h"
-#include "sale/cobranca_pix.h"
-#include "sale/finalizacao_venda.h"
-#include "sale/pagamento.h"
-#include "sale/vendedores.h"
+#include "payment/cobranca_pix.h"
+#include "payment/finalizacao_venda.h"
+#include "payment/pagamento.h"
+#include "payment/vendedores.h"
 
 #include <QTimer>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/lista_itens.h"
+#include "selling/lista_itens.h"
 
 #include <QWidget>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "caixa_letras.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QApplication>
 #include <QFocusEvent>

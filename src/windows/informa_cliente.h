@@ -2,7 +2,7 @@
 
 #include "busca_cep.h"
 #include "modelo.h"
-#include "sale/informa_cliente.h"
+#include "payment/informa_cliente.h"
 
 class Caixa;
 class QPushButton;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modelo.h"
-#include "sale/liberacao_preco.h"
+#include "payment/liberacao_preco.h"
 
 class Caixa;
 class Pagamento;

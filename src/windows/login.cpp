@@ -1,7 +1,7 @@
 #include "login.h"
 
 #include "caixa_letras.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QEventLoop>
 #include <QFocusEvent>

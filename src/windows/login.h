@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/login_operador.h"
+#include "selling/login_operador.h"
 
 #include <QDialog>
 #include <functional>

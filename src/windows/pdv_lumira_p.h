@@ -1,11 +1,11 @@
 #pragma once
 
+#include "contingency/entrega_em_segundo_plano.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "escala_proporcional.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
-#include "sale/entrega_em_segundo_plano.h"
+#include "selling/caixa.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "pix.h"
 
 #include "data/formato_numero.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QApplication>
 #include <QClipboard>

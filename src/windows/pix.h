@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modelo.h"
-#include "sale/cobranca_pix.h"
+#include "payment/cobranca_pix.h"
 
 #include <QDateTime>
 

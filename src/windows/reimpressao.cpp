@@ -6,7 +6,7 @@
 #include "data/formato_numero.h"
 #include "documents/impressao_venda.h"
 #include "modelo_query.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

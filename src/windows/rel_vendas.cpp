@@ -7,7 +7,7 @@
 #include "data/formato_numero.h"
 #include "modelo_query.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -2,7 +2,7 @@
 
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

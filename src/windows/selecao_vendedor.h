@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modelo.h"
-#include "sale/vendedores.h"
+#include "payment/vendedores.h"
 
 #include <vector>
 

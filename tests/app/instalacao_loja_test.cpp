@@ -10,12 +10,12 @@
 #include "data/query.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
+#include "payment/busca_cliente.h"
+#include "payment/fechamento_venda.h"
+#include "payment/finalizacao_venda.h"
 #include "posprinter/pos_printer.h"
-#include "sale/busca_cliente.h"
-#include "sale/caixa.h"
-#include "sale/fechamento_venda.h"
-#include "sale/finalizacao_venda.h"
-#include "sale/login_operador.h"
+#include "selling/caixa.h"
+#include "selling/login_operador.h"
 #include "support/dialogos_roteirizados.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // words within the time limit, never "not found", and the open sale goes on when it returns.
 #include "data/erro_banco.h"
 #include "data/query.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"

@@ -2,7 +2,7 @@
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"

@@ -5,7 +5,7 @@
 #include "documents/reimpressao.h"
 #include "documents/relatorio_vendas.h"
 #include "posprinter/pos_printer.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

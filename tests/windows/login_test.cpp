@@ -1,5 +1,5 @@
 #include "windows/login.h"
-#include "sale/caixa.h"
+#include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "selling/login_operador.h"
+
+#include <QString>
+#include <functional>
+
+class Caixa;
+class Pagamento;
+struct TelaPagamento;
+
+// The supervisor's release of a discount above the allowed maximum (TfrmLiberacaoPreco2): a
+// user allowed to release prices types login and password. The release is recorded by the
+// finishing, in its own transaction (GravaLiberacao), so that a release of a sale that is then
+// not finished leaves no row.
+class LiberacaoPreco {
+public:
+    LiberacaoPreco(Caixa& caixa, const Pagamento& pagamento)
+        : caixa_(caixa), pagamento_(pagamento) {}
+
+    // btnLiberarClick: one attempt. True when the user may release (DescontoLiberado). After
+    // three wrong logins or passwords in a row on this register, each attempt first waits
+    // (EsperaAntesDaTentativa); every wrong one is logged with the login tried and the register.
+    bool btnLiberarClick(const QString& login, const QString& senha);
+
+    // The wait before an attempt after `falhasSeguidas` wrong ones, as at the login.
+    static int EsperaAntesDaTentativa(int falhasSeguidas) {
+        return LoginOperador::EsperaAntesDaTentativa(falhasSeguidas);
+    }
+    // How the wait is made (the window keeps drawing meanwhile); tests record it.
+    std::function<void(int milissegundos)> Espera;
+
+private:
+    Caixa& caixa_;
+    const Pagamento& pagamento_;
+};
+
+// Records a granted release, inside the finishing's transaction: the logged-in operator, the
+// sale and the payment window's five amounts as the window shows them.
+void GravaLiberacao(Caixa& caixa, const TelaPagamento& tela);

@@ -1,0 +1,254 @@
+#pragma once
+
+#include "data/query.h"
+#include "estado_caixa.h"
+#include "lista_itens.h"
+#include "sessao_operador.h"
+#include "tela_venda.h"
+
+#include <functional>
+#include <memory>
+
+class BancoPix;
+class Conexao;
+class ContingenciaDoCaixa;
+class Dialogos;
+
+// The limits of what a cashier may type: a quantity above 0 and up to 99.999, a unit price from
+// 0 up to 9.999.999,99, so that every item and every sale's total stay exact in the money type.
+bool QuantidadeValida(double quantidade);
+bool PrecoValido(double preco);
+QString MensagemQuantidade();
+QString MensagemPreco();
+
+// The register: its state, the operator, the texts of the sale window and the queries that the
+// commands share. One instance lives as long as the sale window.
+class Caixa {
+public:
+    Caixa(Conexao& conexao, Dialogos& dialogos);
+
+    Conexao& conexao() { return conexao_; }
+    Dialogos& dialogos() { return dialogos_; }
+
+    // Inside a transaction: locks the sale's row until the transaction ends, so that commands
+    // that change a sale run one after the other. A final sale (or one gone) is changed no more.
+    enum class SituacaoVenda { Aberta, Encerrada, Inexistente };
+    static constexpr const char* kVendaEncerrada = "Esta venda já foi encerrada.";
+    // The lock's read and its verdict apart, for a command whose lock travels with its writes
+    // (the lock is taken first all the same; a sale found not open rolls everything back).
+    static void ConsultaTrava(Query& trava, qint64 numped);
+    static SituacaoVenda SituacaoDa(const Query& trava);
+    // `juntas`: reads that travel in the same round trip as the lock, after it.
+    static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped,
+                                    const std::vector<Query*>& juntas = {});
+    static bool TravaVendaAberta(Conexao& conexao, qint64 numped,
+                                 const std::vector<Query*>& juntas = {}) {
+        return TravaVenda(conexao, numped, juntas) == SituacaoVenda::Aberta;
+    }
+
+    EstadoCaixa Estado;
+    SessaoOperador Sessao;
+    // The key under which the users' passwords may be stored encrypted.
+    QString ChaveAES;
+    // The base address of the postal-code service.
+    QString UrlCep;
+    // The shop's bank for dynamic PIX charges (null: the static code alone). One for the
+    // register's life, so its token serves until it expires.
+    std::shared_ptr<BancoPix> BancoDoPix;
+    TelaVenda Tela;
+
+    // "select * from cadparametos[ where codfilial=N]": its first row is the parameter row.
+    Query qryParametros;
+    // The sale's customer row.
+    Query qryCliente;
+    ListaItens Itens;
+    // The product the last lookup found (all columns of cadprod).
+    Query qryProduto;
+    // The product chosen in the product search window (the hand-back query).
+    Query qryProdutoEscolhido;
+
+    // The operator logged in from the local verifier while the server did not answer: the
+    // register starts in contingency (EntraSemServidor).
+    bool EntrouSemServidor = false;
+    // After such a login: selling from the local copy at once; false (said to the cashier) when
+    // there is no copy of this shop to sell from.
+    bool EntraSemServidor();
+
+    // A journal sale being delivered: when the till did the command in course. The sale, its
+    // items, its receivables and their due dates are booked then (invalid: now).
+    QDateTime MomentoRegistrado;
+    QDateTime Agora() const;
+    // For "coalesce(:dia, current_date)": the recorded day, or null for the server's own.
+    QVariant DiaRegistrado() const;
+
+    // Selling through an outage: the window sets it when the register keeps a local copy (null:
+    // an outage is only said). See ComContingencia.
+    ContingenciaDoCaixa* contingencia = nullptr;
+    bool EmContingencia() const;
+    // Runs a command; when it meets an outage and the register can sell from its local copy, the
+    // register enters contingency by itself and the command runs again there, from the screen
+    // as it was (an open sale goes on with its number and the items its list showed).
+    void ComContingencia(const std::function<void()>& comando);
+    // The shop database is answering again: contingency ends now, or when the sale in course
+    // ends.
+    void ServidorDeVolta();
+    // Runs the read of `q` on the shop database or, in contingency, on the local copy.
+    void Le(Query& q);
+    // Le for a read of the shop's settings (configuracoes.h): the rows the sale's first read
+    // brought, when it did.
+    void LeConfiguracao(Query& q);
+    // The connection reads go to: the shop database's, or the local copy's in contingency.
+    Conexao& ConexaoDeLeitura();
+    // "CAIXA LIVRE" / "VENDA", or the contingency's word while in it.
+    QString MensagemDeEstado(const QString& normal) const;
+    // In contingency, after the sale ended: back to the shop database when it answers again.
+    void VoltaSeServidorDeVolta();
+    // The status line's word on the journal's sales still waiting for delivery (and, once none
+    // waits, that they were delivered).
+    // The sales the shop database refused stay counted there until delivered.
+    // A journal from another machine is said instead, until a person takes it.
+    void MostraPendentes(int pendentes, int entregues, int recusadas = 0,
+                         bool outraMaquina = false);
+    // The journal's sales not yet delivered, read from the journal now (a sale closed a second
+    // ago counts).
+    int Pendentes();
+    // The local copy's background refresh failed, or worked again: the status line says so
+    // while it has nothing more pressing to say.
+    static constexpr const char* kCopiaNaoAtualizada =
+        "Cópia local para contingência não atualizada";
+    void CopiaNaoAtualizada();
+    void CopiaAtualizada();
+    // At start-up: a sale left open in contingency (the register was killed or powered off) is
+    // taken up again, in contingency, with its items; false when there is none.
+    bool RetomaVendaEmContingencia();
+
+    // Asks the window to show the screen texts at once (for messages that must repaint now).
+    std::function<void()> Repinta;
+    // Shows the product search window modally (it may fill the code field and the hand-back
+    // query, or clear PesquisaConfirmada).
+    std::function<void()> MostraConsultaProdutos;
+    // Shows the payment window modally (closing and "Desconto Global"); it sets VendaFinalizada.
+    std::function<void()> MostraDescEspecial;
+    // Shows the salesperson window modally (registers that do not take payments).
+    std::function<void()> MostraSelecaoVendedor;
+    // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.
+    std::function<void()> ImprimirCupomNoFiscal;
+
+    // Closes and opens the parameter query again, with the rest of the shop's settings a sale
+    // reads (LeConfiguracoes): when the register is free, a sale begins with the settings
+    // as they are; a sale in course keeps what it read, and one scan reads once.
+    void ReabreParametros();
+
+    // Opens a new sale: a pedido row for the consumer customer, the item list of the new sale.
+    void AbrirCupom1Click();
+    // Closes and reopens the item list, recomputing total, line index and count.
+    void Soma();
+    // After a command on the open sale failed (an outage may have cut it before or after its
+    // COMMIT), the next one first reads the sale's items again: the database is the truth, and
+    // the screen, the total and the next item's number follow it.
+    void ConfereItens();
+    // The next item's number follows the highest the open sale has in the database (an item
+    // cancelled leaves its number unused, as online).
+    void LeContadorDeItens();
+    // Inside a finishing's transaction, the sale row locked: whether the list on screen holds
+    // exactly the sale's items in the database, read by `conferencia` (built by
+    // ConsultaConferenciaDaLista, so that it may travel with the lock). A command whose reply was
+    // lost may have landed after the list was last read (on a cluster, even after the register
+    // moved to another node); when it did, the list is marked to be read again.
+    static constexpr const char* kListaDesatualizada =
+        "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o total "
+        "e encerre de novo.";
+    void ConsultaConferenciaDaLista(Query& q);
+    bool ListaConfere(const Query& conferencia);
+    // The status line's word on the connection: an outage met by a command, and the connection
+    // opened again by a later one.
+    void SemConexao();
+    void ConexaoRestabelecida();
+    // Marks the open sale's list as uncertain when the scope is left by an exception.
+    class ComandoNaVenda {
+    public:
+        explicit ComandoNaVenda(Caixa& caixa);
+        ~ComandoNaVenda();
+
+    private:
+        Caixa& caixa_;
+        int excecoes_;
+    };
+
+    // Screen routines.
+    void Limpa();
+    void LimpaMenor();
+    void Aguarde();
+    void Pronto();
+    void Desabilita();
+
+    // A "*" typed in the code field: its text becomes the quantity when it is a number above zero
+    // (to four decimals); otherwise the quantity goes back to "1". The code field is emptied.
+    void Edit1Asterisco();
+
+    // The sale window's first activation after the login.
+    void FormActivate();
+
+    // Enter in the code field: finds the product of what was typed or scanned (code, barcode,
+    // further barcode, reference, scale label, "price=code") and adds it to the sale.
+    void AchaProd();
+    // Adds the found product to the open sale: stock, item row and totals in one transaction.
+    void InserirItens();
+
+    // F8: cancels the item of a line number asked for; F7: the last item; F2: the whole sale.
+    void CancelaItem1Click();
+    void CancelarltimoItem1Click();
+    void CancelarCupom1Click();
+    // "Excluir Item" on the item list: cancels the item under the cursor after a question.
+    void ExcluirItem1Click(qint64 coditem);
+    // F10: past sales are reprinted only while no sale is open (the refusal is shown here).
+    bool PodeReimprimir();
+
+private:
+    void achaProd();
+    void cancelaItem1Click();
+    void cancelarltimoItem1Click();
+    void cancelarCupom1Click();
+    void excluirItem1Click(qint64 coditem);
+    bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
+    void mostraItensLocais();
+    void autorNaContingencia();
+    int maiorNumeroDeItem();
+    void avisaCopiaAntiga();
+    QString comIdadeDaCopia(const QString& texto) const;
+    bool voltarAoServidor_ = false;
+    int pendentes_ = 0;
+    void repinta();
+    void precoDigitado();
+    bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);
+    // procuraProduto of a try of the chain: the product's columns and the price of the quantity
+    // tier the typed quantity reaches (PrecoFaixa), `deOnde` being the statement from its FROM.
+    bool procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVariant>> parametros);
+    bool etiquetaDeBalanca();
+    void cadeiaDeBusca();
+    void cancelaItem(const ListaItens::Item& item);
+    // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
+    // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
+    void travaVendaAberta(const std::vector<Query*>& juntas = {});
+    void limpaVendaCancelada();
+    bool itensIncertos_ = false;
+    void recalculaTotais();
+    bool itemGravado(int numitem);
+
+    Conexao& conexao_;
+    Dialogos& dialogos_;
+    bool emLeitura_ = false;          // a scan (AchaProd) is running
+    bool parametrosLidos_ = false;    // and has read the parameters
+    bool parametrosDaVenda_ = false;  // read once the register was free (kept by a sale)
+    friend struct LeituraDeCodigo;
+};
+
+// The span of one scan, for what its steps may share.
+struct LeituraDeCodigo {
+    explicit LeituraDeCodigo(Caixa& c) : caixa(c) {
+        caixa.emLeitura_ = true;
+        caixa.parametrosLidos_ = false;
+    }
+    ~LeituraDeCodigo() { caixa.emLeitura_ = caixa.parametrosLidos_ = false; }
+    Caixa& caixa;
+};

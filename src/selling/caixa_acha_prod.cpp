@@ -1,0 +1,227 @@
+// The product lookup of the code field (AchaProd). Each try keeps the filters and order of the
+// register's chain; what was typed reaches the server only as bound parameters.
+#include "caixa.h"
+#include "contingencia_do_caixa.h"
+#include "data/dialogos.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "in_store.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Digits as a number for the integer columns (codprod): an index serves the comparison.
+QVariant comoNumero(const QString& digitos) {
+    if (digitos.size() <= 18) {
+        return digitos.toLongLong();
+    }
+    return digitos.toDouble();
+}
+
+// The price of the quantity tier (PrecoQtde) the quantity reaches, read with the product: null
+// when there is none, or no quantity (:quantidadeFaixa null).
+const char* const kFaixa =
+    "select *, (select PrecoQtde.preco from PrecoQtde where PrecoQtde.codprod = cadprod.codprod"
+    " and :quantidadeFaixa >= PrecoQtde.qtde order by PrecoQtde.qtde desc limit 1) PrecoFaixa";
+
+}  // namespace
+
+bool Caixa::procuraProduto(const QStringList& sql,
+                           const QList<QPair<QString, QVariant>>& parametros) {
+    qryProduto.Close();
+    qryProduto.SQL = sql;
+    for (const auto& [nome, valor] : parametros) {
+        qryProduto.ParamByName(nome, valor);
+    }
+    Le(qryProduto);
+    return !qryProduto.IsEmpty();
+}
+
+bool Caixa::procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVariant>> parametros) {
+    const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
+    parametros.append({"quantidadeFaixa", quantidade > 0
+                                              ? QVariant(quantidade)
+                                              : QVariant(QMetaType::fromType<double>())});
+    return procuraProduto(QStringList{kFaixa} + deOnde, parametros);
+}
+
+void Caixa::AchaProd() {
+    ComContingencia([this] { achaProd(); });
+}
+
+void Caixa::achaProd() {
+    const ComandoNaVenda comando(*this);
+    const LeituraDeCodigo leitura(*this);
+    if (Tela.Edit1.contains(u'=')) {
+        precoDigitado();
+        return;
+    }
+    // 1. Empty entry: the product search window.
+    Estado.PesquisaConfirmada = true;
+    if (Tela.Edit1.isEmpty()) {
+        Tela.Edit1 = "0";
+    }
+    if (Tela.Edit1 == "0" || Tela.Edit1.trimmed().isEmpty()) {
+        if (MostraConsultaProdutos) {
+            MostraConsultaProdutos();
+        }
+        if (!Estado.PesquisaConfirmada) {
+            return;
+        }
+        if (qryProdutoEscolhido.Active() && !qryProdutoEscolhido.IsEmpty() &&
+            (Tela.Edit1.isEmpty() || Tela.Edit1 == "0")) {
+            Tela.Edit1 = qryProdutoEscolhido.FieldByName("codprod").AsString();
+            qryProdutoEscolhido.Close();
+        }
+    }
+    const QString codigoDigitado = Tela.Edit1;
+    ReabreParametros();
+    if (Tela.Edit1.trimmed().isEmpty()) {
+        InserirItens();  // refuses the empty entry
+        return;
+    }
+    // 2. In-store scale label.
+    if (Tela.Edit1.size() == 13 && Tela.Edit1.startsWith(u'2') && !etiquetaDeBalanca()) {
+        return;
+    }
+    // 3. The chain of tries.
+    cadeiaDeBusca();
+    if (qryProduto.IsEmpty()) {
+        if (MostraConsultaProdutos) {
+            MostraConsultaProdutos();
+        }
+        return;
+    }
+    // 4. Quantity price (read with the product) and opening the sale.
+    std::optional<double> precoQuantidade;
+    if (const Campo faixa = qryProduto.FieldByName("PrecoFaixa"); !faixa.IsNull()) {
+        precoQuantidade = faixa.AsFloat();
+    }
+    if (!Estado.PesquisaConfirmada) {
+        return;
+    }
+    if (!Estado.CupomAberto) {
+        AbrirCupom1Click();
+        Tela.Edit1 = codigoDigitado;
+    }
+    Tela.lblProd = qryProduto.FieldByName("descricao").AsString();
+    Tela.lblUnitario = FormatFloat(
+        "##,##0.00", precoQuantidade.value_or(qryProduto.FieldByName("punit").AsFloat()));
+    if (qryProduto.FieldByName("codprod").AsString().isEmpty()) {
+        dialogos_.Mensagem("Informação do Sistema", "Código não Cadastrado", Icone::Informacao);
+        return;
+    }
+    InserirItens();
+}
+
+bool Caixa::etiquetaDeBalanca() {
+    TInStore etiqueta;
+    etiqueta.SetCodificacao("2CCCCTTTTTTTD");
+    try {
+        etiqueta.Desmembrar(Tela.Edit1);
+    } catch (const std::invalid_argument& e) {
+        dialogos_.Mensagem("Atenção", QString::fromUtf8(e.what()), Icone::Erro);
+        return false;
+    }
+    procuraProduto({"select * from cadprod where ", " codprod=:codigo", " and Excluido='N'",
+                    " and foradelinha='N'"},
+                   {{"codigo", comoNumero(etiqueta.Codigo)}});
+    const double punit = qryProduto.FieldByName("punit").AsFloat();
+    if (qryProduto.IsEmpty() || punit <= 0) {
+        dialogos_.Mensagem("Atenção",
+                           qryProduto.IsEmpty()
+                               ? "Produto " + etiqueta.Codigo + " da etiqueta não encontrado."
+                               : "Produto " + etiqueta.Codigo +
+                                     " da etiqueta sem preço de venda: a quantidade não pode ser "
+                                     "calculada.",
+                           Icone::Erro);
+        return false;
+    }
+    Tela.Edit1 = etiqueta.Codigo;
+    Tela.EditNum15 = FloatToStr(etiqueta.Total / punit);
+    Tela.lblUnitario = FormatFloat("##,##0.00", punit);
+    return true;
+}
+
+void Caixa::cadeiaDeBusca() {
+    const QString texto = Tela.Edit1;
+    const QString aparado = texto.trimmed();
+    const QString digitos = SoNumeros(texto);
+    bool achou = false;
+    qryProduto.Close();
+    if (digitos.toDouble() > 0) {
+        // a: an active product by its barcode or a further barcode. The two indexed halves, the
+        // product's own barcode first, replace the OR across the joined tables, which no index
+        // serves; the row is the same. The local copy's engine reads the same statement.
+        achou = procuraComFaixa(
+            {" from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
+             " where cadprod.codprod = coalesce(",
+             "   (select codprod from cadprod where ean13 = :codigo",
+             "     and Excluido='N' and foradelinha='N' limit 1),",
+             "   (select cadprod.codprod from codbarras join cadprod",
+             "     on cadprod.codprod = codbarras.codprod where codbarras.codbarras = :codigo",
+             "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))", " LIMIT 1"},
+            {{"codigo", aparado}});
+        // b: the barcode or the internal code, any status.
+        if (!achou) {
+            achou = procuraComFaixa(
+                {" from cadprod", " where (cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
+                 " OR cadprod.CODPROD=:digitos", " limit 1"},
+                {{"codigo", aparado}, {"digitos", comoNumero(digitos)}});
+        }
+    }
+    ReabreParametros();
+    if (qryParametros.FieldByName("CodProdNFe").AsString() == "R") {
+        // c: by reference or code; its result replaces the earlier ones.
+        achou =
+            procuraComFaixa({" from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
+                             " and Excluido='N'", " and foradelinha='N'", " limit 1"},
+                            {{"texto", texto}, {"digitos", comoNumero(digitos)}});
+    }
+    if (!achou) {  // d: the barcode written with its digits only
+        achou = procuraComFaixa(
+            {" from cadprod where ean13=", ":digitos", " and (ean13 is not null ",
+             " or length(trim(ean13))>5)", " and Excluido='N'", " and foradelinha='N'", " limit 1"},
+            {{"digitos", digitos}});
+    }
+    if (!achou) {  // e: the reference
+        achou = procuraComFaixa({" from cadprod where referencia=", ":texto", " and Excluido='N'",
+                                 " and foradelinha='N'", " limit 1"},
+                                {{"texto", texto}});
+    }
+    if (!achou) {  // f: the barcode without its check digit
+        procuraComFaixa({" from cadprod where ean13=", ":semDigito", " and Excluido='N'",
+                         " and foradelinha='N'", " limit 1"},
+                        {{"semDigito", digitos.chopped(1)}});
+    }
+}
+
+void Caixa::precoDigitado() {
+    const qsizetype igual = Tela.Edit1.indexOf(u'=');
+    const QString textoPreco = Tela.Edit1.left(igual);
+    const QString codigo = Tela.Edit1.mid(igual + 1);
+    Tela.Edit1 = codigo;
+    if (!procuraProduto({"select * from cadprod where (  codprod=:codigo or ean13=:codigo)"},
+                        {{"codigo", codigo}})) {
+        dialogos_.Mensagem("Atenção", "Produto não encontrado", Icone::Informacao);
+        return;
+    }
+    if (!Estado.CupomAberto) {
+        AbrirCupom1Click();
+        Tela.Edit1 = codigo;
+    }
+    Tela.lblProd = qryProduto.FieldByName("descricao").AsString();
+    // Screen notation: "12,50"; "12.50" is no price (its point is not a decimal separator).
+    const auto preco = LerNumeroTela(textoPreco);
+    if (!preco) {
+        dialogos_.Mensagem("Atenção", "'" + textoPreco + "' não é um preço válido.", Icone::Erro);
+        return;
+    }
+    if (!PrecoValido(*preco)) {
+        dialogos_.Mensagem("Atenção", MensagemPreco(), Icone::Erro);
+        return;
+    }
+    Tela.lblUnitario = FormatFloat("##,##0.00", *preco);
+    InserirItens();
+}

@@ -1,0 +1,177 @@
+// Cancelling items (F8, F7, "Excluir Item") and the whole sale (F2). Items and sales are
+// deleted; the stock is given back; each command writes all of its rows or none.
+#include "caixa.h"
+#include "contingencia_do_caixa.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+#include "pagamento_da_venda.h"
+
+void Caixa::cancelaItem(const ListaItens::Item& item) {
+    if (EmContingencia()) {
+        contingencia->CancelaItem(item.coditem);
+        mostraItensLocais();
+        return;
+    }
+    bool apagado = false;
+    EmTransacao(conexao_, [&] {
+        travaVendaAberta();
+        Query q(conexao_);
+        q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
+        q.ParamByName("coditem", item.coditem);
+        apagado = q.ExecSQL() > 0;
+        if (!apagado) {
+            // Already gone (an earlier attempt whose reply was lost, another window): its stock
+            // was given back then.
+            return;
+        }
+        q.Close();
+        q.SQL = QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod"};
+        q.ParamByName("qt", TrocaVirgula(item.qt));
+        q.ParamByName("codprod", item.codprod);
+        q.ExecSQLAdiado();
+        recalculaTotais();
+    });
+    // The row this command deleted leaves the list; anything else, the list is read again.
+    if (!apagado || !Itens.Retira(item.coditem, Tela)) {
+        Soma();
+    }
+}
+
+void Caixa::CancelaItem1Click() {
+    ComContingencia([this] { cancelaItem1Click(); });
+}
+
+void Caixa::cancelaItem1Click() {
+    const ComandoNaVenda comando(*this);
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
+        return;
+    }
+    const auto resposta = dialogos_.Entrada("PDV Lumira", "Informe o item a ser cancelado", "");
+    if (!resposta) {
+        return;
+    }
+    if (SoNumeros(*resposta).toDouble() == 0) {
+        dialogos_.Mensagem("Atenção", "Número inválido", Icone::Erro);
+        Tela.FocoNoCodigo = false;
+        return;
+    }
+    for (const ListaItens::LinhaIndice& linha : Itens.Indice()) {
+        if (linha.linha == *resposta) {
+            for (const ListaItens::Item& item : Itens.Itens()) {
+                if (QString::number(item.coditem) == linha.coditem) {
+                    cancelaItem(item);
+                    return;
+                }
+            }
+        }
+    }
+    dialogos_.Mensagem("Atenção", "Item não localizado", Icone::Aviso);
+}
+
+void Caixa::CancelarltimoItem1Click() {
+    ComContingencia([this] { cancelarltimoItem1Click(); });
+}
+
+void Caixa::cancelarltimoItem1Click() {
+    const ComandoNaVenda comando(*this);
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar Itens", Icone::Informacao);
+        return;
+    }
+    if (Itens.Itens().empty()) {
+        dialogos_.Mensagem("Atenção", "Não há item lançado", Icone::Aviso);
+        return;
+    }
+    cancelaItem(Itens.Itens().back());
+}
+
+void Caixa::ExcluirItem1Click(qint64 coditem) {
+    ComContingencia([this, coditem] { excluirItem1Click(coditem); });
+}
+
+void Caixa::excluirItem1Click(qint64 coditem) {
+    const ComandoNaVenda comando(*this);
+    if (!dialogos_.Pergunta("Atenção", "Deseja excluir esse item?", Icone::Pergunta)) {
+        return;
+    }
+    for (const ListaItens::Item& item : Itens.Itens()) {
+        if (item.coditem == coditem) {
+            cancelaItem(item);
+            return;
+        }
+    }
+}
+
+void Caixa::CancelarCupom1Click() {
+    ComContingencia([this] { cancelarCupom1Click(); });
+}
+
+void Caixa::cancelarCupom1Click() {
+    const ComandoNaVenda comando(*this);
+    if (!Estado.CupomAberto) {
+        dialogos_.Mensagem("Informação do Sistema",
+                           "É Necessário Iniciar uma Venda para Cancelar o Cupom",
+                           Icone::Informacao);
+        return;
+    }
+    if (!dialogos_.Pergunta("Atenção", "Deseja Cancelar a Venda?", Icone::Pergunta)) {
+        return;
+    }
+    Desabilita();
+    if (EmContingencia()) {
+        contingencia->CancelaVenda();
+        limpaVendaCancelada();
+        VoltaSeServidorDeVolta();
+        return;
+    }
+    Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
+    EmTransacao(conexao_, [&] {
+        Query itens(conexao_);  // read with the lock, in the same round trip
+        itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
+        itens.ParamByName("numped", Estado.NumPedAtual);
+        switch (TravaVenda(conexao_, Estado.NumeroDaVenda(), {&itens})) {
+            case SituacaoVenda::Encerrada:
+                throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
+            case SituacaoVenda::Inexistente:
+                return;  // cancelled already: an earlier attempt whose reply was lost
+            case SituacaoVenda::Aberta:
+                break;
+        }
+        Query q(conexao_);
+        q.SQL = QStringList{"update cadprod set quota =quota+:qt", ",qtestoque =qtestoque+:qt",
+                            " where codprod=:codprod"};
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            q.ParamByName("qt", TrocaVirgula(itens.FieldByName("qt").AsString()));
+            q.ParamByName("codprod", itens.FieldByName("codprod").AsString());
+            q.ExecSQLAdiado();
+        }
+        // What an earlier finishing (F6) wrote goes with the sale: its unsettled receivables,
+        // its payment rows, and the credits it took are free again.
+        DevolveCreditosDaVenda(conexao_, Estado.NumeroDaVenda());
+        ApagaPagamentoDaVenda(conexao_, Estado.NumeroDaVenda());
+        for (const char* tabela : {"pedido", "pedidoitens"}) {
+            Query apaga(conexao_);
+            apaga.SQL = QStringList{QString("delete from %1 where numped=:numped").arg(tabela)};
+            apaga.ParamByName("numped", Estado.NumeroDaVenda());
+            apaga.ExecSQLAdiado();
+        }
+    });
+    limpaVendaCancelada();
+}
+
+void Caixa::limpaVendaCancelada() {
+    Estado.CupomAberto = false;
+    Estado.ContadorItens = 0;
+    Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";
+    Tela.lblProd = " ";
+    Itens.Fechar();
+    Desabilita();
+    Pronto();
+    dialogos_.Mensagem("Atenção", "Venda cancelada com sucesso", Icone::Informacao);
+}

@@ -1,0 +1,163 @@
+// Adding the found product to the open sale (InserirItens).
+#include "caixa.h"
+#include "contingencia_do_caixa.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "data/transacao.h"
+
+// The sale's net total (the items less the sale's discount) into vltotal and vlliquido; with no
+// item left the total reads as nothing and both become 0. It travels with the transaction's
+// next statement.
+void Caixa::recalculaTotais() {
+    static const QString kTotal = QStringLiteral(
+        "coalesce((select sum(pedidoitens.vlliq) from pedidoitens"
+        " where pedidoitens.numped = pedido.numped) - pedido.vldesconto, 0)");
+    Query atualiza(conexao_);
+    atualiza.SQL = QStringList{"update pedido set vltotal = " + kTotal + ",",
+                               " vlliquido = " + kTotal, " where numped=:numped"};
+    atualiza.ParamByName("numped", Estado.NumPedAtual);
+    atualiza.ExecSQLAdiado();
+}
+
+bool Caixa::itemGravado(int numitem) {
+    try {
+        Query q(conexao_);
+        q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:numped",
+                            " and numitem=:numitem"};
+        q.ParamByName("numped", Estado.NumeroDaVenda());
+        q.ParamByName("numitem", numitem);
+        q.Open();
+        return q.FieldByName("n").AsInteger() > 0;
+    } catch (const std::exception&) {
+        return false;  // still unreachable: the original failure stands
+    }
+}
+
+void Caixa::InserirItens() {
+    if (Tela.Edit1 == "0" || Tela.Edit1.isEmpty()) {
+        dialogos_.Mensagem("Atenção", "Não há item selecionado", Icone::Aviso);
+        return;
+    }
+    if (Tela.lblUnitario.isEmpty() || SoNumeros(Tela.lblUnitario).toDouble() == 0) {
+        dialogos_.Mensagem("Atenção", "Produto sem preço de venda", Icone::Aviso);
+        return;
+    }
+    if (!qryProduto.Active() || qryProduto.IsEmpty()) {
+        dialogos_.Mensagem("Atenção", "Não há item selecionado", Icone::Aviso);
+        return;
+    }
+    const auto quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15));
+    if (!quantidade) {
+        dialogos_.Mensagem("Atenção", "'" + Tela.EditNum15 + "' não é um valor numérico válido",
+                           Icone::Erro);
+        return;
+    }
+    if (*quantidade == 0) {
+        Tela.EditNum15 = "1";
+        return;
+    }
+    const double preco = LerNumeroTela(RetiraPonto(Tela.lblUnitario)).value_or(0);
+    if (!QuantidadeValida(*quantidade)) {
+        dialogos_.Mensagem("Atenção", MensagemQuantidade(), Icone::Erro);
+        Tela.EditNum15 = "1";
+        return;
+    }
+    if (!PrecoValido(preco)) {
+        dialogos_.Mensagem("Atenção", MensagemPreco(), Icone::Erro);
+        return;
+    }
+    Tela.lblSubTotal = FormatFloat("##,##0.00", preco * *quantidade);
+    Estado.DescontoVenda = "0";
+    Estado.CodVendedorVenda = "0";
+    const QString P = TrocaVirgula(RetiraPonto(Tela.lblUnitario));
+    const QString Q = TrocaVirgula(RetiraPonto(Tela.EditNum15));
+    const QString codprod = qryProduto.FieldByName("codprod").AsString();
+    if (EmContingencia()) {
+        contingencia->AcrescentaItem(
+            codprod.toLongLong(), qryProduto.FieldByName("descricao").AsString(),
+            qryProduto.FieldByName("und").AsString(), FloatToStr(*quantidade), preco);
+        LimpaMenor();
+        mostraItensLocais();
+        return;
+    }
+
+    // Stock, item and totals together: a failure leaves none of them written. The lock, the
+    // writes and the read of the new row for the list travel in one round trip (the customer,
+    // when not read yet, with the lock before them), the COMMIT alone.
+    const int contadorAnterior = Estado.ContadorItens;
+    bool confirmando = false;
+    Query novo(conexao_);
+    try {
+        EmTransacao(
+            conexao_,
+            [&] {
+                Query trava(conexao_);
+                ConsultaTrava(trava, Estado.NumeroDaVenda());
+                if (qryCliente.Active()) {
+                    trava.OpenAdiado();
+                } else {
+                    Query::AbreJuntas({&trava, &qryCliente});
+                }
+                Estado.ContadorItens = contadorAnterior + 1;
+                Query q(conexao_);
+                q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
+                                    " where codprod=:codprod"};
+                q.ParamByName("q", Q);
+                q.ParamByName("codprod", codprod);
+                q.ExecSQLAdiado();
+
+                if (qryCliente.IsEmpty()) {
+                    Query venda(conexao_);
+                    venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
+                    venda.ParamByName("numped", Estado.NumPedAtual);
+                    venda.Open();
+                    qryCliente.Close();
+                    qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
+                                                 SoNumeros(venda.FieldByName("codcli").AsString())};
+                    qryCliente.Open();
+                }
+                // Price and quantity as decimals, as the register writes them: vlliq is their exact
+                // product, computed by the server.
+                q.Close();
+                q.SQL = QStringList{
+                    "insert into pedidoitens "
+                    "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
+                    "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
+                    "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as "
+                    "decimal(65,30)),"
+                    "coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000)"};
+                q.ParamByName("numped", Estado.NumPedAtual);
+                q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
+                q.ParamByName("codprod", codprod);
+                q.ParamByName("p", P);
+                q.ParamByName("q", Q);
+                q.ParamByName("numitem", Estado.ContadorItens);
+                q.ParamByName("dia", DiaRegistrado());
+                q.ExecSQLAdiado();
+
+                ReabreParametros();
+                recalculaTotais();
+                Itens.LeituraDoItem(novo, Estado.ContadorItens);
+                novo.Open();
+                if (SituacaoDa(trava) != SituacaoVenda::Aberta) {
+                    throw ErroBanco(QString::fromUtf8(kVendaEncerrada));  // all rolled back
+                }
+                confirmando = true;  // what fails from here on is the COMMIT
+            },
+            [&] { confirmando = false; });
+    } catch (...) {
+        // A COMMIT whose reply was lost may have happened: the item row tells.
+        if (!(confirmando && itemGravado(Estado.ContadorItens))) {
+            Estado.ContadorItens = contadorAnterior;
+            qryCliente.Close();
+            throw;
+        }
+    }
+    LimpaMenor();
+    if (!Itens.Acrescenta(novo, Tela)) {
+        Soma();
+    }
+    Estado.TotalCupom = Itens.TotalCupom();
+}

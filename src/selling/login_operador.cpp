@@ -1,0 +1,171 @@
+#include "login_operador.h"
+
+#include "caixa.h"
+#include "data/conexao.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/texto.h"
+#include "data/verificador_local.h"
+#include "relogio_sistema.h"
+
+#include <algorithm>
+
+int LoginOperador::EsperaAntesDaTentativa(int falhasSeguidas) {
+    if (falhasSeguidas < 3) {
+        return 0;
+    }
+    return std::min(30000, 2000 << std::min(falhasSeguidas - 3, 4));
+}
+
+LoginOperador::LoginOperador(Caixa& caixa, QString chaveAES)
+    : caixa_(caixa), chaveAES_(std::move(chaveAES)), QueryLogin(caixa.conexao()) {}
+
+bool LoginOperador::procura(const QString& nome, const QString& senha, bool cifrada) {
+    QueryLogin.Close();
+    QueryLogin.SQL = QStringList{
+        "select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
+        "and login = :login and senha = " +
+        QString(cifrada ? "AES_ENCRYPT(:senha, :chave)" : ":senha")};
+    QueryLogin.ParamByName("login", nome);
+    QueryLogin.ParamByName("senha", senha);
+    if (cifrada) {
+        QueryLogin.ParamByName("chave", chaveAES_);
+    }
+    QueryLogin.Open();
+    return !QueryLogin.IsEmpty();
+}
+
+LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QString& senha) {
+    Dialogos& dialogos = caixa_.dialogos();
+    try {
+        if (!procura(nome, senha, true) && !procura(nome, senha, false)) {
+            dialogos.Mensagem("Informação", "Senha ou login errado.", Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        SessaoOperador& sessao = caixa_.Sessao;
+        sessao.NomeLogin = nome;
+        sessao.CodUsuario = QueryLogin.FieldByName("codusur").AsString();
+        sessao.CodCaixa = SoNumeros(QueryLogin.FieldByName("codcaixa").AsString());
+        sessao.CodFilial = "1";
+        caixa_.Tela.lblUsuario = sessao.NomeLogin;
+
+        caixa_.qryParametros.Close();
+        caixa_.qryParametros.SQL =
+            QStringList{"select * from cadparametos where codfilial=" + sessao.CodFilial};
+        caixa_.qryParametros.Open();
+
+        if (QueryLogin.FieldByName("status").AsString() == "N") {
+            dialogos.Mensagem("Login não autorizado",
+                              "Você está cadastrado no sistema, mas, não \r"
+                              "possui autorização para usá-lo neste momento. \r\r"
+                              "Consulte o administrador do sistema.",
+                              Icone::Erro);
+            return Resultado::Bloqueado;
+        }
+        caixa_.Tela.lblCaixaVisivel = true;
+        caixa_.Tela.lblUsuarioVisivel = true;
+        caixa_.Tela.lblUsuario = sessao.NomeLogin;
+        caixa_.EntrouSemServidor = false;
+        guardaVerificador(nome, senha);
+        return Resultado::Aceito;
+    } catch (const ErroBanco& e) {
+        if (e.SemConexao() && Verificador && DiasSemServidor > 0) {
+            return tentaSemServidor(nome, senha);
+        }
+        dialogos.Mensagem("Informação", e.Mensagem(), Icone::Erro);
+        return Resultado::Recusado;
+    }
+}
+
+// What the next login without the server checks. A verifier that cannot be written never keeps
+// the operator from selling: it is logged.
+void LoginOperador::guardaVerificador(const QString& nome, const QString& senha) {
+    if (!Verificador) {
+        return;
+    }
+    try {
+        const QVariant guardada = QueryLogin.FieldByName("senha").AsVariant();
+        Verificador->Registra(
+            caixa_.conexao().Database,
+            {nome, caixa_.Sessao.CodUsuario, caixa_.Sessao.CodCaixa, QDateTime::currentDateTime()},
+            senha, guardada.toByteArray());
+        Verificador->ZeraFalhas();
+    } catch (const std::exception& e) {
+        qWarning("Verificador local do operador %s não gravado: %s", qUtf8Printable(nome),
+                 e.what());
+    }
+}
+
+LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
+                                                         const QString& senha) {
+    Dialogos& dialogos = caixa_.dialogos();
+    try {
+        if (const int espera = EsperaAntesDaTentativa(Verificador->FalhasSeguidas());
+            espera > 0 && Espera) {
+            Espera(espera);
+        }
+        VerificadorLocal::Operador operador;
+        const auto resultado =
+            Verificador->Verifica(caixa_.conexao().Database, nome, senha,
+                                  QDateTime::currentDateTime(), DiasSemServidor, operador);
+        if (resultado == VerificadorLocal::Resultado::Desconhecido ||
+            resultado == VerificadorLocal::Resultado::SenhaErrada) {
+            Verificador->ContaFalha();
+            qWarning("Login sem servidor recusado: login \"%s\", %d falha(s) seguida(s)",
+                     qUtf8Printable(SemControles(nome)), Verificador->FalhasSeguidas());
+            dialogos.Mensagem(
+                "Informação",
+                resultado == VerificadorLocal::Resultado::SenhaErrada
+                    ? QStringLiteral("Senha ou login errado.")
+                    : QString::fromUtf8(kSemServidorDesconhecido).arg(DiasSemServidor),
+                Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        if (resultado == VerificadorLocal::Resultado::Antigo) {
+            qWarning("Login sem servidor recusado: operador %s entrou com o servidor em %s",
+                     qUtf8Printable(nome),
+                     qUtf8Printable(operador.onlineEm.toString("dd/MM/yyyy HH:mm")));
+            dialogos.Mensagem("Informação",
+                              QString::fromUtf8(kSemServidorDesconhecido).arg(DiasSemServidor),
+                              Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        Verificador->ZeraFalhas();
+        SessaoOperador& sessao = caixa_.Sessao;
+        sessao.NomeLogin = nome;
+        sessao.CodUsuario = operador.codusur;
+        sessao.CodCaixa = operador.codcaixa;
+        sessao.CodFilial = "1";
+        caixa_.qryParametros.Close();
+        caixa_.qryParametros.SQL =
+            QStringList{"select * from cadparametos where codfilial=" + sessao.CodFilial};
+        caixa_.EntrouSemServidor = true;
+        caixa_.Tela.lblCaixaVisivel = true;
+        caixa_.Tela.lblUsuarioVisivel = true;
+        caixa_.Tela.lblUsuario = sessao.NomeLogin;
+        qWarning("Login sem servidor (contingência): operador %s, caixa %s", qUtf8Printable(nome),
+                 qUtf8Printable(sessao.CodCaixa));
+        return Resultado::Aceito;
+    } catch (const std::exception& e) {
+        dialogos.Mensagem("Informação", QString::fromUtf8(e.what()), Icone::Erro);
+        return Resultado::Recusado;
+    }
+}
+
+void LoginOperador::AlteraDataHoraSistema(Caixa& caixa, RelogioSistema& relogio) {
+    if (caixa.conexao().Server == "localhost") {
+        return;
+    }
+    Query my(caixa.conexao());
+    my.SQL = QStringList{"Select Current_Time,Current_date"};
+    try {
+        my.Open();
+    } catch (const ErroBanco&) {
+        return;
+    }
+    const QDate data = my.FieldByName("Current_date").AsDateTime().date();
+    const QTime hora = QTime::fromString(my.FieldByName("Current_Time").AsString(), "HH:mm:ss");
+    if (data.isValid() && hora.isValid()) {
+        relogio.Define(QDateTime(data, hora));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/query.h"
+
+#include <functional>
+
+class Caixa;
+class RelogioSistema;
+class VerificadorLocal;
+
+// The operator login: the name and password checked against cadusuario and cadperfil, the
+// session filled, the parameter query pointed at the operator's branch.
+class LoginOperador {
+public:
+    enum class Resultado { Aceito, Recusado, Bloqueado };
+
+    LoginOperador(Caixa& caixa, QString chaveAES);
+
+    // One attempt with the texts of the two fields. Recusado: "Senha ou login errado." was shown
+    // (or the database error); Bloqueado: the refusal for status "N" was shown and the program
+    // must end.
+    Resultado Tentar(const QString& nome, const QString& senha);
+
+    // Logging in while the server does not answer: an operator who logged in online on this
+    // register within `DiasSemServidor` days may log in from the local verifier, which every
+    // online login keeps up to date. Wrong passwords wait as the supervisor's release does. The
+    // session is then marked EntrouSemServidor, and the register starts in contingency. Null:
+    // the login needs the server.
+    VerificadorLocal* Verificador = nullptr;
+    int DiasSemServidor = 7;
+    // How the wait before an attempt is made (the window keeps drawing); tests record it.
+    std::function<void(int milissegundos)> Espera;
+    static constexpr const char* kSemServidorDesconhecido =
+        "Sem conexão com o servidor de dados. Sem o servidor, só entra quem entrou neste caixa "
+        "com o servidor nos últimos %1 dias.";
+
+    // Sets the workstation's clock to the server's date and time, unless the server is
+    // "localhost" exactly. A failed query leaves the clock alone, silently.
+    static void AlteraDataHoraSistema(Caixa& caixa, RelogioSistema& relogio);
+
+    // The wait before an attempt after `falhasSeguidas` wrong ones (a login, a supervisor's
+    // release): none for the first three, then 2, 4, 8, 16 and at most 30 seconds.
+    static int EsperaAntesDaTentativa(int falhasSeguidas);
+
+private:
+    bool procura(const QString& nome, const QString& senha, bool cifrada);
+    Resultado tentaSemServidor(const QString& nome, const QString& senha);
+    void guardaVerificador(const QString& nome, const QString& senha);
+
+    Caixa& caixa_;
+    QString chaveAES_;
+    Query QueryLogin;
+};

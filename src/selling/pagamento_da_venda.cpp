@@ -1,0 +1,40 @@
+#include "pagamento_da_venda.h"
+
+#include "configuracoes.h"
+#include "data/query.h"
+
+void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped) {
+    Query dela(conexao);
+    dela.SQL = QStringList{"select CodCred from credcli where NumPedDest=:numped"};
+    dela.ParamByName("numped", numped);
+    dela.Open();
+    for (dela.First(); !dela.Eof(); dela.Next()) {
+        Query devolve(conexao);
+        devolve.SQL = QStringList{
+            " update credcli set UsuarioBaixaCredito=null, CodUsuarioBaixaCredito=null,",
+            " DtBaixaCredito=null, NumPedDest=null, codcli=0",
+            " where CodCred=:codcred and NumPedDest=:numped"};
+        devolve.ParamByName("codcred", dela.FieldByName("CodCred").AsInteger());
+        devolve.ParamByName("numped", numped);
+        devolve.ExecSQLAdiado();
+    }
+}
+
+void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped) {
+    Query apaga(conexao);
+    apaga.SQL = QStringList{"delete from cadformapag where numped=:numped"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQLAdiado();
+    apaga.Close();
+    apaga.SQL = QStringList{"delete from contasreceber where numped=:numped and NumPedOrig=:numped",
+                            " and tipo='F' and dtquitacao is null"};
+    apaga.ParamByName("numped", numped);
+    apaga.ExecSQLAdiado();
+    apaga.Close();
+    // A shop database not yet brought up to date (pdv-lumira-banco) has no PIX charges to remove.
+    if (TemCobrancasPix(conexao)) {
+        apaga.SQL = QStringList{"delete from pixcobranca where numped=:numped"};
+        apaga.ParamByName("numped", numped);
+        apaga.ExecSQLAdiado();
+    }
+}

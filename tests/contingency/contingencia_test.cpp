@@ -1,0 +1,782 @@
+// Selling through an outage: the same cashier's script rung up online on one database (the twin)
+// and, with the server stopped part of the way, in contingency on another; once the server is
+// back the journal is delivered, and both databases must hold the same rows.
+#include "contingency/contingencia.h"
+#include "contingency/entrega_contingencia.h"
+#include "data/arquivo_sqlite.h"
+#include "data/atualizacao_esquema.h"
+#include "data/dialogos.h"
+#include "data/diario_local.h"
+#include "data/erro_banco.h"
+#include "data/retrato_local.h"
+#include "documents/cupom_nao_fiscal.h"
+#include "payment/cobranca_pix.h"
+#include "payment/fechamento_venda.h"
+#include "payment/finalizacao_venda.h"
+#include "selling/caixa.h"
+#include "selling/consulta_produtos.h"
+#include "support/banco_teste.h"
+#include "support/servidor_proprio.h"
+
+#include <gtest/gtest.h>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace {
+
+const char* const kLoja =
+    "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+    "insert into cadparametos (codfilial, CodCliConsumidor) values (1, 1);\n"
+    "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+    "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, 'CARTAO', "
+    "'CC'), (4, 'PIX', 'PX');\n"
+    "insert into cadprod (codprod, descricao, und, punit, pcusto, ean13, qtestoque, quota) "
+    "values (1, 'ARROZ', 'UN', 10, 6, '7891234567895', 100, 100), (2, 'FEIJAO', 'KG', 8.5, 5, "
+    "NULL, 1, 1), (3, 'CAFE', 'UN', 20, 12, NULL, 100, 100);\n"
+    "insert into codbarras (codprod, codbarras) values (3, '17890000000018');\n"
+    "insert into PrecoQtde (codprod, qtde, preco) values (1, 10, 9);\n";
+
+// A cashier who answers Yes, names a line when asked, and pays what the script says.
+struct Operador : Dialogos {
+    QStringList mensagens;
+    QString linha;
+    void Mensagem(const QString&, const QString& texto, Icone) override { mensagens << texto; }
+    bool Pergunta(const QString&, const QString&, Icone) override { return true; }
+    std::optional<QString> Entrada(const QString&, const QString&, const QString&) override {
+        return linha;
+    }
+};
+
+// One register on a database, with what its cashier does.
+struct Registro {
+    explicit Registro(Conexao& conexao) : caixa(conexao, operador) {
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        caixa.MostraDescEspecial = [this] {
+            Pagamento p(operador);
+            FinalizacaoVenda finalizacao(caixa, p);
+            p.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+            p.Tela.EdtCartao = Dinheiro::DeTexto(cartao);
+            p.Alterado(Pagamento::Campo::Cartao);
+            p.Tela.edtDinheiro = p.Tela.edtSaldo;
+            p.Alterado(Pagamento::Campo::Dinheiro);
+            EntradaFinalizacao entrada;
+            entrada.spParcelas = 2;
+            if (!finalizacao.btnFinalizarClick(entrada)) {
+                caixa.Estado.VendaFinalizada = false;
+            }
+        };
+    }
+    void vende(const QString& codigo, const QString& qt = "1") {
+        caixa.Tela.EditNum15 = qt;
+        caixa.Tela.Edit1 = codigo;
+        caixa.AchaProd();
+    }
+    void fecha(const QString& noCartao = "0") {
+        cartao = noCartao;
+        FechamentoVenda(caixa).EncerrarVenda1Click();
+    }
+    Operador operador;
+    Caixa caixa;
+    QString cartao = "0";
+};
+
+class ContingenciaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (BancoTeste* b : {&banco, &gemeo}) {
+            AtualizaEsquema(b->conexao());
+            b->ExecutaScript(kLoja);
+        }
+        banco.conexao().TempoLimiteConexaoSegundos = 2;
+        RetratoLocal(retrato).Atualiza(banco.conexao(), 1);
+        caixa.caixa.contingencia = &contingencia;
+    }
+    // Every row the sales wrote, without the numbers and times that differ by nature.
+    static QStringList linhas(BancoTeste& b) {
+        QStringList l;
+        for (const char* sql :
+             {"concat_ws('|', codcli, vltotal, vlliquido, vldesconto, Estatistica, codmoeda, "
+              "VlTroco) order by numped) from pedido",
+              "concat_ws('|', codprod, qt, punit, vlliq, vldesc, numitem, codcli) order by "
+              "numped, coditem) from pedidoitens",
+              "concat_ws('|', moeda, parcela, vlliq, dtvencimento, codcli) order by numped, "
+              "codconta) from contasreceber",
+              "concat_ws('|', codmoeda, parcela, valor) order by id) from cadformapag",
+              "concat_ws('|', codprod, qtestoque, quota) order by codprod) from cadprod"}) {
+            l << b.Valor(QStringLiteral("select group_concat(") + sql);
+        }
+        return l;
+    }
+    // SQL on the journal's file, beside the register's own connection to it.
+    void diarioExecuta(const QString& sql) {
+        ArquivoSqlite arquivo(caminhoDiario);
+        QSqlDatabase banco = arquivo.Banco();
+        ArquivoSqlite::Executa(banco, sql);
+    }
+    EntregaContingencia::Resultado entrega() {
+        servidor.Inicia();
+        DiarioLocal diario(caminhoDiario);
+        return EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao).EntregaPendentes();
+    }
+
+    ServidorProprio servidor;
+    BancoTeste banco{servidor.Dados()};
+    BancoTeste gemeo{servidor.Dados()};
+    QTemporaryDir pasta;
+    QString retrato = pasta.filePath("retrato.sqlite");
+    QString caminhoDiario = pasta.filePath("contingencia.sqlite");
+    Contingencia contingencia{retrato, caminhoDiario};
+    Registro caixa{banco.conexao()};
+    Registro twin{gemeo.conexao()};
+};
+
+TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce) {
+    auto antes = [](Registro& r) {
+        r.vende("7891234567895");
+        r.vende("3", "2");
+    };
+    auto depois = [](Registro& r) {
+        r.vende("17890000000018");  // a further barcode, from the copy
+        r.vende("1", "10");         // the quantity price
+        r.caixa.CancelarltimoItem1Click();
+        r.vende("2", "3");  // stock goes below zero
+        r.fecha("20");
+    };
+    antes(twin);
+    depois(twin);
+    antes(caixa);
+    const QString numped = caixa.caixa.Estado.NumPedAtual;
+    servidor.Para();
+    depois(caixa);
+    EXPECT_TRUE(caixa.operador.mensagens.isEmpty())
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(r.avisos,
+              QStringList{"C3-1 (pedido " + numped + "): estoque de 2 FEIJAO ficou em -2"});
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+    EXPECT_EQ(banco.Valor("select group_concat(numped) from pedido"), numped);
+    EXPECT_EQ(banco.Valor("select numped from entregacontingencia"), numped);
+
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_TRUE(diario.Pendentes().isEmpty());
+    EXPECT_EQ(EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao)
+                  .EntregaPendentes()
+                  .entregues,
+              0);
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty sales of a cashier, with cancelled items and cancelled sales.
+void vinteVendas(Registro& r) {
+    // Barcode, code, further barcode, a typed price and a scale label (0,5 of product 1).
+    const QStringList codigos{"7891234567895", "2", "3", "17890000000018", "1", "12,50=3",
+                              "2000100005002"};
+    for (int v = 0; v < 20; ++v) {
+        for (int i = 0; i <= v % 4; ++i) {
+            r.vende(codigos[(v + i) % codigos.size()], QString::number(1 + (v * i) % 3));
+        }
+        if (v % 3 == 1) {
+            r.caixa.CancelarltimoItem1Click();
+        }
+        if (v % 5 == 2) {
+            r.operador.linha = "1";
+            r.caixa.CancelaItem1Click();
+        }
+        if (v % 7 == 3) {
+            r.caixa.CancelarCupom1Click();
+        } else if (r.caixa.Estado.CupomAberto) {
+            r.fecha(v % 2 ? "5" : "0");
+        }
+    }
+}
+
+TEST_F(ContingenciaTest, TwentySalesInContingencyLandAsOnline) {
+    vinteVendas(twin);
+    servidor.Para();
+    vinteVendas(caixa);
+    EXPECT_TRUE(
+        caixa.operador.mensagens.filter(QRegularExpression("^(?!Venda cancelada)")).isEmpty())
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(DiarioLocal(caminhoDiario).Pendentes().size(), 20);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 20);
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "20");
+}
+
+// The register killed mid-sale in contingency comes back with the sale and its items; a delivery
+// cut before its COMMIT leaves nothing, one whose COMMIT reply was lost is not done twice.
+TEST_F(ContingenciaTest, AKilledRegisterAndCutDeliveriesLoseAndDoubleNothing) {
+    for (Registro* r : {&twin}) {
+        r->vende("3", "2");
+        r->vende("1");
+        r->fecha();
+        r->vende("2");
+        r->vende("7891234567895", "4");
+        r->fecha("10");
+    }
+    servidor.Para();
+    caixa.vende("3", "2");
+    caixa.vende("1");
+    caixa.fecha();
+    caixa.vende("2");
+    {
+        // Killed: a new register process on the same files.
+        Contingencia depois{retrato, caminhoDiario};
+        Registro reiniciado{banco.conexao()};
+        reiniciado.caixa.contingencia = &depois;
+        ASSERT_TRUE(reiniciado.caixa.RetomaVendaEmContingencia());
+        EXPECT_EQ(reiniciado.caixa.Itens.Itens().size(), 1u);
+        EXPECT_EQ(reiniciado.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+        reiniciado.vende("7891234567895", "4");
+        reiniciado.fecha("10");
+        EXPECT_TRUE(reiniciado.operador.mensagens.isEmpty())
+            << reiniciado.operador.mensagens.join('|').toStdString();
+    }
+    servidor.Inicia();
+    DiarioLocal diario(caminhoDiario);
+    EntregaContingencia entrega(banco.conexao(), diario, caixa.caixa.Sessao);
+    // Cut before the COMMIT, on the first try and on the one run again at once.
+    const auto cortada = banco.MataConexaoAntesDe("update entregacontingencia", 2);
+    EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
+    EXPECT_TRUE(*cortada);
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+    // The COMMIT done, its reply lost.
+    banco.conexao().AposConfirmar = [&] {
+        banco.conexao().AposConfirmar = nullptr;
+        throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+    };
+    EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
+    EXPECT_EQ(diario.Pendentes().size(), 2);
+    EXPECT_EQ(entrega.EntregaPendentes().entregues, 2);
+    EXPECT_TRUE(diario.Pendentes().isEmpty());
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt of a sale finished in contingency: as online, with the provisional number and a
+// line saying where it was issued.
+TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
+    QStringList cupom, copia;
+    caixa.caixa.ImprimirCupomNoFiscal = [&] {
+        CupomNaoFiscal documento(caixa.caixa);
+        documento.Agora = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0)); };
+        documento.Query_Pedido();
+        cupom = documento.DocumentoImpressora(48);
+        copia = documento.CopiaTexto();  // the page printer's copy, without tags
+    };
+    servidor.Para();
+    caixa.vende("7891234567895", "2");
+    caixa.vende("3");
+    caixa.fecha();
+    ASSERT_FALSE(cupom.isEmpty());
+    EXPECT_EQ(cupom.mid(8, 4),
+              (QStringList{"* * * DOCUMENTO SEM VALOR FISCAL * * *", "</linha_simples>",
+                           "</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>"}));
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: C3-1 (PROVISORIO)")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>000001 UN  ARROZ")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("<N>VALOR A RECEBER............................40,00</N>"))
+        << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
+    EXPECT_TRUE(copia.contains("EMITIDO EM CONTINGENCIA")) << copia.join('\n').toStdString();
+    EXPECT_TRUE(copia.contains("PEDIDO: C3-1 (PROVISORIO)")) << copia.join('\n').toStdString();
+    servidor.Inicia();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
+}
+
+}  // namespace
+
+namespace {
+
+// In contingency a code the copy lacks is "not found" for real: the product search opens, and
+// searches the copy.
+TEST_F(ContingenciaTest, TheProductSearchReadsTheCopy) {
+    QStringList achados;
+    caixa.caixa.MostraConsultaProdutos = [&] {
+        ConsultaProdutos consulta(caixa.caixa);
+        consulta.Edit1Change("CAF");
+        for (const auto& linha : consulta.Linhas()) {
+            achados << linha.codprod + " " + linha.descricao;
+        }
+        EXPECT_TRUE(consulta.Escolhe(0));
+    };
+    servidor.Para();
+    caixa.vende("1");  // enters contingency
+    caixa.vende("999999");
+    EXPECT_EQ(achados, QStringList{"3 CAFE"});
+    EXPECT_EQ(caixa.caixa.qryProdutoEscolhido.FieldByName("descricao").AsString(), "CAFE");
+    servidor.Inicia();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// Two register processes delivering the same journal at once: each sale lands once.
+TEST_F(ContingenciaTest, TwoProcessesDeliveringTogetherDeliverEachSaleOnce) {
+    servidor.Para();
+    for (int v = 0; v < 3; ++v) {
+        caixa.vende("7891234567895", QString::number(v + 1));
+        caixa.vende("3");
+        caixa.fecha();
+    }
+    servidor.Inicia();
+    auto processo = [&] {
+        Conexao conexao;
+        servidor.Dados().Configura(conexao, banco.Nome());
+        conexao.Connect();
+        DiarioLocal diario(caminhoDiario);
+        try {
+            EntregaContingencia(conexao, diario, caixa.caixa.Sessao).EntregaPendentes();
+        } catch (const ErroBanco&) {
+            // a lock waited out behind the other process: its next round delivers the rest
+        }
+    };
+    std::thread a(processo), b(processo);
+    a.join();
+    b.join();
+    processo();  // the next round, whatever a waited-out lock left
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "3");
+    EXPECT_EQ(banco.Valor("select count(*) from pedido where Estatistica='S'"), "3");
+    EXPECT_EQ(banco.Valor("select count(*) from pedidoitens"), "6");
+    EXPECT_EQ(banco.Valor("select qtestoque from cadprod where codprod=1"), "94");
+    EXPECT_TRUE(DiarioLocal(caminhoDiario).Pendentes().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A sale the shop database no longer takes (its product was removed meanwhile) is left pending
+// with the reason, nothing of it written; the next one is delivered.
+TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
+    servidor.Para();
+    caixa.vende("3");
+    caixa.fecha();
+    caixa.vende("1");
+    caixa.fecha();
+    servidor.Inicia();
+    banco.conexao().Connect();
+    banco.ExecutaScript("delete from cadprod where codprod = 3;\n");  // by the back office
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: o produto 3 não entrou na venda"))
+        << r.recusas.first().toStdString();
+    DiarioLocal diario(caminhoDiario);
+    ASSERT_EQ(diario.Pendentes().size(), 1);
+    EXPECT_EQ(diario.Pendentes().first().local, 1);
+    EXPECT_FALSE(diario.Pendentes().first().erro.isEmpty());
+    EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
+    EXPECT_EQ(banco.Valor("select count(*) from entregacontingencia"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// The closing committed, its reply lost as the server went away: the register closes the sale
+// again in contingency, and the delivery finds it final with the same items and writes nothing.
+TEST_F(ContingenciaTest, AClosingWhoseReplyWasLostIsNotDeliveredTwice) {
+    for (Registro* r : {&twin, &caixa}) {
+        r->vende("1");
+        r->vende("3", "2");
+    }
+    twin.fecha();
+    int confirmados = 0;
+    banco.conexao().AposConfirmar = [&] {
+        if (++confirmados == 2) {  // the discount spread, then the finishing
+            banco.conexao().AposConfirmar = nullptr;
+            servidor.Para();
+            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+        }
+    };
+    caixa.fecha();
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// A journal step and the state it changes are one write: the closing's end command fails to reach
+// the disk with the sale's new state, and the journal holds neither; the sale stays open on screen
+// and in the journal, is closed again, and is delivered once.
+TEST_F(ContingenciaTest, AClosingCutBetweenItsJournalWritesLeavesNeither) {
+    twin.vende("1");
+    twin.vende("3", "2");
+    twin.fecha();
+    servidor.Para();
+    caixa.vende("1");
+    caixa.vende("3", "2");
+    diarioExecuta(  // a full disk at the second write
+        "create trigger disco_cheio before update of situacao on venda when new.situacao = "
+        "'encerrada' begin select raise(abort, 'disco cheio'); end");
+    EXPECT_ANY_THROW(caixa.fecha());
+    EXPECT_TRUE(caixa.caixa.Estado.CupomAberto);
+    {
+        DiarioLocal diario(caminhoDiario);
+        ASSERT_TRUE(diario.VendaAberta());
+        for (const DiarioLocal::Comando& c : diario.Comandos(diario.VendaAberta()->local)) {
+            EXPECT_NE(c.tipo, "fecha");
+        }
+    }
+    diarioExecuta("drop trigger disco_cheio");
+    caixa.fecha();
+    EXPECT_FALSE(caixa.caixa.Estado.CupomAberto);
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+// A journal written by an earlier version, cut between the end command and the sale's state: the
+// sale is taken as ended, not open, and an end command written twice (the cashier closed the sale
+// that came back open) is delivered once.
+TEST_F(ContingenciaTest, AnEndCommandWithoutItsStateOrWrittenTwiceIsDeliveredOnce) {
+    for (Registro* r : {&twin, &caixa}) {
+        if (r == &caixa) {
+            servidor.Para();
+        }
+        r->vende("1", "2");
+        r->fecha();
+        r->vende("3");
+        r->caixa.CancelarCupom1Click();
+    }
+    {
+        DiarioLocal diario(caminhoDiario);
+        const auto fecha = diario.Comandos(1).constLast();
+        ASSERT_EQ(fecha.tipo, "fecha");
+        diario.Registra(1, "fecha", fecha.dados);  // the closing again
+        diario.Registra(2, "cancela_venda", {});
+    }
+    diarioExecuta("update venda set situacao = 'aberta'");
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_FALSE(diario.VendaAberta());
+    EXPECT_EQ(diario.Pendentes().size(), 2);
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 2);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+// Any error of the shop database but an outage refuses that sale alone: the next is delivered,
+// and the refused one waits, its reason in the journal and in the cashier's list.
+TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
+    servidor.Para();
+    for (const char* codigo : {"3", "1"}) {
+        caixa.vende(codigo);
+        caixa.fecha();
+    }
+    servidor.Inicia();
+    banco.conexao().Connect();
+    banco.ExecutaScript(
+        "create trigger recusa before insert on entregacontingencia for each row begin if "
+        "new.venda_local = 1 then signal sqlstate '45000' set message_text = 'venda bloqueada "
+        "pela retaguarda'; end if; end;\n");
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: ")) << r.recusas.first().toStdString();
+    EXPECT_TRUE(r.recusas.first().contains("venda bloqueada pela retaguarda"))
+        << r.recusas.first().toStdString();
+    EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
+    EXPECT_EQ(caixa.caixa.Pendentes(), 1);
+    EXPECT_TRUE(contingencia.ResumoPendentes().startsWith(
+        "C3-1: recusada pelo servidor: venda bloqueada pela retaguarda"))
+        << contingencia.ResumoPendentes().toStdString();
+    caixa.caixa.MostraPendentes(1, 1, 1);
+    EXPECT_TRUE(caixa.caixa.Tela.lblConexao.startsWith(
+        "1 venda(s) em contingência aguardando envio ao servidor (1 recusada(s): veja VENDAS EM "
+        "CONTINGÊNCIA)"))
+        << caixa.caixa.Tela.lblConexao.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// F10 in contingency, with the server answering again before the register left it: the sale
+// chosen is printed from the database, not the sale the register closed last in contingency.
+TEST_F(ContingenciaTest, AReprintInContingencyPrintsTheSaleChosen) {
+    caixa.vende("3");
+    caixa.fecha();
+    const QString real = banco.Valor("select max(numped) from pedido");
+    servidor.Para();
+    caixa.vende("1", "2");
+    caixa.fecha();
+    ASSERT_TRUE(caixa.caixa.EmContingencia());
+    servidor.Inicia();
+    caixa.caixa.Tela.lblCOO = real;  // as the reprint window chooses a sale
+    caixa.caixa.Estado.NumPedAtual = "0";
+    CupomNaoFiscal documento(caixa.caixa);
+    documento.Query_Pedido();
+    const QStringList cupom = documento.DocumentoImpressora(48);
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: " + real.rightJustified(4, '0')))
+        << cupom.join('\n').toStdString();
+    EXPECT_FALSE(cupom.join('\n').contains("PROVISORIO")) << cupom.join('\n').toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>000003 UN  CAFE")) << cupom.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// An item rung at delivery on a sale begun online takes the number after the highest the sale has,
+// as online: an item cancelled before the outage leaves its number unused.
+TEST_F(ContingenciaTest, ItemsRungAtDeliveryAreNumberedAsOnline) {
+    auto antes = [](Registro& r) {
+        r.vende("1");
+        r.vende("3");
+        r.operador.linha = "1";
+        r.caixa.CancelaItem1Click();
+    };
+    auto depois = [](Registro& r) {
+        r.vende("2");
+        r.fecha();
+    };
+    antes(twin);
+    depois(twin);
+    antes(caixa);
+    servidor.Para();
+    depois(caixa);
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(gemeo.Valor("select group_concat(numitem order by numitem) from pedidoitens"), "2,3");
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
+
+}  // namespace
+
+namespace {
+
+// A journal restored from a backup numbers its new sales again: a new sale under a number already
+// delivered is delivered as the new sale it is; a sale continued differently from a backup taken
+// while it was open is a conflict, said and never counted as delivered.
+TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
+    const QString copiaVazia = pasta.filePath("copia-vazia.sqlite");
+    const QString copiaNaVenda = pasta.filePath("copia-na-venda.sqlite");
+    servidor.Para();
+    caixa.vende("1");
+    diarioExecuta("vacuum into '" + copiaNaVenda + "'");  // C3-1 open with one item
+    caixa.vende("3");
+    caixa.fecha();
+    DiarioLocal(pasta.filePath("vazia.sqlite"));
+    {
+        ArquivoSqlite vazia(pasta.filePath("vazia.sqlite"));
+        QSqlDatabase banco = vazia.Banco();
+        ArquivoSqlite::Executa(banco, "vacuum into '" + copiaVazia + "'");
+    }
+    ASSERT_EQ(entrega().entregues, 1);
+
+    auto vendeNaCopia = [&](const QString& copia, const QString& codigo) {
+        servidor.Para();
+        Contingencia restaurada{retrato, copia};
+        Registro r{banco.conexao()};
+        r.caixa.contingencia = &restaurada;
+        if (!r.caixa.RetomaVendaEmContingencia()) {
+            r.vende(codigo);  // enters contingency
+        } else {
+            r.vende(codigo);
+        }
+        r.fecha();
+        EXPECT_TRUE(r.operador.mensagens.isEmpty()) << r.operador.mensagens.join('|').toStdString();
+        servidor.Inicia();
+        DiarioLocal diario(copia);
+        return EntregaContingencia(banco.conexao(), diario, r.caixa.Sessao).EntregaPendentes();
+    };
+    const EntregaContingencia::Resultado nova = vendeNaCopia(copiaVazia, "2");
+    EXPECT_EQ(nova.entregues, 1);
+    EXPECT_TRUE(nova.recusas.isEmpty()) << nova.recusas.join('|').toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido where Estatistica='S'"), "2");
+    EXPECT_EQ(banco.Valor("select group_concat(codprod order by codprod) from pedidoitens"),
+              "1,2,3");
+
+    const EntregaContingencia::Resultado conflito = vendeNaCopia(copiaNaVenda, "2");
+    EXPECT_EQ(conflito.entregues, 0);
+    ASSERT_EQ(conflito.recusas.size(), 1);
+    EXPECT_TRUE(conflito.recusas.first().startsWith("C3-1: conflito: o pedido "))
+        << conflito.recusas.first().toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "2");
+    EXPECT_EQ(DiarioLocal(copiaNaVenda).Pendentes().size(), 1);
+}
+
+// A journal that finds itself on another machine than the one it was made on delivers nothing
+// until a person takes it as this register's.
+TEST_F(ContingenciaTest, AJournalFromAnotherMachineWaitsForAPerson) {
+    servidor.Para();
+    caixa.vende("1");
+    caixa.fecha();
+    diarioExecuta("update diario set maquina = 'outra-maquina'");
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_TRUE(r.outraMaquina);
+    EXPECT_EQ(r.entregues, 0);
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
+    DiarioLocal diario(caminhoDiario);
+    EXPECT_TRUE(diario.DeOutraMaquina());
+    EXPECT_TRUE(contingencia.AdotaDiarioSePedido(caixa.operador));  // the cashier says Yes
+    EXPECT_FALSE(diario.DeOutraMaquina());
+    EXPECT_EQ(EntregaContingencia(banco.conexao(), diario, caixa.caixa.Sessao)
+                  .EntregaPendentes()
+                  .entregues,
+              1);
+}
+
+// A delivered sale is booked when, by whom and on which register it was sold, not when and by
+// whom it was delivered: its date and time, its items' date, its receivables' billing day,
+// operator and register, and the card instalments' due dates counted from the day of the sale.
+TEST_F(ContingenciaTest, ADeliveredSaleIsBookedOnItsDayUnderItsCashier) {
+    servidor.Para();
+    caixa.vende("1", "3");
+    caixa.fecha("20");  // 20 on the card in two instalments, the rest in cash
+    diarioExecuta("update comando set feito_em = '2026-12-02T18:00:00.000'");
+    diarioExecuta("update venda set aberta_em = '2026-12-02T17:59:00.000'");
+    servidor.Inicia();
+    DiarioLocal diario(caminhoDiario);
+    const SessaoOperador entregador{"OUTRO", "9", "5", "1"};  // logged in the next day
+    ASSERT_EQ(EntregaContingencia(banco.conexao(), diario, entregador).EntregaPendentes().entregues,
+              1);
+    EXPECT_EQ(banco.Valor("select concat_ws(' ', dtpedido, hrpedido, dtfatura) from pedido"),
+              "2026-12-02 18:00:00 2026-12-02");
+    EXPECT_EQ(banco.Valor("select group_concat(distinct dtpedido) from pedidoitens"), "2026-12-02");
+    EXPECT_EQ(banco.Valor("select group_concat(distinct concat_ws(' ', dtfaturamento, codusur, "
+                          "codcaixa)) from contasreceber"),
+              "2026-12-02 7 3");
+    EXPECT_EQ(banco.Valor("select group_concat(dtvencimento order by dtvencimento) from "
+                          "contasreceber"),
+              "2026-12-02,2027-01-02,2027-01-02");
+    EXPECT_EQ(banco.Valor("select concat_ws(' ', codcaixa, provisorio) from entregacontingencia"),
+              "3 C3-1");
+}
+
+}  // namespace
+
+namespace {
+
+// The local copy is sold from only when it was made from the shop database and branch the
+// register works on; an old one is said as contingency begins, and its age stays on the status
+// line; a refresh that fails is said there too.
+TEST_F(ContingenciaTest, TheCopyIsSoldFromOnlyWhenItIsThisShopsAndItsAgeIsShown) {
+    const Conexao& c = banco.conexao();
+    const QStringList servidores{c.Server};
+    caixa.caixa.CopiaNaoAtualizada();
+    EXPECT_TRUE(
+        caixa.caixa.Tela.lblConexao.startsWith("Cópia local para contingência não atualizada às "));
+    caixa.caixa.CopiaAtualizada();
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao, "");
+
+    servidor.Para();
+    for (const Contingencia::Origem& outra : {Contingencia::Origem{"outra_loja", servidores, 1},
+                                              Contingencia::Origem{c.Database, {"192.0.2.1"}, 1},
+                                              Contingencia::Origem{c.Database, servidores, 2}}) {
+        contingencia.DefineOrigem(outra);
+        EXPECT_THROW(caixa.vende("1"), ErroBanco) << outra.banco.toStdString();
+        EXPECT_FALSE(caixa.caixa.EmContingencia());
+    }
+    contingencia.DefineOrigem({c.Database, {"192.0.2.1", c.Server}, 1});
+    contingencia.HorasCopiaAntiga = 0;  // any copy is old
+    caixa.vende("1");
+    EXPECT_TRUE(caixa.caixa.EmContingencia());
+    ASSERT_EQ(caixa.operador.mensagens.size(), 1);
+    EXPECT_TRUE(
+        caixa.operador.mensagens[0].startsWith("Vendendo em contingência com a cópia local de "))
+        << caixa.operador.mensagens[0].toStdString();
+    const QString copia =
+        "cópia local de " + RetratoLocal(retrato).Le().feitoEm.toString("dd/MM HH:mm");
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao, "SEM CONEXÃO (" + c.Server + ") · " + copia);
+    caixa.fecha();
+    caixa.caixa.MostraPendentes(1, 0);
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao,
+              "1 venda(s) em contingência aguardando envio ao servidor · " + copia);
+    servidor.Inicia();
+}
+
+}  // namespace
+
+namespace {
+
+// After a login without the server the register sells from the copy at once, and the sale is
+// delivered under that operator; without a copy of this shop it says so and does not start.
+TEST_F(ContingenciaTest, ARegisterStartedWithoutTheServerSellsAfterALocalLogin) {
+    servidor.Para();
+    contingencia.DefineOrigem({"outra_loja", {banco.conexao().Server}, 1});
+    caixa.caixa.EntrouSemServidor = true;
+    EXPECT_FALSE(caixa.caixa.EntraSemServidor());
+    EXPECT_EQ(caixa.operador.mensagens.value(0),
+              "Sem conexão com o servidor de dados e sem cópia local deste banco para vender em "
+              "contingência.");
+    contingencia.DefineOrigem({});
+    ASSERT_TRUE(caixa.caixa.EntraSemServidor());
+    EXPECT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    caixa.vende("1", "2");
+    caixa.fecha();
+    EXPECT_EQ(caixa.operador.mensagens.size(), 1)
+        << caixa.operador.mensagens.join('|').toStdString();
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(banco.Valor("select group_concat(concat_ws(' ', codusur, codcaixa)) from "
+                          "contasreceber"),
+              "7 3");
+}
+
+}  // namespace
+
+namespace {
+
+// A PIX charge confirmed in contingency (the code of the local copy's receiver, the provisional
+// number in its transaction id) is delivered with its sale and keeps that id.
+TEST_F(ContingenciaTest, APixChargeConfirmedInContingencyIsDeliveredWithItsId) {
+    banco.ExecutaScript(
+        "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, '12345678901', "
+        "'LOJA', 'CIDADE');\n");
+    RetratoLocal(retrato).Atualiza(banco.conexao(), 1);
+    servidor.Para();
+    caixa.vende("1", "2");
+    QString txid, payload;
+    caixa.caixa.MostraDescEspecial = [&] {
+        Pagamento p(caixa.operador);
+        FinalizacaoVenda finalizacao(caixa.caixa, p);
+        p.DefineValorPedido(Dinheiro::DeTexto(caixa.caixa.Tela.lblTotal));
+        p.Tela.edtPIX = p.Tela.edtSaldo;
+        p.Alterado(Pagamento::Campo::PIX);
+        const CobrancaPix::Codigo codigo = CobrancaPix(caixa.caixa).Estatico(p.Tela.edtPIX);
+        txid = codigo.txid;
+        payload = codigo.payload;
+        EntradaFinalizacao entrada;
+        entrada.txidPix = codigo.txid;
+        if (!finalizacao.btnFinalizarClick(entrada)) {
+            caixa.caixa.Estado.VendaFinalizada = false;
+        }
+    };
+    FechamentoVenda(caixa.caixa).EncerrarVenda1Click();
+    EXPECT_EQ(txid, "F1C3PC3N1");
+    EXPECT_TRUE(payload.contains("540520.00")) << payload.toStdString();
+    EXPECT_EQ(caixa.caixa.Estado.TxidPix, txid);
+    EXPECT_EQ(entrega().entregues, 1);
+    EXPECT_EQ(banco.Valor("select concat_ws('|', txid, tipo, valor, situacao) from pixcobranca "
+                          "where numped = (select max(numped) from pedido)"),
+              "F1C3PC3N1|E|20.00|RECEBIDO");
+}
+
+}  // namespace
