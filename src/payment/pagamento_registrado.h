@@ -1,6 +1,7 @@
 #pragma once
 
-#include "finalizacao_venda.h"
+#include "entrada_finalizacao.h"
+#include "pagamento.h"
 
 #include <QJsonObject>
 
