@@ -5,9 +5,6 @@
 #include "clientes.h"
 #include "configuracao.h"
 #include "consulta_produtos.h"
-#include "contingency/atualizacao_retrato.h"
-#include "contingency/contingencia.h"
-#include "contingency/entrega_em_segundo_plano.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/registro_log.h"
@@ -66,6 +63,7 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
       Panel3(PosPrinter1, arquivoIni, true),
       caixa_(conexao, dialogos),
       dialogos_(dialogos),
+      contingencia_(caixa_, dialogos, [this] { Espelha(); }),
       impressao_(caixa_, Panel3) {
     PosPrinter1.SetModelo(TPosPrinterModelo::ppEscPosEpson);
     // A printer that answers its status stops a receipt it cannot print (no paper, cover open)
@@ -234,23 +232,8 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R),
             [this] { RelatriodeVendas1Click(); });
     comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [this] { CONFIGURAODAIMPRESSORA1Click(); });
-    // The local copy for contingency made now (after the back office changed prices, say).
-    comando("ATUALIZAR CÓPIA PARA CONTINGÊNCIA", {}, [this] {
-        if (retrato_) {
-            retrato_->Pede();
-        }
-    });
-    // The journal's sales still waiting for the server, and why the server refused any of them.
-    comando("VENDAS EM CONTINGÊNCIA", {}, [this] {
-        if (!contingencia_) {
-            return;
-        }
-        if (contingencia_->AdotaDiarioSePedido(dialogos_) && entrega_) {
-            entrega_->Pede();
-        }
-        dialogos_.Mensagem("Vendas em Contingência", contingencia_->ResumoPendentes(),
-                           Icone::Informacao);
-    });
+    comando("ATUALIZAR CÓPIA PARA CONTINGÊNCIA", {}, [this] { contingencia_.AtualizaCopia(); });
+    comando("VENDAS EM CONTINGÊNCIA", {}, [this] { contingencia_.MostraPendentes(); });
 }
 
 void TfrmPdvLumiraP::contextMenuEvent(QContextMenuEvent* evento) {
@@ -265,64 +248,11 @@ void TfrmPdvLumiraP::PreencheListasImpressora(const QStringList& modelos,
     portas_ = portas;
 }
 
-TfrmPdvLumiraP::~TfrmPdvLumiraP() {
-    caixa_.contingencia = nullptr;
-}
+TfrmPdvLumiraP::~TfrmPdvLumiraP() = default;
 
 bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario,
                                         int horasCopiaAntiga, const QString& verificador) {
-    constexpr int kMinutosEntreCopias = 5;
-    constexpr int kSegundosEntreEntregas = 5;
-    contingencia_ = std::make_unique<Contingencia>(retrato, diario);
-    contingencia_->HorasCopiaAntiga = horasCopiaAntiga;
-    caixa_.contingencia = contingencia_.get();
-    retrato_ = std::make_unique<AtualizacaoRetrato>(
-        caixa_.conexao(), retrato, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
-    retrato_->AoFalhar = [this](const QString& erro) {
-        qWarning("Cópia local para a contingência não atualizada: %s", qUtf8Printable(erro));
-        caixa_.CopiaNaoAtualizada();
-        Espelha();
-    };
-    retrato_->AoTerminar = [this](const RetratoLocal::Resumo&) {
-        caixa_.CopiaAtualizada();
-        Espelha();
-    };
-    contingencia_->DefineOrigem({caixa_.conexao().Database,
-                                 caixa_.conexao().Servidores.isEmpty()
-                                     ? QStringList{caixa_.conexao().Server}
-                                     : caixa_.conexao().Servidores,
-                                 SoNumeros(caixa_.Sessao.CodFilial).toLongLong()});
-    retrato_->CaminhoVerificador = verificador;
-    retrato_->Inicia(kMinutosEntreCopias);
-    entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
-    entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) {
-        contingenciaVerificada(s);
-    };
-    try {
-        if (caixa_.EntrouSemServidor && !caixa_.EntraSemServidor()) {
-            return false;
-        }
-        caixa_.RetomaVendaEmContingencia();
-    } catch (const std::exception& e) {
-        dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
-        if (caixa_.EntrouSemServidor && !caixa_.EmContingencia()) {
-            return false;
-        }
-    }
-    entrega_->EmContingencia(caixa_.EmContingencia());
-    entrega_->Inicia(kSegundosEntreEntregas);
-    Espelha();
-    return true;
-}
-
-void TfrmPdvLumiraP::contingenciaVerificada(const EntregaEmSegundoPlano::Situacao& s) {
-    if (s.servidorResponde) {
-        caixa_.ServidorDeVolta();
-    }
-    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas,
-                           s.resultado.outraMaquina);
-    entrega_->EmContingencia(caixa_.EmContingencia());
-    Espelha();
+    return contingencia_.Inicia(retrato, diario, horasCopiaAntiga, verificador);
 }
 
 void TfrmPdvLumiraP::Espelha() {
@@ -375,9 +305,7 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     } catch (const std::exception& e) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromStdString(e.what()), Icone::Erro);
     }
-    if (entrega_) {
-        entrega_->EmContingencia(caixa_.EmContingencia());
-    }
+    contingencia_.ComandoTerminado();
     Espelha();
     if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
         Edit1->setFocus();

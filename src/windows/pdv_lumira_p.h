@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contingency/entrega_em_segundo_plano.h"
+#include "contingencia_da_janela.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "escala_proporcional.h"
@@ -11,11 +11,8 @@
 #include <functional>
 #include <memory>
 
-class AtualizacaoRetrato;
 class Conexao;
-class Contingencia;
 class Dialogos;
-class EntregaEmSegundoPlano;
 class GradeItens;
 class QLabel;
 class QLineEdit;
@@ -97,13 +94,9 @@ private:
     void montaTela();
     void montaMenu();
 
-    void contingenciaVerificada(const EntregaEmSegundoPlano::Situacao& situacao);
-
     Caixa caixa_;
     Dialogos& dialogos_;
-    std::unique_ptr<Contingencia> contingencia_;
-    std::unique_ptr<AtualizacaoRetrato> retrato_;
-    std::unique_ptr<EntregaEmSegundoPlano> entrega_;
+    ContingenciaDaJanela contingencia_;
     ImpressaoVenda impressao_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;

@@ -1,0 +1,94 @@
+#include "contingencia_da_janela.h"
+
+#include "contingency/atualizacao_retrato.h"
+#include "contingency/contingencia.h"
+#include "data/dialogos.h"
+#include "data/texto.h"
+#include "selling/caixa.h"
+
+#include <utility>
+
+ContingenciaDaJanela::ContingenciaDaJanela(Caixa& caixa, Dialogos& dialogos,
+                                           std::function<void()> espelha)
+    : caixa_(caixa), dialogos_(dialogos), espelha_(std::move(espelha)) {}
+
+ContingenciaDaJanela::~ContingenciaDaJanela() {
+    caixa_.contingencia = nullptr;
+}
+
+bool ContingenciaDaJanela::Inicia(const QString& retrato, const QString& diario,
+                                  int horasCopiaAntiga, const QString& verificador) {
+    constexpr int kMinutosEntreCopias = 5;
+    constexpr int kSegundosEntreEntregas = 5;
+    contingencia_ = std::make_unique<Contingencia>(retrato, diario);
+    contingencia_->HorasCopiaAntiga = horasCopiaAntiga;
+    caixa_.contingencia = contingencia_.get();
+    retrato_ = std::make_unique<AtualizacaoRetrato>(
+        caixa_.conexao(), retrato, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
+    retrato_->AoFalhar = [this](const QString& erro) {
+        qWarning("Cópia local para a contingência não atualizada: %s", qUtf8Printable(erro));
+        caixa_.CopiaNaoAtualizada();
+        espelha_();
+    };
+    retrato_->AoTerminar = [this](const RetratoLocal::Resumo&) {
+        caixa_.CopiaAtualizada();
+        espelha_();
+    };
+    contingencia_->DefineOrigem({caixa_.conexao().Database,
+                                 caixa_.conexao().Servidores.isEmpty()
+                                     ? QStringList{caixa_.conexao().Server}
+                                     : caixa_.conexao().Servidores,
+                                 SoNumeros(caixa_.Sessao.CodFilial).toLongLong()});
+    retrato_->CaminhoVerificador = verificador;
+    retrato_->Inicia(kMinutosEntreCopias);
+    entrega_ = std::make_unique<EntregaEmSegundoPlano>(caixa_.conexao(), diario, caixa_.Sessao);
+    entrega_->AoVerificar = [this](const EntregaEmSegundoPlano::Situacao& s) { verificada(s); };
+    try {
+        if (caixa_.EntrouSemServidor && !caixa_.EntraSemServidor()) {
+            return false;
+        }
+        caixa_.RetomaVendaEmContingencia();
+    } catch (const std::exception& e) {
+        dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+        if (caixa_.EntrouSemServidor && !caixa_.EmContingencia()) {
+            return false;
+        }
+    }
+    entrega_->EmContingencia(caixa_.EmContingencia());
+    entrega_->Inicia(kSegundosEntreEntregas);
+    espelha_();
+    return true;
+}
+
+void ContingenciaDaJanela::verificada(const EntregaEmSegundoPlano::Situacao& s) {
+    if (s.servidorResponde) {
+        caixa_.ServidorDeVolta();
+    }
+    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas,
+                           s.resultado.outraMaquina);
+    entrega_->EmContingencia(caixa_.EmContingencia());
+    espelha_();
+}
+
+void ContingenciaDaJanela::ComandoTerminado() {
+    if (entrega_) {
+        entrega_->EmContingencia(caixa_.EmContingencia());
+    }
+}
+
+void ContingenciaDaJanela::AtualizaCopia() {
+    if (retrato_) {
+        retrato_->Pede();
+    }
+}
+
+void ContingenciaDaJanela::MostraPendentes() {
+    if (!contingencia_) {
+        return;
+    }
+    if (contingencia_->AdotaDiarioSePedido(dialogos_) && entrega_) {
+        entrega_->Pede();
+    }
+    dialogos_.Mensagem("Vendas em Contingência", contingencia_->ResumoPendentes(),
+                       Icone::Informacao);
+}

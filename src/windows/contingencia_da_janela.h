@@ -1,0 +1,47 @@
+#pragma once
+
+#include "contingency/entrega_em_segundo_plano.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class AtualizacaoRetrato;
+class Caixa;
+class Contingencia;
+class Dialogos;
+
+// The sale window's pieces for selling through an outage, wired to its register: the journal and
+// local copy (Contingencia), the copy's refresh (AtualizacaoRetrato) and the journal's delivery
+// (EntregaEmSegundoPlano), each of the last two on a thread of its own, whose news reach the
+// register's status line and the screen (Espelha).
+class ContingenciaDaJanela {
+public:
+    ContingenciaDaJanela(Caixa& caixa, Dialogos& dialogos, std::function<void()> espelha);
+    ~ContingenciaDaJanela();
+
+    // TfrmPdvLumiraP::IniciaContingencia.
+    bool Inicia(const QString& retrato, const QString& diario, int horasCopiaAntiga,
+                const QString& verificador);
+
+    // "ATUALIZAR CÓPIA PARA CONTINGÊNCIA": the local copy made now (after the back office changed
+    // prices, say).
+    void AtualizaCopia();
+    // "VENDAS EM CONTINGÊNCIA": the journal's sales still waiting for the server, and why the
+    // server refused any of them; a journal from another machine is first offered to be taken.
+    void MostraPendentes();
+
+    // After each command of the window: the delivery learns whether the register sells in
+    // contingency now.
+    void ComandoTerminado();
+
+private:
+    void verificada(const EntregaEmSegundoPlano::Situacao& situacao);
+
+    Caixa& caixa_;
+    Dialogos& dialogos_;
+    std::function<void()> espelha_;
+    std::unique_ptr<Contingencia> contingencia_;
+    std::unique_ptr<AtualizacaoRetrato> retrato_;
+    std::unique_ptr<EntregaEmSegundoPlano> entrega_;
+};
