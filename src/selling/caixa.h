@@ -1,5 +1,6 @@
 #pragma once
 
+#include "caixa_em_contingencia.h"
 #include "data/query.h"
 #include "estado_caixa.h"
 #include "lista_itens.h"
@@ -114,8 +115,7 @@ public:
     int Pendentes();
     // The local copy's background refresh failed, or worked again: the status line says so
     // while it has nothing more pressing to say.
-    static constexpr const char* kCopiaNaoAtualizada =
-        "Cópia local para contingência não atualizada";
+    static constexpr const char* kCopiaNaoAtualizada = CaixaEmContingencia::kCopiaNaoAtualizada;
     void CopiaNaoAtualizada();
     void CopiaAtualizada();
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
@@ -211,13 +211,7 @@ private:
     void cancelarCupom1Click();
     void excluirItem1Click(qint64 coditem);
     bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
-    void mostraItensLocais();
-    void autorNaContingencia();
     int maiorNumeroDeItem();
-    void avisaCopiaAntiga();
-    QString comIdadeDaCopia(const QString& texto) const;
-    bool voltarAoServidor_ = false;
-    int pendentes_ = 0;
     void repinta();
     void precoDigitado();
     bool procuraProduto(const QStringList& sql, const QList<QPair<QString, QVariant>>& parametros);
@@ -240,6 +234,7 @@ private:
     bool emLeitura_ = false;          // a scan (AchaProd) is running
     bool parametrosLidos_ = false;    // and has read the parameters
     bool parametrosDaVenda_ = false;  // read once the register was free (kept by a sale)
+    CaixaEmContingencia emContingencia_;
     friend struct LeituraDeCodigo;
 };
 

@@ -12,7 +12,7 @@
 void Caixa::cancelaItem(const ListaItens::Item& item) {
     if (EmContingencia()) {
         contingencia->CancelaItem(item.coditem);
-        mostraItensLocais();
+        emContingencia_.MostraItensLocais();
         return;
     }
     bool apagado = false;

@@ -79,7 +79,7 @@ void Caixa::InserirItens() {
             codprod.toLongLong(), qryProduto.FieldByName("descricao").AsString(),
             qryProduto.FieldByName("und").AsString(), FloatToStr(*quantidade), preco);
         LimpaMenor();
-        mostraItensLocais();
+        emContingencia_.MostraItensLocais();
         return;
     }
 

@@ -1,0 +1,207 @@
+#include "caixa_em_contingencia.h"
+
+#include "contingencia_do_caixa.h"
+#include "data/conexao.h"
+#include "data/dialogos.h"
+#include "data/query.h"
+#include "data/texto.h"
+#include "estado_caixa.h"
+#include "sessao_operador.h"
+#include "tela_venda.h"
+
+#include <QTime>
+
+bool CaixaEmContingencia::Ativa() const {
+    return caixa_.contingencia && caixa_.contingencia->Ativa();
+}
+
+bool CaixaEmContingencia::Entra(const std::vector<ListaItens::Item>& itensNaTela) {
+    ContingenciaDoCaixa* contingencia = caixa_.contingencia;
+    if (!contingencia) {
+        return false;
+    }
+    try {
+        autor();
+        contingencia->Diario();  // a journal that cannot be written sells nothing
+        if (!contingencia->Entra()) {
+            qWarning("Sem cópia local para vender em contingência");
+            return false;
+        }
+    } catch (const std::exception& e) {
+        qWarning("Contingência indisponível: %s", e.what());
+        return false;
+    }
+    voltarAoServidor_ = false;
+    qWarning("Servidor de dados sem resposta: vendendo em contingência (cópia local de %s)",
+             qUtf8Printable(contingencia->CopiaFeitaEm().toString("dd/MM/yyyy HH:mm")));
+    SemConexao();
+    caixa_.Tela.lblMensagem = QString::fromUtf8(ContingenciaDoCaixa::kAviso);
+    avisaCopiaAntiga();
+    if (caixa_.Estado.CupomAberto) {
+        contingencia->AbreVenda(caixa_.Estado.NumeroDaVenda(), itensNaTela);
+        MostraItensLocais();
+    }
+    return true;
+}
+
+void CaixaEmContingencia::AbreVenda() {
+    autor();
+    caixa_.contingencia->AbreVenda(0, {});
+    caixa_.Estado.NumPedAtual = caixa_.contingencia->NumeroProvisorio();
+    caixa_.Estado.CupomAberto = true;
+    caixa_.Tela.lblMensagem = MensagemDeEstado("VENDA");
+    caixa_.Tela.lblCOO = caixa_.Estado.NumPedAtual;
+    MostraItensLocais();
+}
+
+bool CaixaEmContingencia::RetomaVenda() {
+    ContingenciaDoCaixa* contingencia = caixa_.contingencia;
+    if (!contingencia || !contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
+        return false;
+    }
+    autor();
+    contingencia->RetomaVenda();
+    voltarAoServidor_ = true;  // the sale ends in contingency; the next one tries the server
+    return true;
+}
+
+// Prices and products may have changed since an old copy was made: the cashier is told once, as
+// contingency begins.
+void CaixaEmContingencia::avisaCopiaAntiga() {
+    const QDateTime feita = caixa_.contingencia->CopiaFeitaEm();
+    const qint64 horas = feita.secsTo(QDateTime::currentDateTime()) / 3600;
+    if (horas >= caixa_.contingencia->HorasCopiaAntiga) {
+        caixa_.dialogos.Mensagem(
+            "Atenção",
+            QStringLiteral("Vendendo em contingência com a cópia local de %1 (há %2 horas): "
+                           "preços e produtos podem estar desatualizados.")
+                .arg(feita.toString("dd/MM/yyyy HH:mm"))
+                .arg(horas),
+            Icone::Aviso);
+    }
+}
+
+// The status line in contingency says how old the copy it sells from is.
+QString CaixaEmContingencia::comIdadeDaCopia(const QString& texto) const {
+    if (!Ativa()) {
+        return texto;
+    }
+    const QString copia = QStringLiteral("cópia local de ") +
+                          caixa_.contingencia->CopiaFeitaEm().toString("dd/MM HH:mm");
+    return texto.isEmpty() ? copia : texto + QStringLiteral(" · ") + copia;
+}
+
+void CaixaEmContingencia::SemConexao() {
+    caixa_.Tela.lblConexao =
+        comIdadeDaCopia(QStringLiteral("SEM CONEXÃO (%1)").arg(caixa_.conexao.Server.trimmed()));
+}
+
+void CaixaEmContingencia::ConexaoRestabelecida() {
+    caixa_.Tela.lblConexao =
+        QStringLiteral("Conexão restabelecida (%1) às %2")
+            .arg(caixa_.conexao.Server.trimmed(), QTime::currentTime().toString("HH:mm"));
+}
+
+void CaixaEmContingencia::CopiaNaoAtualizada() {
+    if (caixa_.Tela.lblConexao.isEmpty()) {
+        caixa_.Tela.lblConexao = QStringLiteral("%1 às %2")
+                                     .arg(QString::fromUtf8(kCopiaNaoAtualizada),
+                                          QTime::currentTime().toString("HH:mm"));
+    }
+}
+
+void CaixaEmContingencia::CopiaAtualizada() {
+    if (caixa_.Tela.lblConexao.startsWith(QString::fromUtf8(kCopiaNaoAtualizada))) {
+        caixa_.Tela.lblConexao.clear();
+    }
+}
+
+// The journal records who sells, and where, with each command.
+void CaixaEmContingencia::autor() {
+    const SessaoOperador& sessao = caixa_.Sessao;
+    caixa_.contingencia->DefineAutor(
+        {sessao.CodUsuario, sessao.NomeLogin, SoNumeros(sessao.CodCaixa)});
+}
+
+void CaixaEmContingencia::MostraItensLocais() {
+    caixa_.Itens.Carrega(caixa_.contingencia->Linhas(), caixa_.Tela);
+    caixa_.Estado.TotalCupom = caixa_.Itens.TotalCupom();
+    caixa_.Estado.ContadorItens = static_cast<int>(caixa_.Itens.Itens().size());
+}
+
+void CaixaEmContingencia::Le(Query& q) {
+    if (Ativa()) {
+        q.AbreEm(caixa_.contingencia->Leitura());
+    } else {
+        q.Open();
+    }
+}
+
+void CaixaEmContingencia::LeConfiguracao(Query& q) {
+    if (Ativa()) {
+        q.AbreEm(caixa_.contingencia->Leitura());
+    } else {
+        q.OpenLembrado();
+    }
+}
+
+Conexao& CaixaEmContingencia::ConexaoDeLeitura() {
+    return Ativa() ? caixa_.contingencia->Leitura() : caixa_.conexao;
+}
+
+QString CaixaEmContingencia::MensagemDeEstado(const QString& normal) const {
+    return Ativa() ? QString::fromUtf8(ContingenciaDoCaixa::kAviso) : normal;
+}
+
+void CaixaEmContingencia::ServidorDeVolta() {
+    if (Ativa()) {
+        voltarAoServidor_ = true;
+        VoltaSeServidorDeVolta();
+    }
+}
+
+void CaixaEmContingencia::VoltaSeServidorDeVolta() {
+    if (!Ativa() || !voltarAoServidor_ || caixa_.Estado.CupomAberto) {
+        return;
+    }
+    caixa_.contingencia->Sai();
+    qInfo("Servidor de dados de volta: fim da contingência");
+    voltarAoServidor_ = false;
+    ConexaoRestabelecida();
+    caixa_.Tela.lblMensagem = QStringLiteral("CAIXA LIVRE");
+}
+
+int CaixaEmContingencia::Pendentes() {
+    if (!caixa_.contingencia) {
+        return 0;
+    }
+    try {
+        return static_cast<int>(caixa_.contingencia->Diario().Pendentes().size());
+    } catch (const std::exception& e) {
+        qWarning("Diário de contingência ilegível: %s", e.what());
+        return pendentes_;
+    }
+}
+
+void CaixaEmContingencia::MostraPendentes(int pendentes, int entregues, int recusadas,
+                                          bool outraMaquina) {
+    if (outraMaquina) {
+        caixa_.Tela.lblConexao = QStringLiteral(
+            "O diário de contingência veio de outra máquina: nada é "
+            "enviado ao servidor até confirmar em VENDAS EM "
+            "CONTINGÊNCIA");
+    } else if (pendentes > 0) {
+        caixa_.Tela.lblConexao =
+            QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
+                .arg(pendentes);
+        if (recusadas > 0) {
+            caixa_.Tela.lblConexao +=
+                QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);
+        }
+        caixa_.Tela.lblConexao = comIdadeDaCopia(caixa_.Tela.lblConexao);
+    } else if (entregues > 0 || pendentes_ > 0) {
+        caixa_.Tela.lblConexao = QStringLiteral("Vendas em contingência enviadas ao servidor às %1")
+                                     .arg(QTime::currentTime().toString("HH:mm"));
+    }
+    pendentes_ = pendentes;
+}
