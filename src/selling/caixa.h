@@ -83,7 +83,8 @@ public:
     QVariant DiaRegistrado() const;
 
     // Selling through an outage: the window sets it when the register keeps a local copy (null:
-    // an outage is only said). See ComContingencia.
+    // an outage is only said). See ComContingencia; the register's side of an outage is
+    // CaixaEmContingencia's, and the methods down to RetomaVendaEmContingencia hand over to it.
     ContingenciaDoCaixa* contingencia = nullptr;
     bool EmContingencia() const;
     // Runs a command; when it meets an outage and the register can sell from its local copy, the
