@@ -27,6 +27,9 @@ QString MensagemPreco();
 class Caixa {
 public:
     Caixa(Conexao& conexao, Dialogos& dialogos);
+    // Its side of an outage holds its parts: one register, never copied.
+    Caixa(const Caixa&) = delete;
+    Caixa& operator=(const Caixa&) = delete;
 
     Conexao& conexao() { return conexao_; }
     Dialogos& dialogos() { return dialogos_; }
