@@ -7,7 +7,6 @@
 #include "data/transacao.h"
 #include "selling/caixa.h"
 #include "selling/configuracoes.h"
-#include "selling/contingencia_do_caixa.h"
 
 namespace {
 

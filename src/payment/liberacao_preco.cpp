@@ -6,8 +6,6 @@
 #include "pagamento.h"
 #include "selling/caixa.h"
 
-#include <algorithm>
-
 namespace {
 
 // A user whose password matches as typed: stored encrypted under the shop's key, or as plain

@@ -1,7 +1,6 @@
 // The product lookup of the code field (AchaProd). Each try keeps the filters and order of the
 // register's chain; what was typed reaches the server only as bound parameters.
 #include "caixa.h"
-#include "contingencia_do_caixa.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
