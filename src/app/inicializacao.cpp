@@ -15,9 +15,18 @@ bool AcessoNegado(const ErroBanco& erro) {
 // unreachable server, a refused login and a missing database.
 QString CausaDaFalha(const ErroBanco& erro, const Conexao& conexao) {
     switch (erro.Codigo()) {
-        case 2002:  // the local socket
+        case 2002:  // the local socket (the client library says it of a TCP port too)
         case 2003:  // the TCP port
         case 2005:  // unknown host name
+            if (conexao.Server == QLatin1String("localhost")) {  // the socket: no port involved
+                return QStringLiteral(
+                           "O servidor de dados %1 não responde pelo socket local%2: verifique "
+                           "se ele está instalado e ligado (systemctl status mariadb).")
+                    .arg(conexao.Server, conexao.Socket.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral(" (%1)").arg(conexao.Socket));
+            }
+            [[fallthrough]];
         case 2013:
             return QStringLiteral(
                        "O servidor de dados %1 (porta %2) não responde: verifique se ele "
@@ -106,9 +115,8 @@ bool Inicializacao::Conectar(bool podeSeguirSemServidor) {
         }
     }
     conexao_.Password.clear();
-    qWarning("Conexão com o banco %s em %s:%d recusada: %s (erro %d)",
-             qUtf8Printable(conexao_.Database), qUtf8Printable(conexao_.Server), conexao_.Port,
-             qUtf8Printable(ultimo.Mensagem()), ultimo.Codigo());
+    qWarning("Conexão com o banco %s em %s recusada: %s", qUtf8Printable(conexao_.Database),
+             qUtf8Printable(conexao_.Server), qUtf8Printable(ultimo.ParaLog()));
     if (podeSeguirSemServidor && ultimo.SemConexao()) {
         // The register opens: the login may be checked locally, and the first command after
         // the server is back connects again (with the first password, the usual one).

@@ -20,6 +20,19 @@
 
 namespace {
 
+const char* const kAjuda =
+    "Uso: pdv-lumira [opções]\n"
+    "\n"
+    "O caixa do PDV LUMIRA: abre a janela de login e, depois dela, a janela de venda.\n"
+    "Precisa de uma sessão gráfica e lê o acesso ao banco em /etc/pdv-lumira (sys.txt,\n"
+    "banco.txt e pdv-lumira.conf; PDV_CONFIG_DIR troca a pasta). Um só caixa por conta.\n"
+    "\n"
+    "  --versao   mostra a versão e termina\n"
+    "  --ajuda    esta ajuda\n"
+    "\n"
+    "Registro: ~/.local/state/pdv-lumira/pdv-lumira.log. O banco da loja é preparado por\n"
+    "pdv-lumira-banco (como root).\n";
+
 QString dataDoPrograma() {
     const QDateTime modificado = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     return modificado.toString("dd/MM/yyyy") + " - " + modificado.toString("HH:mm:ss");
@@ -30,8 +43,13 @@ QString dataDoPrograma() {
 int main(int argc, char* argv[]) {
     // Answered before anything starts: no display, database or lock is needed for it.
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--version") == 0) {
+        if (qstrcmp(argv[i], "--versao") == 0 || qstrcmp(argv[i], "--version") == 0) {
             std::printf("pdv-lumira %s\n", PDV_VERSAO);
+            return 0;
+        }
+        if (qstrcmp(argv[i], "--ajuda") == 0 || qstrcmp(argv[i], "--help") == 0 ||
+            qstrcmp(argv[i], "-h") == 0) {
+            std::printf("%s", kAjuda);
             return 0;
         }
     }

@@ -118,14 +118,17 @@ qint64 Contingencia::AcrescentaItem(qint64 codprod, const QString& descricao, co
     for (const ListaItens::Item& item : itens_) {
         menor = std::min(menor, item.coditem);
     }
-    ListaItens::Item item{0,
-                          menor - 1,
-                          descricao,
-                          und,
-                          qt,
-                          punit,
-                          punit * QString(qt).replace(',', '.').toDouble(),
-                          codprod};
+    ListaItens::Item item{
+        0,
+        menor - 1,
+        descricao,
+        und,
+        qt,
+        punit,
+        Dinheiro::DeDouble(punit)
+            .VezesEmCentavos(Dinheiro::DeDouble(QString(qt).replace(',', '.').toDouble()))
+            .ParaDouble(),
+        codprod};
     const QJsonObject dados = comoJson(item);
     Diario().Registra(vendaLocal_, QStringLiteral("item"), dados);
     aplica(QStringLiteral("item"), dados);

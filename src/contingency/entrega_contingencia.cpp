@@ -143,8 +143,8 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
         return recusaVenda(venda, QString::fromUtf8(e.what()), resultado);
     }
     diario_.MarcaEntregue(venda.local, numped);
-    qInfo("Venda %s entregue ao servidor como pedido %lld", qUtf8Printable(venda.Provisorio()),
-          numped);
+    qInfo("Venda em contingência %s entregue ao servidor como pedido %lld",
+          qUtf8Printable(venda.Provisorio()), numped);
     ++resultado.entregues;
     for (const QString& aviso : avisos) {
         qWarning("Venda em contingência entregue com estoque negativo: %s", qUtf8Printable(aviso));
@@ -220,8 +220,8 @@ std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Ve
 bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo,
                                       Resultado& resultado) {
     if (motivo != venda.erro) {
-        qWarning("Venda %s recusada pelo servidor: %s", qUtf8Printable(venda.Provisorio()),
-                 qUtf8Printable(motivo));
+        qWarning("Venda em contingência %s recusada pelo servidor: %s",
+                 qUtf8Printable(venda.Provisorio()), qUtf8Printable(motivo));
         diario_.MarcaErro(venda.local, motivo);
     }
     resultado.recusas << QStringLiteral("%1: %2").arg(venda.Provisorio(), motivo);

@@ -216,8 +216,8 @@ void Conexao::abre(int segundosParaConectar) {
     if (!banco_.open()) {
         const ErroBanco erro = ErroBanco::De(banco_.lastError());
         if (erro.SemConexao()) {
-            qWarning("Conexão com %s falhou: %s (erro %d)", qUtf8Printable(Server),
-                     qUtf8Printable(erro.Mensagem()), erro.Codigo());
+            qWarning("Conexão com %s falhou: %s", qUtf8Printable(Server),
+                     qUtf8Printable(erro.ParaLog()));
             throw ErroBanco(MensagemSemConexao(), erro.Codigo());
         }
         throw erro;
@@ -371,9 +371,9 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql, const QString& rotu
     // The statement the server refused is named: the first it did not run (none after it ran).
     auto recusado = [&](size_t i) {
         const ErroBanco e = ErroBanco::De(consulta.lastError());
-        qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)",
+        qWarning("Comando \"%s\" recusado pelo servidor %s: %s",
                  qUtf8Printable(i < antes.size() ? antes[i].rotulo : rotulo),
-                 qUtf8Printable(Server), qUtf8Printable(e.Mensagem()), e.Codigo());
+                 qUtf8Printable(Server), qUtf8Printable(e.ParaLog()));
         return Falha(consulta.lastError());
     };
     consulta = QSqlQuery(banco_);

@@ -64,6 +64,18 @@ Dinheiro Dinheiro::Vezes(Dinheiro o) const {
     return Dinheiro(divideMeioParaPar128(static_cast<__int128>(unidades_) * o.unidades_, Escala));
 }
 
+Dinheiro Dinheiro::VezesEmCentavos(Dinheiro o) const {
+    constexpr int64_t kCentavo = Escala / 100;
+    const __int128 produto = static_cast<__int128>(unidades_) * o.unidades_;
+    const __int128 divisor = static_cast<__int128>(Escala) * kCentavo;
+    const __int128 centavos = ((produto < 0 ? -produto : produto) + divisor / 2) / divisor;
+    if (centavos > INT64_MAX / kCentavo) {
+        throw std::overflow_error("Valor fora dos limites");
+    }
+    const int64_t c = static_cast<int64_t>(centavos);
+    return Dinheiro(produto < 0 ? -c : c) * kCentavo;
+}
+
 std::optional<Dinheiro> Dinheiro::Dividido(Dinheiro divisor) const {
     if (divisor.unidades_ == 0) {
         return std::nullopt;

@@ -35,6 +35,9 @@ public:
     Dinheiro operator*(int64_t fator) const;
     // The fixed-point product, rounded half to even to 4 decimals.
     Dinheiro Vezes(Dinheiro o) const;
+    // The exact product rounded to cents once, half away from zero as the server's ROUND and the
+    // screen's format round (an item's amount: price times quantity, 2,5 x 33,33 = 83,33).
+    Dinheiro VezesEmCentavos(Dinheiro o) const;
     // The fixed-point quotient, rounded half to even to 4 decimals; nothing for a division by 0.
     std::optional<Dinheiro> Dividido(Dinheiro divisor) const;
     // Shortest decimal text: "50", "16,67", "-0,5" (decimal comma) and the same with a point.

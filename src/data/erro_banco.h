@@ -5,14 +5,25 @@
 
 class QSqlError;
 
-// A statement or a connection attempt refused by the server; the message is the server's own.
+// A statement or a connection attempt refused by the server, in the register's words; the
+// server's own (English) text is kept for the technician's log.
 class ErroBanco : public std::runtime_error {
 public:
-    explicit ErroBanco(const QString& mensagem, int codigo = 0)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), codigo_(codigo) {}
-    // The server's own text (the driver's when the server gave none) and error number.
+    explicit ErroBanco(const QString& mensagem, int codigo = 0, const QString& original = {})
+        : std::runtime_error(mensagem.toStdString()),
+          mensagem_(mensagem),
+          original_(original),
+          codigo_(codigo) {}
+    // The server's error (its number, its text; the driver's when the server gave none) in the
+    // register's words.
     static ErroBanco De(const QSqlError& erro);
     const QString& Mensagem() const { return mensagem_; }
+    // The server's own text, when the message is not it.
+    const QString& Original() const { return original_; }
+    // For a log line: the message, the number and, at the end, the server's own text.
+    QString ParaLog() const;
+    // What an error number of the server means, in the register's words (empty when unknown).
+    static QString EmPalavrasDoCaixa(int codigo);
     // The server's error number (1054 unknown column, 2006 server gone, ...); 0 when none.
     int Codigo() const { return codigo_; }
     // The server could not be reached or the connection was lost (not a refusal of the
@@ -22,5 +33,6 @@ public:
 
 private:
     QString mensagem_;
+    QString original_;
     int codigo_;
 };

@@ -259,8 +259,8 @@ void Query::Carrega(const QStringList& nomes, std::vector<std::vector<QVariant>>
 // The server's error, logged with the statement it refused; an outage in the register's words.
 ErroBanco Query::falha(const QSqlError& erro) {
     const ErroBanco e = ErroBanco::De(erro);
-    qWarning("Comando \"%s\" recusado pelo servidor %s: %s (erro %d)", qUtf8Printable(rotulo()),
-             qUtf8Printable(conexao_.Server), qUtf8Printable(e.Mensagem()), e.Codigo());
+    qWarning("Comando \"%s\" recusado pelo servidor %s: %s", qUtf8Printable(rotulo()),
+             qUtf8Printable(conexao_.Server), qUtf8Printable(e.ParaLog()));
     return conexao_.Falha(erro);
 }
 

@@ -3,6 +3,7 @@
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "selling/caixa.h"
+#include "selling/configuracoes.h"
 #include "selling/contingencia_do_caixa.h"
 
 #include <QJsonObject>
@@ -23,6 +24,16 @@ QString dinheiro(double valor) {
 // Whether the digits of a text form a number above zero.
 bool temDigitos(const QString& texto) {
     return SoNumeros(texto).toLongLong() > 0;
+}
+// A quantity as the till took it: up to three decimals (a scale's grams), never a double's noise.
+QString quantidade(const Query& q) {
+    return FloatToStr(
+        Dinheiro::DeDouble(q.FieldByName("qt").AsFloat()).Arredondado(3).ParaDouble());
+}
+// The item's amount in cents, by the rule its row was written with.
+Dinheiro valorDoItem(const Query& q) {
+    return Dinheiro::DeDouble(q.FieldByName("punit").AsFloat())
+        .VezesEmCentavos(Dinheiro::DeDouble(q.FieldByName("qt").AsFloat()));
 }
 QString codigo(const Query& q, const QString& formato) {
     return FormatFloat(formato, q.FieldByName("codprod").AsFloat());
@@ -70,7 +81,8 @@ QString linhaProduto(const Query& q) {
 
 }  // namespace
 
-CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa) : qryPedido(caixa.conexao()), caixa_(caixa) {}
+CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa)
+    : qryPedido(caixa.conexao()), qryFormas(caixa.conexao()), caixa_(caixa) {}
 
 void CupomNaoFiscal::Query_Pedido() {
     provisorio_.clear();
@@ -116,8 +128,14 @@ void CupomNaoFiscal::Query_Pedido() {
     qryPedido.SQL << (parametros.FieldByName("OrdemDescricao").AsString() == "N"
                           ? " ORDER BY pedidoitens.coditem"
                           : " ORDER BY cadprod.descricao");
-    qryPedido.ParamByName("numped", SoNumeros(estado.NumPedAtual).toLongLong());
-    qryPedido.Open();
+    const qint64 numped = SoNumeros(estado.NumPedAtual).toLongLong();
+    qryPedido.ParamByName("numped", numped);
+    qryFormas.Close();
+    ConsultaFormasDaVenda(qryFormas, numped, TemCobrancasPix(caixa_.conexao()));
+    Query::AbreJuntas({&qryPedido, &qryFormas});
+    qryPedido.First();
+    formas_ =
+        FormasDaVenda(qryFormas, Dinheiro::DeDouble(qryPedido.FieldByName("vlTroco").AsFloat()));
 }
 
 // The journal's data serve the sale the register has just closed in contingency, and no other: a
@@ -175,6 +193,7 @@ void CupomNaoFiscal::carregaDaContingencia() {
     }
     qryPedido.Close();
     qryPedido.Carrega(nomes, std::move(linhas));
+    formas_ = FormasDoEstado(caixa_.Estado);
 }
 
 QString CupomNaoFiscal::cabecalhoData() const {
@@ -272,7 +291,6 @@ void CupomNaoFiscal::rodapeVendedor(QStringList& linhas, int colunas, const QStr
 
 QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
     Query& q = qryPedido;
-    const EstadoCaixa& estado = caixa_.Estado;
     QStringList l = cabecalho("COMANDA SIMPLES CONFERENCIA");
     q.First();
     blocoCliente(l, C);
@@ -282,11 +300,10 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
     Dinheiro liquido;
     for (q.First(); !q.Eof(); q.Next()) {
         l << linhaProduto(q);
-        const QString qt = q.FieldByName("qt").AsString();
+        const QString qt = quantidade(q);
         const double punit = q.FieldByName("punit").AsFloat();
         const QString unitario = dinheiro(punit);
-        const QString subtotal =
-            dinheiro(Dinheiro::DeDouble(q.FieldByName("qt").AsFloat() * punit).ParaDouble());
+        const QString subtotal = dinheiro(valorDoItem(q).ParaDouble());
         l << qt + " x " + espacos(9 - qt.size()) + espacos(9 - unitario.size()) + unitario +
                  espacos(27 - subtotal.size()) + subtotal;
         liquido += Dinheiro::DeDouble(q.FieldByName("vlliq").AsFloat());
@@ -295,20 +312,13 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
     observacao(l, "OBSERVACAO:", C, true);
     l << "</linha_simples>"
       << "<N>FORMAS DE PAGAMENTO</N>";
-    const std::pair<const char*, Dinheiro> formas[] = {
-        {"DINHEIRO", estado.PagoDinheiro},
-        {"PIX", estado.PagoPix},
-        {"CARTAO DE CREDITO", estado.PagoCartaoCredito},
-        {"CARTAO DE DEBITO", estado.PagoDebito}};
-    for (const auto& [rotulo, valor] : formas) {
-        if (valor > Dinheiro()) {
-            l << linhaTotal(rotulo, dinheiro(valor.ParaDouble()), C);
-            if (QLatin1String(rotulo) == QLatin1String("PIX") && !estado.TxidPix.isEmpty()) {
-                l << "</ae>TXID: " + TextoParaDocumento(estado.TxidPix);
-                if (!estado.E2eIdPix.isEmpty()) {
-                    l << "</ae>E2E: " + TextoParaDocumento(estado.E2eIdPix);
-                }
-            }
+    for (const FormaDaVenda& forma : formas_) {
+        l << linhaTotal(forma.rotulo, dinheiro(forma.valor.ParaDouble()), C);
+        if (!forma.txid.isEmpty()) {
+            l << "</ae>TXID: " + TextoParaDocumento(forma.txid);
+        }
+        if (!forma.e2eid.isEmpty()) {
+            l << "</ae>E2E: " + TextoParaDocumento(forma.e2eid);
         }
     }
     l << "</N></linha_simples>";
@@ -372,11 +382,10 @@ QStringList CupomNaoFiscal::CopiaTexto() {
         l << (codigo(q, "000000") + " " + q.FieldByName("und").AsString() + "  " +
               q.FieldByName("descricao").AsString().trimmed())
                  .left(48);
-        const QString qt = q.FieldByName("qt").AsString();
+        const QString qt = quantidade(q);
         const double punit = q.FieldByName("punit").AsFloat();
         const QString unitario = dinheiro(punit);
-        const QString subtotal =
-            dinheiro(Dinheiro::DeDouble(q.FieldByName("qt").AsFloat() * punit).ParaDouble());
+        const QString subtotal = dinheiro(valorDoItem(q).ParaDouble());
         l << espacos(9 - qt.size()) + qt + " x " + espacos(10 - unitario.size()) + unitario +
                  espacos(26 - subtotal.size()) + subtotal
           << " ";

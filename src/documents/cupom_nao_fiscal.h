@@ -2,6 +2,7 @@
 
 #include "data/dinheiro.h"
 #include "data/query.h"
+#include "formas_da_venda.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -18,6 +19,8 @@ public:
     // The sale's rows, one per item with the sale and customer columns repeated. The sale is
     // NumPedAtual ("0": the number shown in lblCOO).
     Query qryPedido;
+    // Its tenders, read with it from the sale's own tender rows.
+    Query qryFormas;
     void Query_Pedido();
 
     // The lines of the receipt for `colunas` columns (the printer document).
@@ -44,4 +47,5 @@ private:
     Caixa& caixa_;
     bool daVendaEncerradaEmContingencia() const;
     QString provisorio_;  // the provisional number of a sale finished in contingency
+    std::vector<FormaDaVenda> formas_;
 };

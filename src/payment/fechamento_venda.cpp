@@ -21,8 +21,8 @@ void MarcaVendaFinal(Conexao& conexao, qint64 numped, Dinheiro total, Dinheiro d
     qryInsere.SQL =
         QStringList{"update pedido set vlliquido=", ":total-",          ":desconto",
                     ",VlDesconto=:desconto",        ",Estatistica='S'", " where numped=:numped"};
-    qryInsere.ParamByName("total", total.ParaDouble());
-    qryInsere.ParamByName("desconto", desconto.ParaDouble());
+    qryInsere.ParamByName("total", total.Arredondado(2).ParaDouble());
+    qryInsere.ParamByName("desconto", desconto.Arredondado(2).ParaDouble());
     qryInsere.ParamByName("numped", numped);
     qryInsere.ExecSQLAdiado();
 }

@@ -29,8 +29,9 @@ const QString kSemServidor =
 // A finishing refused inside its transaction: thrown to roll it back.
 struct Recusa {};
 
+// An amount as the sale's rows keep it: in cents.
 double numero(Dinheiro valor) {
-    return valor.ParaDouble();
+    return valor.Arredondado(2).ParaDouble();
 }
 
 // An empty field is written as an empty text, not as null.

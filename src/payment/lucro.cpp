@@ -50,14 +50,14 @@ void RecalcularLucro(Conexao& conexao, const QString& ped) {
             ((preco - custo) * 100).Dividido(preco).value_or(Dinheiro::DeUnidades(100 * 10000));
 
         Query atualiza(conexao);
-        atualiza.SQL =
-            QStringList{"update pedidoitens set pcusto=cast(:custo as decimal(65,30))",
-                        ", vlcusto=cast(:qt as decimal(65,30))*cast(:custo as decimal(65,30))",
-                        ",vllucro= round(cast(:lucro as decimal(65,30)),2)",
-                        ",perlucro=round(cast(:percentual as decimal(65,30)),2)",
-                        ",vllucroreal=round(cast(:lucro as decimal(65,30)),2)",
-                        ",perlucroreal=round(cast(:percentual as decimal(65,30)),2)",
-                        "where coditem =:coditem"};
+        atualiza.SQL = QStringList{
+            "update pedidoitens set pcusto=cast(:custo as decimal(65,30))",
+            ", vlcusto=round(cast(:qt as decimal(65,30))*cast(:custo as decimal(65,30)),2)",
+            ",vllucro= round(cast(:lucro as decimal(65,30)),2)",
+            ",perlucro=round(cast(:percentual as decimal(65,30)),2)",
+            ",vllucroreal=round(cast(:lucro as decimal(65,30)),2)",
+            ",perlucroreal=round(cast(:percentual as decimal(65,30)),2)",
+            "where coditem =:coditem"};
         atualiza.ParamByName("custo", custoTexto);
         atualiza.ParamByName("qt", qtTexto);
         atualiza.ParamByName("lucro", lucro.ParaSql());
@@ -75,12 +75,13 @@ void RecalcularLucro(Conexao& conexao, const QString& ped) {
         "ifnull((pedido.vldesconto),0) Desconto,",
         "ifnull(sum(pedidoitens.vlliq),0) TotalReal,",
         "ifnull(sum(pedidoitens.vlliq),0) - (ifnull((pedido.vldesconto),0)) TotalLiquido,",
-        "ifnull(SUM(pedidoitens.vlcusto),0) vlcusto,",
+        "ifnull(round(SUM(pedidoitens.vlcusto),2),0) vlcusto,",
         "ifnull(SUM(pedidoitens.vlcomissao),0) vlcomissao,",
-        "ifnull(SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)),0) VLPCUSTOVENDA,",
+        "ifnull(round(SUM(pedidoitens.QT*(pedidoitens.PUNIT-pedidoitens.VLLUCRO)),2),0) "
+        "VLPCUSTOVENDA,",
         "ifnull(round( (((SUM(pedidoitens.vlliq))-SUM(pedidoitens.QT*(pedidoitens.PUNIT-"
         "pedidoitens.VLLUCRO)))*100)/(SUM(pedidoitens.vlliq)),3),0) PERLUCRO,",
-        "ifnull(SUM(pedidoitens.PCUSTO*pedidoitens.qt),0) VLPCUSTOVENDAREAL,",
+        "ifnull(round(SUM(pedidoitens.PCUSTO*pedidoitens.qt),2),0) VLPCUSTOVENDAREAL,",
         "IFNULL(SUM(pedidoitens.VLLUCROREAL)-pedido.vldesconto*100/SUM(pedidoitens.vlliq),0) "
         "PERLUCROREAL",
         "FROM pedidoitens,pedido",

@@ -191,9 +191,7 @@ void CaixaEmContingencia::MostraPendentes(int pendentes, int entregues, int recu
             "enviado ao servidor até confirmar em VENDAS EM "
             "CONTINGÊNCIA");
     } else if (pendentes > 0) {
-        caixa_.Tela.lblConexao =
-            QStringLiteral("%1 venda(s) em contingência aguardando envio ao servidor")
-                .arg(pendentes);
+        caixa_.Tela.lblConexao = QStringLiteral("%1 venda(s) a enviar").arg(pendentes);
         if (recusadas > 0) {
             caixa_.Tela.lblConexao +=
                 QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);

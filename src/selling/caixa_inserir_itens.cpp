@@ -7,13 +7,13 @@
 #include "data/texto.h"
 #include "data/transacao.h"
 
-// The sale's net total (the items less the sale's discount) into vltotal and vlliquido; with no
-// item left the total reads as nothing and both become 0. It travels with the transaction's
-// next statement.
+// The sale's net total (the items less the sale's discount) into vltotal and vlliquido, in cents
+// (a sum of doubles is not); with no item left the total reads as nothing and both become 0. It
+// travels with the transaction's next statement.
 void Caixa::recalculaTotais() {
     static const QString kTotal = QStringLiteral(
-        "coalesce((select sum(pedidoitens.vlliq) from pedidoitens"
-        " where pedidoitens.numped = pedido.numped) - pedido.vldesconto, 0)");
+        "round(coalesce((select sum(pedidoitens.vlliq) from pedidoitens"
+        " where pedidoitens.numped = pedido.numped) - pedido.vldesconto, 0), 2)");
     Query atualiza(conexao_);
     atualiza.SQL = QStringList{"update pedido set vltotal = " + kTotal + ",",
                                " vlliquido = " + kTotal, " where numped=:numped"};
@@ -68,7 +68,10 @@ void Caixa::InserirItens() {
         dialogos_.Mensagem("Atenção", MensagemPreco(), Icone::Erro);
         return;
     }
-    Tela.lblSubTotal = FormatFloat("##,##0.00", preco * *quantidade);
+    // The item's amount in cents, as the list, the receipt and the sale's total show it.
+    const Dinheiro valorDoItem =
+        Dinheiro::DeDouble(preco).VezesEmCentavos(Dinheiro::DeDouble(*quantidade));
+    Tela.lblSubTotal = FormatFloat("##,##0.00", valorDoItem.ParaDouble());
     Estado.DescontoVenda = "0";
     Estado.CodVendedorVenda = "0";
     const QString P = TrocaVirgula(RetiraPonto(Tela.lblUnitario));
@@ -118,21 +121,21 @@ void Caixa::InserirItens() {
                                                  SoNumeros(venda.FieldByName("codcli").AsString())};
                     qryCliente.Open();
                 }
-                // Price and quantity as decimals, as the register writes them: vlliq is their exact
-                // product, computed by the server.
+                // Price and quantity as decimals, as the register writes them; vlliq is the
+                // item's amount in cents.
                 q.Close();
                 q.SQL = QStringList{
                     "insert into pedidoitens "
                     "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
                     "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
-                    "cast(:p as decimal(65,30)),cast(:p as decimal(65,30))*cast(:q as "
-                    "decimal(65,30)),"
+                    "cast(:p as decimal(65,30)),:vlliq,"
                     "coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000)"};
                 q.ParamByName("numped", Estado.NumPedAtual);
                 q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
                 q.ParamByName("codprod", codprod);
                 q.ParamByName("p", P);
                 q.ParamByName("q", Q);
+                q.ParamByName("vlliq", valorDoItem.ParaSql());
                 q.ParamByName("numitem", Estado.ContadorItens);
                 q.ParamByName("dia", DiaRegistrado());
                 q.ExecSQLAdiado();

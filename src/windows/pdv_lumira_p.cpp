@@ -280,8 +280,7 @@ void TfrmPdvLumiraP::Espelha() {
     lblCaixa->setText(t.lblCaixa);
     lblCaixa->setVisible(t.lblCaixaVisivel);
     lblAtualizacao->setText(t.lblAtualizacao);
-    lblConexao->setText(t.lblConexao);
-    lblConexao->setVisible(!t.lblConexao.isEmpty());
+    mostraConexao();
     Label52_->setVisible(t.lblConexao.isEmpty());
     lblAtualizacao->setVisible(t.lblConexao.isEmpty());
     Image1->setEnabled(t.Image1Habilitada);
@@ -454,9 +453,20 @@ void TfrmPdvLumiraP::showEvent(QShowEvent* evento) {
     }
 }
 
+// The connection's state keeps its start whole (the count of sales waiting comes first): a text
+// longer than the line is cut at its end, and shown whole as the label's tip.
+void TfrmPdvLumiraP::mostraConexao() {
+    const QString& texto = caixa_.Tela.lblConexao;
+    lblConexao->setText(
+        lblConexao->fontMetrics().elidedText(texto, Qt::ElideRight, lblConexao->width()));
+    lblConexao->setToolTip(texto);
+    lblConexao->setVisible(!texto.isEmpty());
+}
+
 void TfrmPdvLumiraP::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
     escala_.Aplica(size());
+    mostraConexao();
 }
 
 void TfrmPdvLumiraP::closeEvent(QCloseEvent* evento) {

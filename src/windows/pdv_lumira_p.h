@@ -87,6 +87,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
+    void mostraConexao();
     QLabel* Label52_ = nullptr;  // "Atualizado em:", hidden while lblConexao speaks
     // Runs a command with the typed texts copied in; an error it does not handle itself is shown
     // with its own text. The screen shows the register's texts afterwards.

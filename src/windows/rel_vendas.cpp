@@ -57,6 +57,7 @@ TfrmRelVendas::TfrmRelVendas(Caixa& caixa, TPosPrinter& impressora, int colunas,
     modelo1_ = new ModeloQuery(relatorio_.qryFaturamento,
                                {{"DATA", "dtpedido"},
                                 {"NÚMERO", "numped", {}, direita},
+                                {"PROVISÓRIO", "provisorio"},
                                 {"VALOR", "vlliquido", dinheiro, direita},
                                 {"CLIENTE", "cliente"}},
                                this);

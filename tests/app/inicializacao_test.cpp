@@ -136,8 +136,15 @@ TEST_F(InicializacaoTest, AFailedConnectionNamesItsCause) {
         int porta;  // 0: the test server's
         const char* senha;
         QString causa;
+        const char* socket = "";
     };
+    const QString socket = programa.filePath("nenhum.sock");
+    const QByteArray socketUtf8 = socket.toUtf8();
     const Caso casos[] = {
+        {"localhost", 0, nullptr,
+         "O servidor de dados localhost não responde pelo socket local (" + socket +
+             "): verifique se ele está instalado e ligado (systemctl status mariadb).",
+         socketUtf8.constData()},
         {"host.invalid", 0, nullptr,
          "O servidor de dados host.invalid (porta %1) não responde: verifique se ele está "
          "ligado, o nome em sys.txt e a rede."},
@@ -154,6 +161,7 @@ TEST_F(InicializacaoTest, AFailedConnectionNamesItsCause) {
         escreve(programa.filePath("sys.txt"), QByteArray(caso.servidor) + "\n");
         escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
         credenciais.Porta = caso.porta ? caso.porta : ServidorTeste::Atual().porta;
+        credenciais.Socket = QString::fromUtf8(caso.socket);
         credenciais.SenhaA = credenciais.SenhaB =
             caso.senha ? QString(caso.senha) : ServidorTeste::Atual().senhaRoot;
         EXPECT_FALSE(conecta());

@@ -510,7 +510,7 @@ TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
         << contingencia.ResumoPendentes().toStdString();
     caixa.caixa.MostraPendentes(1, 1, 1);
     EXPECT_TRUE(caixa.caixa.Tela.lblConexao.startsWith(
-        "1 venda(s) em contingência aguardando envio ao servidor (1 recusada(s): veja VENDAS EM "
+        "1 venda(s) a enviar (1 recusada(s): veja VENDAS EM "
         "CONTINGÊNCIA)"))
         << caixa.caixa.Tela.lblConexao.toStdString();
 }
@@ -709,7 +709,7 @@ TEST_F(ContingenciaTest, TheCopyIsSoldFromOnlyWhenItIsThisShopsAndItsAgeIsShown)
     caixa.fecha();
     caixa.caixa.MostraPendentes(1, 0);
     EXPECT_EQ(caixa.caixa.Tela.lblConexao,
-              "1 venda(s) em contingência aguardando envio ao servidor · " + copia);
+              "1 venda(s) a enviar · " + copia);
     servidor.Inicia();
 }
 

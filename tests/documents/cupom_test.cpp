@@ -1,3 +1,4 @@
+#include "data/atualizacao_esquema.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
@@ -32,7 +33,9 @@ protected:
             "insert into cadparametos (codfilial, CodCliConsumidor, OrdemDescricao) values (1, 1, "
             "'N');\n"
             "insert into cadfunc (codfunc, nome) values (1, 'ANA');\n"
-            "insert into cadmoeda (codmoeda, moeda, tipo) values (2, 'CARTAO DE CREDITO', 'CC');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, "
+            "'CARTAO DE CREDITO', 'CC'), (4, 'PIX', 'PX'), (5, 'NOTA PROMISSÓRIA', 'PR'), (9, "
+            "'VALE-ALIMENTAÇÃO', 'VA');\n"
             "insert into cadformapagamento (CodForma, descricao) values (3, 'A VISTA');\n"
             "insert into cadcliente (codcli, cliente, cpf, cnpj, endereco, numero, bairro, "
             "cidade, uf, tel1, tel2, tel3) values (7, ' JOSÉ DA SILVA ', '529.982.247-25', '', "
@@ -44,12 +47,16 @@ protected:
             "insert into pedido (numped, codcli, codfunc, codmoeda, CodForma, vldesconto, "
             "TaxEntrega, VlTroco, Estatistica) values (42, 7, 1, 2, 3, 2, 5, 3.27, 'S');\n"
             "insert into pedidoitens (numped, codprod, qt, punit, vlliq) values (42, 1, 2, 5, "
-            "10), (42, 2, 1.5, 18.49, 27.735);\n");
+            "10), (42, 2, 1.5, 18.49, 27.735);\n"
+            // its tenders: cash less the change, the card in two instalments
+            "insert into cadformapag (numped, codmoeda, parcela, valor) values (42, 1, 1, 16.73), "
+            "(42, 2, 1, 10), (42, 2, 2, 10);\n");
         caixa.Sessao = {"CAIXA", "7", "3", "1"};
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
         caixa.Estado.NumPedAtual = "42";
-        caixa.Estado.PagoDinheiro = Dinheiro::DeTexto("20");
-        caixa.Estado.PagoCartaoCredito = Dinheiro::DeTexto("20");
+        // What the register's last payment left (another sale's): never this sale's tenders.
+        caixa.Estado.PagoDinheiro = Dinheiro::DeTexto("99");
+        caixa.Estado.PagoPix = Dinheiro::DeTexto("1");
         cupom.Agora = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)); };
     }
     BancoTeste banco;
@@ -116,6 +123,31 @@ TEST_F(CupomTest, TheReceiptLineByLine) {
     // The item second line: price ending at column 21, subtotal at 48.
     EXPECT_EQ(linhas[25].indexOf("5,00") + 4, 21);
     EXPECT_EQ(linhas[25].size(), 48);
+}
+
+// Every tender of the sale is printed from its own rows: a promissory note, an exchange credit, a
+// currency of the shop's own, the PIX with its charge's ids (a reprint prints them as the first
+// print did).
+TEST_F(CupomTest, EveryTenderOfTheSaleIsPrintedFromItsRows) {
+    AtualizaEsquema(banco.conexao());  // the PIX charges' table, as the register makes it
+    banco.ExecutaScript(
+        "delete from cadformapag;\n"
+        "insert into cadformapag (numped, codmoeda, parcela, valor) values (42, 4, 1, 5), (42, 5, "
+        "1, 10), (42, 9, 1, 4.50), (43, 1, 1, 70);\n"
+        "insert into credcli (valor, NumPedDest) values (-15, 42), (8, 43);\n"
+        "insert into pixcobranca (numped, txid, tipo, valor, situacao, e2eid, criado_em) values "
+        "(42, 'F1C3P42', 'D', 5, 'CONCLUIDA', 'E1234567820261213102000000000001', now());\n"
+        "update pedido set VlTroco = 0;\n");
+    cupom.Query_Pedido();
+    const QStringList linhas = cupom.DocumentoImpressora(48);
+    const qsizetype inicio = linhas.indexOf("<N>FORMAS DE PAGAMENTO</N>");
+    ASSERT_GE(inicio, 0);
+    EXPECT_EQ(linhas.mid(inicio + 1, 7),
+              (QStringList{"<N>PIX" + pontos(41) + "5,00</N>", "</ae>TXID: F1C3P42",
+                           "</ae>E2E: E1234567820261213102000000000001",
+                           "<N>NOTA PROMISSORIA" + pontos(27) + "10,00</N>",
+                           "<N>VALE-ALIMENTACAO" + pontos(28) + "4,50</N>",
+                           "<N>CREDITO TROCA" + pontos(30) + "15,00</N>", "</N></linha_simples>"}));
 }
 
 TEST_F(CupomTest, NarrowPaperKeepsTheItemLinesAndFollowsTheColumnsElsewhere) {

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# A shop installed as the README says: the package unpacked, a MariaDB server with the
-# distribution's own settings (case-sensitive table names, root through the socket), the
-# technician's command run as the README shows it, then the register's logic logs in as the first
-# operator, sells, closes and prints. Arguments: the build folder and the shop test program.
+# A shop installed as the README says: the package installed by dpkg (its own maintainer scripts)
+# into a throwaway root, a MariaDB server with the distribution's own settings (case-sensitive
+# table names, root through the socket, the socket where Debian puts it), the technician's command
+# run on the package's settings exactly as installed, then the register's logic logs in as the
+# first operator, sells, closes and prints; then the package is purged, installed again, and the
+# shop is found again from the copy its removal kept. Arguments: the build folder and the shop test
+# program.
 set -euo pipefail
 BUILD=$1
 PROGRAMA_TESTE=$2
 [ "$(id -u)" -eq 0 ] || { echo "skipped: a stock server with root through the socket needs root"; exit 0; }
+# The server answers on Debian's own socket, /run/mysqld/mysqld.sock, as a shop's does: the test
+# runs in a mount namespace of its own where a folder of its own is mounted there, so that neither
+# a system server nor the settings are touched.
+if [ -z "${PDV_INSTALACAO_NAMESPACE:-}" ]; then
+  mkdir -p /run/mysqld
+  PDV_INSTALACAO_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
+fi
 
 cmake --build "$BUILD" --target package >/dev/null
 DEB=$(ls "$BUILD"/pdv-lumira_*_amd64.deb)
@@ -19,29 +29,48 @@ parar() {
   rm -rf "$T"
 }
 trap parar EXIT
-dpkg -x "$DEB" "$RAIZ"
 
-# The distribution's server settings (/etc/mysql/my.cnf), with only its files moved here.
+# The package as dpkg installs it, its maintainer scripts included (they see the root in
+# DPKG_ROOT). Its dependencies are this machine's.
+mkdir -p "$RAIZ/var/lib/dpkg/info" "$RAIZ/var/lib/dpkg/updates"
+touch "$RAIZ/var/lib/dpkg/status"
+pacote() { dpkg --root="$RAIZ" --force-script-chrootless --force-depends --force-not-root "$@"; }
+pacote -i "$DEB" >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log" >&2; exit 1; }
+
+# The distribution's server settings (/etc/mysql/my.cnf), with only its data and run files here.
 mkdir -p "$SERVIDOR/data" "$SERVIDOR/run"
 chown mysql: "$SERVIDOR/data" "$SERVIDOR/run"
+mount --bind "$SERVIDOR/run" /run/mysqld
 mariadb-install-db --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$SERVIDOR/data" \
   --skip-test-db >"$T/install.log" 2>&1 || { cat "$T/install.log" >&2; exit 1; }
 setsid mariadbd --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$SERVIDOR/data" \
-  --socket="$SERVIDOR/run/mysqld.sock" --pid-file="$SERVIDOR/run/mysqld.pid" --skip-networking \
+  --socket=/run/mysqld/mysqld.sock --pid-file=/run/mysqld/mysqld.pid --skip-networking \
   --log-error="$SERVIDOR/run/error.log" </dev/null >/dev/null 2>&1 &
-root_sql() { mariadb --no-defaults --socket="$SERVIDOR/run/mysqld.sock" -uroot -N "$@"; }
+root_sql() { mariadb --no-defaults --socket=/run/mysqld/mysqld.sock -uroot -N "$@"; }
 for _ in $(seq 1 100); do root_sql -e "select 1" >/dev/null 2>&1 && break; sleep 0.1; done
 [ "$(root_sql -e 'select @@lower_case_table_names')" = 0 ]
 
-# The workstation's configuration folder, as the package installs it; the technician names the
-# database (README), and this server's socket stands for the system one.
-export PDV_CONFIG_DIR=$T/etc
-cp -a "$RAIZ/etc/pdv-lumira" "$PDV_CONFIG_DIR"
+# The workstation's configuration folder as the package installed it, untouched but for the
+# database's name, which the technician writes as the README says.
+export PDV_CONFIG_DIR=$RAIZ/etc/pdv-lumira
 echo loja | tee "$PDV_CONFIG_DIR/banco.txt" >/dev/null
-sed -i "s|^; Socket=.*|Socket=$SERVIDOR/run/mysqld.sock|" "$PDV_CONFIG_DIR/pdv-lumira.conf"
 FERRAMENTA=$RAIZ/usr/sbin/pdv-lumira-banco
 
 falha() { echo "FAIL $*" >&2; exit 1; }
+# The settings file was replaced by a new file, not written in place: a hard link keeps the old
+# file's inode taken (a freed inode number is given again at once on ext4), and the name must now
+# lead to another file.
+guarda_arquivo() { rm -f "$T/antigo"; ln "$1" "$T/antigo"; }
+foi_substituido() { [ ! "$1" -ef "$T/antigo" ]; }
+
+# A step that fails unforeseen says which step it was, never ending without a word: here awk, which
+# reads the settings, fails.
+mkdir -p "$T/falsos"
+printf '#!/bin/sh\nexit 3\n' >"$T/falsos/awk" && chmod +x "$T/falsos/awk"
+if PATH="$T/falsos:$PATH" "$FERRAMENTA" </dev/null >"$T/saida" 2>&1; then falha "a broken awk went unnoticed"; fi
+grep -q "falha inesperada ao ler os arquivos do caixa" "$T/saida" || falha "no word on a failure: $(cat "$T/saida")"
+"$FERRAMENTA" --loja </dev/null >"$T/saida" 2>&1 && falha "an option without its value was taken"
+grep -q "a opção --loja precisa de um valor" "$T/saida" || falha "$(cat "$T/saida")"
 
 # Passwords the login window could never type are refused, and nothing is created.
 for senha in Senha20 senha2026; do
@@ -75,7 +104,7 @@ fim_da_vigia() { touch "$1.fim"; wait "$VIGIA"; }
 
 # The README's command; the first operator's password typed twice.
 vigia_linhas_de_comando "$T/linhas"
-printf 'abc1234\nabc1234\n' | "$FERRAMENTA" --loja "Mercado do Teste" >"$T/saida" 2>&1 ||
+printf 'abc1234\nabc1234\n' | "$FERRAMENTA" --loja "Mercado São João" >"$T/saida" 2>&1 ||
   falha "pdv-lumira-banco: $(cat "$T/saida")"
 fim_da_vigia "$T/linhas"
 cat "$T/saida"
@@ -88,13 +117,23 @@ for segredo in "$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" \
 done
 grep -q "Operador GERENTE: criado" "$T/saida" || falha "no first operator"
 ! grep -q "abc1234" "$T/saida" || falha "the operator's password was shown"
-[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
+[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 640 ] || falha "the settings file's mode changed"
+[ "$(stat -c %G "$PDV_CONFIG_DIR/pdv-lumira.conf")" = pdv-lumira ] || falha "the settings file's group changed"
+# The shop's name in upper case, its accents kept.
+[ "$(root_sql loja -e "select concat(fantasia, '|', (select nomefilial from cadparametos)) from cadempresa")" = \
+  "MERCADO SÃO JOÃO|MERCADO SÃO JOÃO" ] || falha "the shop's name: $(root_sql loja -e "select fantasia from cadempresa")"
 # The register's own table of delivered contingency sales, with its key as the register writes it.
 [ "$(root_sql loja -e "select group_concat(column_name order by seq_in_index)
   from information_schema.statistics where table_schema = 'loja'
   and table_name = 'entregacontingencia' and index_name = 'entrega_venda'")" = \
   "diario,venda_local,aberta_em" ] || falha "entregacontingencia lacks its key"
 
+# Products to try the register with, before the back office registers the shop's own; refused once
+# the shop has products.
+"$FERRAMENTA" --demo-produtos </dev/null >"$T/saida" 2>&1 || falha "--demo-produtos: $(cat "$T/saida")"
+grep -q "Produtos de exemplo: 1 ARROZ TIPO 1 5KG (7890000000017)" "$T/saida" || falha "$(cat "$T/saida")"
+"$FERRAMENTA" --demo-produtos </dev/null >"$T/saida" 2>&1 && falha "demo products added twice"
+grep -q "a loja já tem 6 produto(s)" "$T/saida" || falha "$(cat "$T/saida")"
 # The back-office registers a product.
 root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
                   values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
@@ -106,13 +145,13 @@ PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin 
 antes=$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
                           (select count(*) from cadcliente), (select count(*) from pedido)")
 conf_antes=$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")
-inode_antes=$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")
+guarda_arquivo "$PDV_CONFIG_DIR/pdv-lumira.conf"
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "second run: $(cat "$T/saida")"
 [ "$antes" = "$(root_sql loja -e "select (select count(*) from cadusuario), (select count(*) from cadmoeda),
                                 (select count(*) from cadcliente), (select count(*) from pedido)")" ] ||
   falha "the second run changed the shop's rows"
 [ "$conf_antes" = "$(cat "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the second run changed the settings"
-[ "$inode_antes" = "$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the second run rewrote the settings"
+! foi_substituido "$PDV_CONFIG_DIR/pdv-lumira.conf" || falha "the second run rewrote the settings"
 grep -q "pdv-lumira.conf: já estava certo; não foi alterado." "$T/saida" || falha "$(cat "$T/saida")"
 
 # A first run interrupted after setting the account's password on the server and before writing
@@ -120,12 +159,12 @@ grep -q "pdv-lumira.conf: já estava certo; não foi alterado." "$T/saida" || fa
 # file renamed over the old one, its mode kept).
 sed -i 's/^SenhaA=.*/SenhaA=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "run after an interrupted one: $(cat "$T/saida")"
-grep -q "não tinha uma senha que funcionasse" "$T/saida" || falha "$(cat "$T/saida")"
-[ "$inode_antes" != "$(stat -c %i "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the settings file was rewritten in place"
-[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 600 ] || falha "the settings file's mode changed"
+grep -q "não tinha uma senha que entrasse com ela" "$T/saida" || falha "$(cat "$T/saida")"
+foi_substituido "$PDV_CONFIG_DIR/pdv-lumira.conf" || falha "the settings file was rewritten in place"
+[ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 640 ] || falha "the settings file's mode changed"
 SENHA_A=$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
 [ -n "$SENHA_A" ] || falha "no password written"
-printf '[client]\nuser=pdvlumira\npassword=%s\nsocket=%s\n' "$SENHA_A" "$SERVIDOR/run/mysqld.sock" >"$T/conta.cnf"
+printf '[client]\nuser=pdvlumira\npassword=%s\n' "$SENHA_A" >"$T/conta.cnf"
 mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null || falha "the new password does not log in"
 ls -a "$PDV_CONFIG_DIR" | grep -q "pdv-lumira-banco" && falha "a temporary file was left in $PDV_CONFIG_DIR"
 
@@ -169,6 +208,7 @@ printf 'nova123\nnova123\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 ||
   falha "--nova-chave: $(cat "$T/saida")"
 grep -q "Chave perdida: chave nova (ChaveAES) criada" "$T/saida" || falha "$(cat "$T/saida")"
 ! grep -q "nova123" "$T/saida" || falha "the new password was shown"
+! grep -qE "nenhum foi alterado|interrompida" "$T/saida" || falha "a summary at odds with itself: $(cat "$T/saida")"
 CHAVE_NOVA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
 [[ "$CHAVE_NOVA" =~ ^[0-9]{4}$ ]] || falha "no new key written"
 [ "$(root_sql loja -e "select count(*) from cadusuario where login = 'GERENTE'
@@ -176,20 +216,76 @@ CHAVE_NOVA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
 "$FERRAMENTA" --nova-chave </dev/null >"$T/saida" 2>&1 && falha "--nova-chave with a key present"
 
 # The shop's PIX receiver: checked before anything changes, accents dropped, set again at will.
-for ruim in "--pix-chave 123 --pix-nome LOJA --pix-cidade X" \
-            "--pix-chave 12345678901 --pix-nome UM-NOME-BEM-MAIOR-QUE-O-LIMITE --pix-cidade X" \
-            "--pix-chave 12345678901"; do
+# Keys with a typo are refused by their check digits or their form.
+while IFS='|' read -r chave motivo; do
+  "$FERRAMENTA" --pix-chave "$chave" --pix-nome LOJA --pix-cidade X </dev/null >"$T/saida" 2>&1 &&
+    falha "PIX key taken: $chave"
+  grep -q "$motivo.*Nada foi alterado" "$T/saida" || falha "$chave: $(cat "$T/saida")"
+done <<'CHAVES'
+12345678000199|dígitos verificadores do CNPJ
+11222333000182|dígitos verificadores do CNPJ
+12345678901|dígitos verificadores do CPF
+11111111111|dígitos verificadores do CPF
+123|um CPF tem 11 dígitos
++551198765432|um celular é +55
++5511887654321|um celular é +55
+loja@exemplo|o e-mail não tem a forma
+loja@@exemplo.com.br|o e-mail não tem a forma
+3f1a2b4c-0d5e-4f60-9a7b-8c9d0e1f2a3|use um CPF ou CNPJ
+CHAVES
+for ruim in "--pix-chave 11222333000181 --pix-nome UM-NOME-BEM-MAIOR-QUE-O-LIMITE --pix-cidade X" \
+            "--pix-chave 11222333000181"; do
   # shellcheck disable=SC2086
   "$FERRAMENTA" $ruim </dev/null >"$T/saida" 2>&1 && falha "PIX receiver taken: $ruim"
   grep -q "Nada foi alterado" "$T/saida" || falha "$(cat "$T/saida")"
 done
 [ "$(root_sql loja -e "select count(*) from pixrecebedor")" = 0 ] || falha "a refused receiver was written"
-"$FERRAMENTA" --pix-chave +5511987654321 --pix-nome "Mercado São João" --pix-cidade "São Paulo" \
-  </dev/null >"$T/saida" 2>&1 || falha "PIX receiver: $(cat "$T/saida")"
-[ "$(root_sql loja -e "select concat_ws('|', codfilial, chave, nome, cidade) from pixrecebedor")" = \
-  "1|+5511987654321|Mercado Sao Joao|Sao Paulo" ] || falha "$(root_sql loja -e "select * from pixrecebedor")"
+# Valid keys of every kind; a random key and an e-mail are kept in lower case.
+while IFS='|' read -r chave guardada; do
+  "$FERRAMENTA" --pix-chave "$chave" --pix-nome "Mercado São João" --pix-cidade "São Paulo" \
+    </dev/null >"$T/saida" 2>&1 || falha "PIX receiver $chave: $(cat "$T/saida")"
+  [ "$(root_sql loja -e "select concat_ws('|', codfilial, chave, nome, cidade) from pixrecebedor")" = \
+    "1|$guardada|Mercado Sao Joao|Sao Paulo" ] || falha "$(root_sql loja -e "select * from pixrecebedor")"
+done <<'CHAVES'
+11222333000181|11222333000181
+52998224725|52998224725
+Loja@Exemplo.com.br|loja@exemplo.com.br
+3F1A2B4C-0D5E-4F60-9A7B-8C9D0E1F2A3B|3f1a2b4c-0d5e-4f60-9a7b-8c9d0e1f2a3b
++5511987654321|+5511987654321
+CHAVES
 
 # A database that is not a shop's is refused.
 "$FERRAMENTA" --banco mysql </dev/null >"$T/saida" 2>&1 && falha "the database mysql was taken"
 grep -q "não é o banco de uma loja" "$T/saida" || falha "$(cat "$T/saida")"
+
+# The way back after a purge, as the README tells it. The purge deletes /etc/pdv-lumira and says
+# where the copy its removal kept is; the reinstalled package says it too, and puts banco.txt back
+# to its default.
+CHAVE_LOJA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
+pacote --purge pdv-lumira >"$T/purge.log" 2>&1 || falha "purge: $(cat "$T/purge.log")"
+[ ! -e "$PDV_CONFIG_DIR/pdv-lumira.conf" ] || falha "the purge kept the settings"
+COPIA=$(ls "$RAIZ"/var/backups/pdv-lumira/pdv-lumira-config-*.tar.gz)
+grep -qF "a cópia dela (com a chave das senhas dos operadores) está em ${COPIA#"$RAIZ"}" "$T/purge.log" ||
+  falha "the purge did not say where the copy is: $(cat "$T/purge.log")"
+[ "$(stat -c %a "$COPIA")" = 600 ] || falha "the copy is readable by others: $(stat -c %a "$COPIA")"
+pacote -i "$DEB" >"$T/dpkg.log" 2>&1 || falha "reinstall: $(cat "$T/dpkg.log")"
+grep -qF "tar -C / -xzpf ${COPIA#"$RAIZ"}" "$T/dpkg.log" || falha "the reinstall did not name the copy: $(cat "$T/dpkg.log")"
+[ "$(cat "$PDV_CONFIG_DIR/banco.txt")" = beleza ] || falha "banco.txt is not the package's again"
+# A new key never starts a second shop: the default database does not exist, and nothing is made.
+printf 'nova123\nnova123\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 &&
+  falha "--nova-chave on a database that does not exist: $(cat "$T/saida")"
+grep -q "o banco \"beleza\" não existe.*Nada foi alterado" "$T/saida" || falha "$(cat "$T/saida")"
+[ -z "$(root_sql -e "show databases like 'beleza'")" ] || falha "--nova-chave created a database"
+root_sql -e "CREATE DATABASE beleza"
+"$FERRAMENTA" --nova-chave </dev/null >"$T/saida" 2>&1 && falha "--nova-chave on an empty database"
+grep -q "só recupera uma loja que já existe" "$T/saida" || falha "$(cat "$T/saida")"
+[ -z "$(root_sql beleza -e "show tables")" ] || falha "--nova-chave made tables in an empty database"
+# The copy put back: the same shop, key and operators; the setup has nothing to change.
+tar -C "$RAIZ/" -xzpf "$COPIA"
+[ "$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" = "$CHAVE_LOJA" ] || falha "the key did not come back"
+[ "$(stat -c %a:%G "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 640:pdv-lumira ] || falha "the settings' mode did not come back"
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "setup after the way back: $(cat "$T/saida")"
+grep -q "pdv-lumira.conf: já estava certo" "$T/saida" || falha "$(cat "$T/saida")"
+PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=nova123 PDV_TESTE_CUPOM=$T/cupom2.bin \
+  QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" || falha "the shop does not sell after the way back"
 echo "ok shop installation"

@@ -66,7 +66,13 @@ for elf in "$RAIZ"/usr/bin/* "${PECAS[@]}"; do
   done
 done
 grep -q "render" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --help 2>/dev/null)"
-grep -q "^pdv-lumira [0-9]" <<<"$("$RAIZ/usr/bin/pdv-lumira" --version)"
+# The register's version and help answer without a display, and start nothing.
+for opcao in --versao --version; do
+  grep -q "^pdv-lumira [0-9]" <<<"$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$RAIZ/usr/bin/pdv-lumira" $opcao)"
+done
+for opcao in --ajuda --help; do
+  grep -q "^Uso: pdv-lumira" <<<"$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$RAIZ/usr/bin/pdv-lumira" $opcao)"
+done
 grep -q "^pdv-posprinter [0-9]" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --version)"
 grep -q "pdv-lumira-banco" <<<"$("$RAIZ/usr/sbin/pdv-lumira-banco" --ajuda)"
 # Without a display the register says so in Portuguese, and pdv-posprinter's help is Portuguese.

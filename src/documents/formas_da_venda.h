@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/dinheiro.h"
+#include "data/query.h"
+
+#include <QString>
+#include <vector>
+
+struct EstadoCaixa;
+
+// A tender of a finished sale as its receipt prints it: "DINHEIRO" holds what the customer handed
+// over (the change is printed apart), the PIX line its charge's ids.
+struct FormaDaVenda {
+    QString rotulo;
+    Dinheiro valor;
+    QString txid;
+    QString e2eid;
+};
+
+// The statement that reads a sale's tenders from its own rows (tender rows by currency type,
+// exchange credits it took, its PIX charge), for `numped`. `comPix`: the shop has the PIX charges'
+// table.
+void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix);
+// Those rows as the receipt's tender lines, in a fixed order (cash, PIX, cards, promissory note,
+// cheque, the other currencies, exchange credit); `troco` is added back to the cash.
+std::vector<FormaDaVenda> FormasDaVenda(Query& q, Dinheiro troco);
+// The tenders of the payment the register has just finished (a sale closed in contingency has no
+// rows yet).
+std::vector<FormaDaVenda> FormasDoEstado(const EstadoCaixa& estado);
