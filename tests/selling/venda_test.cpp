@@ -143,6 +143,26 @@ TEST_F(VendaTest, AddingWritesStockItemAndTotals) {
     EXPECT_EQ(v("select numitem from pedidoitens where codprod=1"), "3");  // the counter rises
 }
 
+// Each item's amount is rounded to cents where it is computed, and the sale's total is the sum
+// of its lines as stored: the screen, the rows and the back office's sums say the same number.
+TEST_F(VendaTest, ItemsAndTotalsAreStoredInCents) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) values (40, "
+        "'QUEIJO KG', 'KG', 6.98, 10, 10), (41, 'AZEITONA KG', 'KG', 33.33, 10, 10);\n");
+    for (int i = 0; i < 3; ++i) {
+        vende("40", "0,135");  // 0,9423
+        EXPECT_EQ(caixa.Tela.lblSubTotal, "0,94");
+    }
+    EXPECT_EQ(v("select group_concat(concat(vlliq) separator ' ') from pedidoitens"),
+              "0.94 0.94 0.94");
+    EXPECT_EQ(v("select concat(vltotal, ' ', vlliquido) from pedido"), "2.82 2.82");
+    EXPECT_EQ(caixa.Tela.lblTotal, "2,82");
+    vende("41", "2,5");  // 83,325: the half cent goes up, as the screen always showed it
+    EXPECT_EQ(caixa.Tela.lblSubTotal, "83,33");
+    EXPECT_EQ(v("select concat(vltotal) from pedido"), "86.15");
+    EXPECT_EQ(caixa.Tela.lblTotal, "86,15");
+}
+
 TEST_F(VendaTest, AddingRefusals) {
     vende("7896000000026", "0");
     EXPECT_EQ(caixa.Tela.EditNum15, "1");

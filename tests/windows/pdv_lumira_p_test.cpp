@@ -174,6 +174,22 @@ TEST_F(TfrmPdvLumiraPTest, OpeningFromTheMenuShowsTheNewSale) {
               QStringList({"001", "ARROZ", "2 X 27,90", "SUB-TOTAL: 55,80"}));
 }
 
+// At 1280 x 800 a long state of the connection is cut at its end: the count of sales waiting,
+// which comes first, stays whole, and the whole text is the label's tip.
+TEST_F(TfrmPdvLumiraPTest, TheConnectionLineKeepsTheCountOfSalesWaiting) {
+    janela.resize(1280, 800);
+    const QString estado =
+        "12 venda(s) a enviar (3 recusada(s): veja VENDAS EM CONTINGÊNCIA) · cópia local de "
+        "13/12 09:15";
+    janela.caixa().Tela.lblConexao = estado;
+    janela.Espelha();
+    auto* linha = janela.findChild<QLabel*>("lblConexao");
+    ASSERT_NE(linha, nullptr);
+    EXPECT_TRUE(linha->text().startsWith("12 venda(s) a enviar")) << linha->text().toStdString();
+    EXPECT_LE(linha->fontMetrics().horizontalAdvance(linha->text()), linha->width());
+    EXPECT_EQ(linha->toolTip(), estado);
+}
+
 TEST_F(TfrmPdvLumiraPTest, DatabaseErrorOfACommandIsShownWithItsText) {
     banco.ExecutaScript("drop table pedido;\n");
     acao("Abrir Cupom")->trigger();
