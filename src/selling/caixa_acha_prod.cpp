@@ -147,6 +147,9 @@ void Caixa::cadeiaDeBusca() {
     const QString texto = Tela.Edit1;
     const QString aparado = texto.trimmed();
     const QString digitos = SoNumeros(texto);
+    // Only a text of digits alone is an internal code: "ARZ5" is a reference, "3,69" a price
+    // typed in the wrong field, never products 5 and 369.
+    const QVariant codigoInterno = aparado == digitos ? comoNumero(digitos) : QVariant(-1);
     bool achou = false;
     qryProduto.Close();
     if (digitos.toDouble() > 0) {
@@ -162,12 +165,12 @@ void Caixa::cadeiaDeBusca() {
              "     on cadprod.codprod = codbarras.codprod where codbarras.codbarras = :codigo",
              "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))", " LIMIT 1"},
             {{"codigo", aparado}});
-        // b: the barcode or the internal code, any status.
+        // b: the barcode or the internal code, discontinued too; a deleted product never.
         if (!achou) {
             achou = procuraComFaixa(
-                {" from cadprod", " where (cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
-                 " OR cadprod.CODPROD=:digitos", " limit 1"},
-                {{"codigo", aparado}, {"digitos", comoNumero(digitos)}});
+                {" from cadprod", " where ((cadprod.ean13 IS NOT NULL AND cadprod.ean13=:codigo)",
+                 " OR cadprod.CODPROD=:digitos)", " and cadprod.Excluido='N'", " limit 1"},
+                {{"codigo", aparado}, {"digitos", codigoInterno}});
         }
     }
     ReabreParametros();
@@ -176,7 +179,7 @@ void Caixa::cadeiaDeBusca() {
         achou =
             procuraComFaixa({" from cadprod where (referencia=", ":texto", " or codprod=:digitos)",
                              " and Excluido='N'", " and foradelinha='N'", " limit 1"},
-                            {{"texto", texto}, {"digitos", comoNumero(digitos)}});
+                            {{"texto", texto}, {"digitos", codigoInterno}});
     }
     if (!achou) {  // d: the barcode written with its digits only
         achou = procuraComFaixa(
@@ -189,7 +192,7 @@ void Caixa::cadeiaDeBusca() {
                                  " and foradelinha='N'", " limit 1"},
                                 {{"texto", texto}});
     }
-    if (!achou) {  // f: the barcode without its check digit
+    if (!achou && digitos.size() > 1) {  // f: the barcode without its check digit
         procuraComFaixa({" from cadprod where ean13=", ":semDigito", " and Excluido='N'",
                          " and foradelinha='N'", " limit 1"},
                         {{"semDigito", digitos.chopped(1)}});
@@ -201,8 +204,11 @@ void Caixa::precoDigitado() {
     const QString textoPreco = Tela.Edit1.left(igual);
     const QString codigo = Tela.Edit1.mid(igual + 1);
     Tela.Edit1 = codigo;
-    if (!procuraProduto({"select * from cadprod where (  codprod=:codigo or ean13=:codigo)"},
-                        {{"codigo", codigo}})) {
+    const QVariant codigoInterno =
+        codigo == SoNumeros(codigo) && !codigo.isEmpty() ? comoNumero(codigo) : QVariant(-1);
+    if (!procuraProduto({"select * from cadprod where (codprod=:codprod or ean13=:codigo)",
+                         " and Excluido='N'"},
+                        {{"codprod", codigoInterno}, {"codigo", codigo}})) {
         dialogos_.Mensagem("Atenção", "Produto não encontrado", Icone::Informacao);
         return;
     }

@@ -66,11 +66,13 @@ protected:
 };
 
 TEST_F(VendaTest, TheChainOfTries) {
+    banco.ExecutaScript(  // product 5: "ARZ5" is still the rice's reference
+        "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) values (5, "
+        "'LEITE', 'UN', 5.49, 10, 10);\n");
     const std::pair<const char*, const char*> casos[] = {
         {"7891234567895", "1"},    // a: ean13
         {"7890000000017", "10"},   // a: a further barcode
         {"  7891234567895", "1"},  // a: trimmed
-        {"123", "123"},            // b: the code finds a deleted product
         {"1", "1"},                // b: the code
         {"7896000000323", "32"},   // f: stored without its check digit
         {"7896000001245", "124"},  // b: a discontinued product by its barcode (any status)
@@ -87,7 +89,12 @@ TEST_F(VendaTest, TheChainOfTries) {
 }
 
 TEST_F(VendaTest, ActiveFiltersAndMisses) {
-    for (const char* codigo : {"FDL", "EXC", "ZZZZ", "ARZ"}) {
+    // A deleted product is never sold, by its code either; a text with letters or a comma is
+    // never an internal code (products 5 and 369 exist).
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) values (5, "
+        "'LEITE', 'UN', 5.49, 10, 10), (369, 'SABAO', 'UN', 2, 10, 10);\n");
+    for (const char* codigo : {"FDL", "EXC", "ZZZZ", "ARZ", "123", "3,69", "5ARZ"}) {
         const int antes = pesquisas;
         vende(codigo);
         EXPECT_EQ(pesquisas, antes + 1) << codigo;  // nothing found: the search window
@@ -198,8 +205,10 @@ TEST_F(VendaTest, TypedPrice) {
     vende("12,50=1", "2");
     EXPECT_TRUE(caixa.Estado.CupomAberto);
     EXPECT_EQ(v("select concat(punit, '*', qt, '=', vlliq) from pedidoitens"), "12.5*2=25");
-    vende("12,50=999");
-    EXPECT_EQ(dialogos.Mensagens().last(), "Produto não encontrado");
+    for (const char* codigo : {"12,50=999", "12,50=123", "12,50=1A"}) {  // 123 is deleted
+        vende(codigo);
+        EXPECT_EQ(dialogos.Mensagens().last(), "Produto não encontrado") << codigo;
+    }
     vende("1,00=7891234567895");  // by barcode, on the open sale
     EXPECT_EQ(v("select count(*) from pedido"), "1");
     EXPECT_EQ(v("select count(*) from pedidoitens"), "2");
