@@ -148,7 +148,8 @@ void TfrmPdvLumiraP::montaTela() {
     titulos("CÓDIGO", "Label1", QRect(10, 110, 270, 18));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(13);
+    // What a scanner sends whole: GTIN-8, 12, 13 and 14, a typed price before a barcode.
+    Edit1->setMaxLength(32);
     Edit1->setToolTip("Insira o código do iten a ser vendido ou tecle <F4> para importá-lo");
     escala_.Posiciona(Edit1, QRect(10, 128, 270, 42), 24);
     CaixaLetras::Aplica(Edit1, CaixaLetras::Modo::Maiusculas);
@@ -293,8 +294,10 @@ void TfrmPdvLumiraP::Espelha() {
 
 void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     caixa_.Tela.Edit1 = Edit1->text();
+    bool falhou = true;
     try {
         comando();
+        falhou = false;
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
             caixa_.SemConexao();
@@ -308,6 +311,10 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     Espelha();
     if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
         Edit1->setFocus();
+    }
+    // A code a failed command left: Enter tries it again, the next scan replaces it.
+    if (falhou) {
+        Edit1->selectAll();
     }
 }
 

@@ -103,9 +103,9 @@ TEST_F(TfrmPdvLumiraPTest, AsteriskSetsTheQuantity) {
     }
 }
 
-TEST_F(TfrmPdvLumiraPTest, CodeFieldTakesUpperCaseAndThirteenCharacters) {
+TEST_F(TfrmPdvLumiraPTest, CodeFieldTakesUpperCaseAndWhatAScannerSends) {
     QTest::keyClicks(janela.Edit1, "abc1234567890123");
-    EXPECT_EQ(janela.Edit1->text(), "ABC1234567890");
+    EXPECT_EQ(janela.Edit1->text(), "ABC1234567890123");
 }
 
 TEST_F(TfrmPdvLumiraPTest, EscAsksAndRefusesWhileASaleIsOpen) {
@@ -248,6 +248,18 @@ protected:
             "from pedidoitens");
     }
 };
+
+// A case's GTIN-14 (a further barcode of the product) and a typed price before a 13-digit barcode
+// reach the register whole.
+TEST_F(VendaNoTeclado, LongCodesAreTakenWhole) {
+    banco.ExecutaScript(
+        "insert into codbarras (codprod, codbarras) values (124, '17890000001241');\n");
+    digita("17890000001241");
+    digita("1,50=7891234567895");
+    EXPECT_EQ(itens(), "124x1,123x1");
+    EXPECT_EQ(banco.Valor("select concat(punit) from pedidoitens where codprod = 123"), "1.5");
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+}
 
 TEST_F(VendaNoTeclado, RingsUpCancelsAndSearches) {
     digita("3*7891234567895");
