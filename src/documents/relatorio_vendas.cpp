@@ -3,6 +3,7 @@
 #include "data/texto.h"
 
 #include "data/formato_numero.h"
+#include "formas_da_venda.h"
 #include "impressao_venda.h"
 
 namespace {
@@ -78,22 +79,26 @@ void RelatorioVendas::Imprime(TPosPrinter& impressora, int colunas, const Cabeca
 
 QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado) {
     Pesquisa(inicio_, fim_);
-    // The currency of every sale of the range in one statement (the same rows the report would
-    // read sale by sale): gross value and type, for the types cash and card only.
-    Query moedas(conexao_);
-    moedas.SQL = QStringList{
-        "select pedido.numped, pedido.vltotal,cadmoeda.tipo from cadmoeda inner join pedido on "
-        "cadmoeda.codmoeda=pedido.codmoeda",
-        "where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
-        "and cadmoeda.tipo in ('D','CC')"};
-    moedas.ParamByName("inicio", inicio_);
-    moedas.ParamByName("fim", fim_);
-    moedas.Open();
-    QHash<qint64, std::pair<Dinheiro, bool>> porVenda;  // gross value, cash
-    for (moedas.First(); !moedas.Eof(); moedas.Next()) {
-        porVenda.insert(moedas.FieldByName("numped").AsInteger(),
-                        {Dinheiro::DeDouble(moedas.FieldByName("vltotal").AsFloat()),
-                         moedas.FieldByName("tipo").AsString() == "D"});
+    // What the listed sales were paid with, from their tender rows (cash less its change, each
+    // card, PIX, promissory note, exchange credit...): one line a tender, adding up to the sales
+    // that have rows, as the drawer and the card machine count them.
+    Query formas(conexao_);
+    formas.SQL =
+        QStringList{"select cadmoeda.tipo, max(cadmoeda.moeda) moeda, sum(cadformapag.valor) valor",
+                    " from pedido join cadformapag on cadformapag.numped = pedido.numped",
+                    " join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
+                    " where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
+                    " group by cadmoeda.tipo",
+                    " union all select 'TROCA', '', sum(abs(credcli.valor)) from pedido",
+                    " join credcli on credcli.NumPedDest = pedido.numped",
+                    " where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
+                    " having count(*) > 0"};
+    formas.ParamByName("inicio", inicio_);
+    formas.ParamByName("fim", fim_);
+    formas.Open();
+    std::vector<FormaDaVenda> porForma = FormasDaVenda(formas, Dinheiro());
+    if (porForma.empty()) {
+        porForma.push_back({QStringLiteral("DINHEIRO"), Dinheiro(), {}, {}});
     }
 
     QStringList l{
@@ -109,7 +114,7 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
           << "</fn></ce><N>PEDIDOS</N>"
           << "</linha_dupla>";
     }
-    Dinheiro total, dinheiroVendas, cartao;
+    Dinheiro total;
     Query& q = qryFaturamento;
     for (q.First(); !q.Eof(); q.Next()) {
         const Dinheiro liquido = Dinheiro::DeDouble(q.FieldByName("vlliquido").AsFloat());
@@ -123,14 +128,12 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
                      valor;
         }
         total += liquido;
-        const auto moeda = porVenda.constFind(q.FieldByName("numped").AsInteger());
-        if (moeda != porVenda.constEnd()) {
-            (moeda->second ? dinheiroVendas : cartao) += moeda->first;
-        }
     }
-    l << "</linha_dupla>" << linhaTotal("<N>", "TOTAL GERAL", total, C) << "</linha_dupla>"
-      << linhaTotal("", "DINHEIRO", dinheiroVendas, C) << linhaTotal("", "CARTAO", cartao, C)
-      << "</N></linha_dupla>"
+    l << "</linha_dupla>" << linhaTotal("<N>", "TOTAL GERAL", total, C) << "</linha_dupla>";
+    for (const FormaDaVenda& forma : porForma) {
+        l << linhaTotal("", forma.rotulo, forma.valor, C);
+    }
+    l << "</N></linha_dupla>"
       << "</fn></ce>"
       << "</fn></ce>"
       << "</corte_total>";

@@ -38,7 +38,11 @@ protected:
             " (6, '2026-12-10', '14:00:00', 1, 0, 0, 0, 0, 'S', NULL),\n"
             " (7, '2026-12-11', '15:00:00', 2, 2, 12.5, 0, 12.5, 'S', NULL);\n"
             "insert into pedidoitens (numped, codprod, qt, punit, vlliq) select numped, 1, 1, "
-            "vltotal, vltotal from pedido;\n");
+            "vltotal, vltotal from pedido;\n"
+            // their tenders: sale 2 half in cash, half by card (its currency says card)
+            "insert into cadformapag (numped, codmoeda, parcela, valor) values (1, 1, 1, 100), "
+            "(2, 1, 1, 15), (2, 2, 1, 15), (2, 2, 2, 15), (3, 4, 1, 20), (4, 1, 1, 30), (5, 1, 1, "
+            "40), (7, 2, 1, 12.5);\n");
         AtualizaEsquema(banco.conexao());  // as the register after connecting
         banco.ExecutaScript(               // sale 3 was sold in contingency on register 3
             "insert into entregacontingencia (diario, venda_local, numped, codcaixa, entregue_em, "
@@ -128,7 +132,7 @@ TEST_F(PeriodoTest, AReprintSendsTheBytesOfTheFirstPrintAndItsPreviewShowsThem) 
     EXPECT_TRUE(ambos.mid(primeira.size()).contains("MAPA DE SEPARACAO"));
 }
 
-TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheCashCardSplit) {
+TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheTenders) {
     RelatorioVendas r(banco.conexao());
     r.Pesquisa(kDia, kDia);
     // Final sales whatever their cancellation or amount.
@@ -138,29 +142,17 @@ TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheCashCardSplit) {
                                        "10/12/2026"};
     const QStringList detalhado = r.Detalhado(48, c);
     const QStringList esperado{
-        "</zera>",
-        "</fn></ce>",
-        "</linha_simples>",
-        "<N>RELACAO DE VENDAS - DETALHADO</N>",
-        "</fn></ce>DATA IMPRESSAO: 10/12/2026 18:00:00",
-        "</fn></ce>IMPRESSO POR: CAIXA",
-        "</fn></ce>PERIODO: 10/12/2026 A 10/12/2026",
-        "</linha_dupla>",
-        "</fn></ce><N>PEDIDOS</N>",
-        "</linha_dupla>",
-        "10/12/2026  2" + QString(30, u' ') + "45,00",
+        "</zera>", "</fn></ce>", "</linha_simples>", "<N>RELACAO DE VENDAS - DETALHADO</N>",
+        "</fn></ce>DATA IMPRESSAO: 10/12/2026 18:00:00", "</fn></ce>IMPRESSO POR: CAIXA",
+        "</fn></ce>PERIODO: 10/12/2026 A 10/12/2026", "</linha_dupla>", "</fn></ce><N>PEDIDOS</N>",
+        "</linha_dupla>", "10/12/2026  2" + QString(30, u' ') + "45,00",
         "10/12/2026  3 (C3-12)" + QString(22, u' ') + "20,00",  // its receipt's number
-        "10/12/2026  4" + QString(30, u' ') + "30,00",
-        "10/12/2026  6" + QString(31, u' ') + "0,00",
-        "</linha_dupla>",
-        "<N>TOTAL GERAL" + QString(32, u'.') + "95,00",
-        "</linha_dupla>",
-        "DINHEIRO" + QString(35, u'.') + "30,00",  // sale 4 (cash); PIX and none left out
-        "CARTAO" + QString(37, u'.') + "50,00",    // sale 2's gross value
-        "</N></linha_dupla>",
-        "</fn></ce>",
-        "</fn></ce>",
-        "</corte_total>"};
+        "10/12/2026  4" + QString(30, u' ') + "30,00", "10/12/2026  6" + QString(31, u' ') + "0,00",
+        "</linha_dupla>", "<N>TOTAL GERAL" + QString(32, u'.') + "95,00", "</linha_dupla>",
+        // by the sales' tender rows, adding up to the total
+        "DINHEIRO" + QString(35, u'.') + "45,00", "PIX" + QString(40, u'.') + "20,00",
+        "CARTAO DE CREDITO" + QString(26, u'.') + "30,00", "</N></linha_dupla>", "</fn></ce>",
+        "</fn></ce>", "</corte_total>"};
     EXPECT_EQ(detalhado, esperado);
 
     const QStringList sintetico = r.Sintetico(48, c);
