@@ -78,6 +78,15 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
         return false;
     }
+    // Nobody saw a PIX that no charge confirmed: it never pays a sale.
+    if (tela.edtPIX > Dinheiro() && entrada.txidPix.isEmpty()) {
+        dialogos.Mensagem(kAtencao,
+                          "O PIX de " + FormatFloat("##,##0.00", tela.edtPIX.ParaDouble()) +
+                              " não foi confirmado: tecle Enter em \"PIX\" para mostrar o código "
+                              "ao cliente, ou apague o valor do PIX.",
+                          Icone::Aviso);
+        return false;
+    }
     if (!dialogos.Pergunta(kAtencao, "Encerrar recebimento?", Icone::Pergunta)) {
         return false;
     }

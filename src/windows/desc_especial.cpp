@@ -306,18 +306,17 @@ void TfrmDescEspecial::edtClienteKeyDown() {
 // Enter on "PIX" with an amount: the code for it, shown until the payment is confirmed.
 bool TfrmDescEspecial::edtPIXKeyDown() {
     std::optional<CobrancaPix::Codigo> codigo;
+    // A charge that cannot be made leaves no PIX amount behind: nobody could confirm it.
+    const QString apagado = QStringLiteral("\r\rO valor do PIX foi apagado.");
     try {
         codigo = CobrancaPix(caixa_).ParaOValor(pagamento_.Tela.edtPIX);
     } catch (const ErroBanco& e) {
-        dialogos().Mensagem("PIX", e.Mensagem(), Icone::Erro);
+        dialogos().Mensagem("PIX", e.Mensagem() + apagado, Icone::Erro);
     } catch (const std::exception& e) {
-        dialogos().Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
-    }
-    if (!codigo) {
-        return true;  // the amount stays, taken as typed
+        dialogos().Mensagem("PIX", QString::fromUtf8(e.what()) + apagado, Icone::Aviso);
     }
     ConfirmacaoPix confirmacao;
-    if (MostraPix(*codigo, confirmacao)) {
+    if (codigo && MostraPix(*codigo, confirmacao)) {
         pixConfirmado_ = *codigo;
         confirmacaoPix_ = confirmacao;
         return true;

@@ -190,6 +190,7 @@ TEST_F(FechamentoTest, EachTenderHasItsCurrencyAndDueDate) {
          QString("1/1/10/%1/1 4/1/20/%1/1 3/1/30/%2/1 2/1/20/%3/1 2/2/20/%3/1")
              .arg(dia(), dia(2), dia(0, 1))},
     };
+    recebimento.entrada.txidPix = "F1C3P1";  // the PIX window's confirmed charge
     for (const auto& c : casos) {
         banco.ExecutaScript("delete from contasreceber;\ndelete from cadformapag;\n");
         vende("3");
@@ -216,6 +217,11 @@ TEST_F(FechamentoTest, RefusalsLeaveTheWindowOpenAndWriteNothing) {
         {{{C::VlCredito, "100,01"}}, false, "Crédito maior que o pedido do cliente"},
         {{{C::Dinheiro, "100"}}, true, ""},  // the cashier answers No to the confirmation
         {{{C::Promissoria, "100"}}, true, "Não foi identificado o cliente para a PROMISSÓRIA"},
+        // a PIX no charge confirmed (no receiver set, the window never shown)
+        {{{C::PIX, "100"}},
+         false,
+         "O PIX de 100,00 não foi confirmado: tecle Enter em \"PIX\" para mostrar o código ao "
+         "cliente, ou apague o valor do PIX."},
     };
     vende("3");
     for (const auto& c : casos) {
