@@ -52,10 +52,11 @@ VALUES (1, 'CONSUMIDOR FINAL', 'CONSUMIDOR', '', '', '', '', '', '', '', '', 'CA
        (5, 'ANA BEATRIZ LIMA', '', '390.533.447-05', '', '', '(19)99123-0001', 'RUA MARIA MONTEIRO', '88', '', 'CAMBUI', 'CAMPINAS', 'SP', '13.025-151', '3509502', '1990-07-01', '2024-05-11', 'MARIA'),
        (6, 'CONSTRUTORA ALVORADA S/A', 'ALVORADA', '', '45.997.418/0001-53', '', '(19)3255-1000', 'AV. NORTE SUL', '2000', 'SALA 4', 'CAMBUI', 'CAMPINAS', 'SP', '13.025-320', '3509502', NULL, '2024-06-01', 'GERENTE');
 
--- An exchange credit without customer, ready to use; one already used; one of a customer.
+-- An exchange credit without customer, ready to use; one already spent (at the back office, in no
+-- sale of this demo); one of a customer.
 INSERT INTO credcli (CodCred, valor, CodCli, SemCliente, NumPedOrig, NumPedDest, DtBaixaCredito, UsuarioBaixaCredito, CodUsuarioBaixaCredito, dtlancamento)
 VALUES (1, -25.00, NULL, 'S', 0, NULL, NULL, NULL, NULL, '2026-11-28'),
-       (2, -40.00, 0, 'S', 0, 7, '2026-12-01', 'CAIXA', 1, '2026-11-20'),
+       (2, -40.00, 0, 'S', 0, NULL, '2026-12-01', 'CAIXA', 1, '2026-11-20'),
        (3, 15.90, 2, 'N', 0, NULL, NULL, NULL, NULL, '2026-12-02');
 
 INSERT INTO cadmarcas (codmarca, marca)

@@ -29,6 +29,9 @@ bool procuraUsuario(Query& q, const QString& login, const QString& senha, const 
 bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha) {
     Dialogos& dialogos = caixa_.dialogos();
     int& falhas = caixa_.Estado.FalhasLiberacao;
+    caixa_.Estado.CodSupervisorLiberacao.clear();
+    caixa_.Estado.LoginSupervisorLiberacao.clear();
+    senhaErrada_ = false;
     if (const int espera = EsperaAntesDaTentativa(falhas); espera > 0 && Espera) {
         Espera(espera);
     }
@@ -43,6 +46,7 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
         procuraUsuario(qrySenha, l, s, QString(), false);
     if (!achou) {
         ++falhas;
+        senhaErrada_ = true;
         qWarning(
             "Liberação de desconto recusada: login \"%s\", caixa %s, venda %lld, %d falha(s) "
             "seguida(s)",
@@ -64,7 +68,12 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
                           Icone::Aviso);
         return false;
     }
-    return libera == "S";
+    if (libera != "S") {
+        return false;
+    }
+    caixa_.Estado.CodSupervisorLiberacao = qrySenha.FieldByName("codusur").AsString();
+    caixa_.Estado.LoginSupervisorLiberacao = qrySenha.FieldByName("login").AsString();
+    return true;
 }
 
 void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {
@@ -85,8 +94,13 @@ void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {
                                    ",percDesconto=:percdesconto",
                                    ",vlEntrega=:vlentrega",
                                    ",vlLiquido=:vlliquido"};
-    qryLiberacao.ParamByName("codusuario", SoNumeros(caixa.Sessao.CodUsuario).toLongLong());
-    qryLiberacao.ParamByName("usuario", caixa.Sessao.NomeLogin);
+    const EstadoCaixa& estado = caixa.Estado;
+    const bool supervisor = !estado.CodSupervisorLiberacao.isEmpty();
+    qryLiberacao.ParamByName("codusuario", SoNumeros(supervisor ? estado.CodSupervisorLiberacao
+                                                                : caixa.Sessao.CodUsuario)
+                                               .toLongLong());
+    qryLiberacao.ParamByName("usuario",
+                             supervisor ? estado.LoginSupervisorLiberacao : caixa.Sessao.NomeLogin);
     qryLiberacao.ParamByName("numped", caixa.Estado.NumeroDaVenda());
     qryLiberacao.ParamByName("dia", caixa.DiaRegistrado());
     qryLiberacao.ParamByName("hora", caixa.MomentoRegistrado.isValid()

@@ -22,6 +22,8 @@ public:
     // three wrong logins or passwords in a row on this register, each attempt first waits
     // (EsperaAntesDaTentativa); every wrong one is logged with the login tried and the register.
     bool btnLiberarClick(const QString& login, const QString& senha);
+    // The last attempt's login or password was wrong: the supervisor may type them again.
+    bool SenhaErrada() const { return senhaErrada_; }
 
     // The wait before an attempt after `falhasSeguidas` wrong ones, as at the login.
     static int EsperaAntesDaTentativa(int falhasSeguidas) {
@@ -33,8 +35,10 @@ public:
 private:
     Caixa& caixa_;
     const Pagamento& pagamento_;
+    bool senhaErrada_ = false;
 };
 
-// Records a granted release, inside the finishing's transaction: the logged-in operator, the
-// sale and the payment window's five amounts as the window shows them.
+// Records a granted release, inside the finishing's transaction: the supervisor who released it
+// (the logged-in operator when none was asked), the sale and the payment window's five amounts as
+// the window shows them.
 void GravaLiberacao(Caixa& caixa, const TelaPagamento& tela);

@@ -25,6 +25,9 @@ struct EstadoCaixa {
     QString E2eIdPix;  // and its payment's end-to-end id, when the bank confirmed it
     Dinheiro PagoCartaoCredito;
     int FalhasLiberacao = 0;  // wrong supervisor logins or passwords in a row on this register
+    // The supervisor whose login released the discount of the payment in course (empty: none).
+    QString CodSupervisorLiberacao;
+    QString LoginSupervisorLiberacao;
     // The payment window was opened by the closing (F9): its finishing also makes the sale final.
     bool FechandoVenda = false;
 };

@@ -92,5 +92,12 @@ void TfrmLiberacaoPreco2::btnLiberarClick() {
     } catch (const ErroBanco& e) {
         dialogos().Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);
     }
+    if (!DescontoLiberado && liberacao_.SenhaErrada()) {
+        // A mistyped password: the supervisor types it again, the discount stays as typed.
+        edtSenha->clear();
+        edtSenha->setFocus();
+        tentou_ = false;
+        return;
+    }
     accept();
 }

@@ -843,7 +843,7 @@ TEST_F(LiberacaoTest, TheReleaseIsRecordedWithTheFinishingOnly) {
     EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
     EXPECT_EQ(v("select concat_ws('|', codusuario, usuario, vlPedido, vlDesconto, percDesconto, "
                 "vlLiquido) from liberacaopreco"),
-              "7|CAIXA|200|24.69|12.35|175.31");
+              "4|GERENTE|200|24.69|12.35|175.31");  // who released it, not the cashier
 }
 
 TEST_F(LiberacaoTest, WrongPasswordsInARowMakeTheNextAttemptsWait) {

@@ -560,8 +560,13 @@ TEST_F(PagamentoNoTeclado, ASupervisorReleasesADiscountAboveTheMaximum) {
             ativa(l);
             digitaNo(l, "gerente");
             teclaNo(l, Qt::Key_Return);
-            digitaNo(l, "ger123");
+            digitaNo(l, "errada");
             teclaNo(l, Qt::Key_Return);  // leaving the password attempts the release
+            QTest::qWait(50);
+            // A mistyped password: the window stays for another try, the discount with it.
+            EXPECT_TRUE(l->isVisible());
+            digitaNo(l, "ger123");
+            teclaNo(l, Qt::Key_Return);
             QTest::qWait(50);
             if (l->isVisible()) {
                 ADD_FAILURE() << "the release window did not close";
@@ -571,8 +576,10 @@ TEST_F(PagamentoNoTeclado, ASupervisorReleasesADiscountAboveTheMaximum) {
         teclaNo(p, Qt::Key_F9);
     });
     EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
-    EXPECT_EQ(banco.Valor("select concat(percDesconto, '/', vlLiquido) from liberacaopreco"),
-              "15/22.92");
+    EXPECT_EQ(banco.Valor("select concat(percDesconto, '/', vlLiquido, '/', codusuario, '/', "
+                          "usuario) from liberacaopreco"),
+              "15/22.92/4/GERENTE");
+    EXPECT_TRUE(dialogos.Mensagens().contains("Login ou Senha incorreta!"));
     EXPECT_EQ(banco.Valor("select concat(Estatistica, VlDesconto) from pedido"), "S4.05");
 }
 
