@@ -509,9 +509,9 @@ TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
         "C3-1: recusada pelo servidor: venda bloqueada pela retaguarda"))
         << contingencia.ResumoPendentes().toStdString();
     caixa.caixa.MostraPendentes(1, 1, 1);
-    EXPECT_TRUE(caixa.caixa.Tela.lblConexao.startsWith(
-        "1 venda(s) a enviar (1 recusada(s): veja VENDAS EM "
-        "CONTINGÊNCIA)"))
+    EXPECT_TRUE(
+        caixa.caixa.Tela.lblConexao.startsWith("1 venda(s) a enviar (1 recusada(s): veja VENDAS EM "
+                                               "CONTINGÊNCIA)"))
         << caixa.caixa.Tela.lblConexao.toStdString();
 }
 
@@ -708,8 +708,7 @@ TEST_F(ContingenciaTest, TheCopyIsSoldFromOnlyWhenItIsThisShopsAndItsAgeIsShown)
     EXPECT_EQ(caixa.caixa.Tela.lblConexao, "SEM CONEXÃO (" + c.Server + ") · " + copia);
     caixa.fecha();
     caixa.caixa.MostraPendentes(1, 0);
-    EXPECT_EQ(caixa.caixa.Tela.lblConexao,
-              "1 venda(s) a enviar · " + copia);
+    EXPECT_EQ(caixa.caixa.Tela.lblConexao, "1 venda(s) a enviar · " + copia);
     servidor.Inicia();
 }
 
