@@ -39,21 +39,35 @@ QString rotuloDe(const QString& tipo, const QString& moeda) {
                                            : RetiraAcentuacao(moeda).toUpper();
 }
 
-}  // namespace
-
-void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix) {
-    q.SQL = QStringList{
+// The tender rows of the sales `vendas` names (a list or a subquery), summed by currency type,
+// and the exchange credits they took.
+QStringList somaDasFormas(const QString& vendas) {
+    return QStringList{
         "select cadmoeda.tipo, max(cadmoeda.moeda) moeda, sum(cadformapag.valor) valor,",
         " null txid, null e2eid",
         " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
-        " where cadformapag.numped = :numped group by cadmoeda.tipo",
+        " where cadformapag.numped in (" + vendas + ") group by cadmoeda.tipo",
         " union all select 'TROCA', '', sum(abs(credcli.valor)), null, null from credcli",
-        " where credcli.NumPedDest = :numped having count(*) > 0"};
+        " where credcli.NumPedDest in (" + vendas + ") having count(*) > 0"};
+}
+
+}  // namespace
+
+void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix) {
+    q.SQL = somaDasFormas(QStringLiteral(":numped"));
     if (comPix) {
         q.SQL << " union all select 'PIXID', '', 0, txid, e2eid from pixcobranca"
                  " where pixcobranca.numped = :numped";
     }
     q.ParamByName("numped", numped);
+}
+
+void ConsultaFormasDoPeriodo(Query& q, const QDate& inicio, const QDate& fim) {
+    q.SQL =
+        somaDasFormas(QStringLiteral("select pedido.numped from pedido where pedido.Estatistica='S'"
+                                     " and pedido.dtpedido between :inicio and :fim"));
+    q.ParamByName("inicio", inicio);
+    q.ParamByName("fim", fim);
 }
 
 std::vector<FormaDaVenda> FormasDaVenda(Query& q, Dinheiro troco) {

@@ -3,6 +3,7 @@
 #include "data/dinheiro.h"
 #include "data/query.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -24,6 +25,8 @@ void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix);
 // Those rows as the receipt's tender lines, in a fixed order (cash, PIX, cards, promissory note,
 // cheque, the other currencies, exchange credit); `troco` is added back to the cash.
 std::vector<FormaDaVenda> FormasDaVenda(Query& q, Dinheiro troco);
+// The same sums over the final sales of a period (the sales report's split).
+void ConsultaFormasDoPeriodo(Query& q, const QDate& inicio, const QDate& fim);
 // The tenders of the payment the register has just finished (a sale closed in contingency has no
 // rows yet).
 std::vector<FormaDaVenda> FormasDoEstado(const EstadoCaixa& estado);

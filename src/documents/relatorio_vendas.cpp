@@ -83,18 +83,7 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
     // card, PIX, promissory note, exchange credit...): one line a tender, adding up to the sales
     // that have rows, as the drawer and the card machine count them.
     Query formas(conexao_);
-    formas.SQL =
-        QStringList{"select cadmoeda.tipo, max(cadmoeda.moeda) moeda, sum(cadformapag.valor) valor",
-                    " from pedido join cadformapag on cadformapag.numped = pedido.numped",
-                    " join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
-                    " where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
-                    " group by cadmoeda.tipo",
-                    " union all select 'TROCA', '', sum(abs(credcli.valor)) from pedido",
-                    " join credcli on credcli.NumPedDest = pedido.numped",
-                    " where pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim",
-                    " having count(*) > 0"};
-    formas.ParamByName("inicio", inicio_);
-    formas.ParamByName("fim", fim_);
+    ConsultaFormasDoPeriodo(formas, inicio_, fim_);
     formas.Open();
     std::vector<FormaDaVenda> porForma = FormasDaVenda(formas, Dinheiro());
     if (porForma.empty()) {

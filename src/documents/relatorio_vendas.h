@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QStringList>
 
 class Conexao;
