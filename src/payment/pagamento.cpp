@@ -95,14 +95,20 @@ void Pagamento::CalculaDesconto() {
     }
 }
 
-void Pagamento::CalculaDesconto2() {
-    const Dinheiro pedido = Tela.edtVlPedido;
-    Dinheiro desconto;
+// The delivery fee is charged on top of the goods: the discount is what the net value leaves out
+// of both, so a fee is never turned into a negative discount. A negative fee (refused at the
+// finish) counts as nothing charged, so it cannot hide a discount either.
+Dinheiro Pagamento::descontoNoLiquido() const {
     try {
-        desconto = pedido - Tela.edtVlLiq;
+        return Tela.edtVlPedido + std::max(Tela.edtVlEntrega, Dinheiro()) - Tela.edtVlLiq;
     } catch (const std::overflow_error&) {
+        return Dinheiro();
     }
-    Tela.edtPecDesc = percentual(desconto, pedido);
+}
+
+void Pagamento::CalculaDesconto2() {
+    const Dinheiro desconto = descontoNoLiquido();
+    Tela.edtPecDesc = percentual(desconto, Tela.edtVlPedido);
     Tela.edtVlDesc = desconto;
 }
 
@@ -186,17 +192,12 @@ QString Pagamento::CampoNegativo() const {
             return QString::fromUtf8(legenda);
         }
     }
-    if (Tela.edtVlDesc < zero && Tela.edtVlDesc != -Tela.edtVlEntrega) {
+    if (Tela.edtVlDesc < zero) {
         return QStringLiteral("DESCONTO");
     }
     return {};
 }
 
 Dinheiro Pagamento::PercentualDado() const {
-    Dinheiro faltando;
-    try {
-        faltando = Tela.edtVlPedido - Tela.edtVlLiq;
-    } catch (const std::overflow_error&) {
-    }
-    return std::max(Tela.edtPecDesc, percentual(faltando, Tela.edtVlPedido));
+    return std::max(Tela.edtPecDesc, percentual(descontoNoLiquido(), Tela.edtVlPedido));
 }

@@ -69,16 +69,16 @@ public:
     void CalculaSaldo();
 
     // The caption of the first field with a negative amount that no sale may have (a tender, the
-    // delivery fee, the discount), or empty. The discount is negative by the window's own
-    // arithmetic only when a net value or credit is typed with a fee (it is then minus the fee).
+    // delivery fee, the discount), or empty.
     QString CampoNegativo() const;
     // The discount on the order as a percentage, as checked against the allowed maximum: the
-    // larger of "% DESCONTO" and what the net value leaves out of the order value.
+    // larger of "% DESCONTO" and what the net value leaves out of the order value and the fee.
     Dinheiro PercentualDado() const;
 
 private:
     void executaTratadores(Campo campo);
     Dinheiro valorDe(Campo campo) const;
+    Dinheiro descontoNoLiquido() const;
     void aviso(const QString& texto);
 
     Dialogos& dialogos_;

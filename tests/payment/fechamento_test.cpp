@@ -86,7 +86,12 @@ protected:
             finalizacao.credito().AproveitamentoDeCredito();
         }
         for (const auto& [campo, texto] : recebimento.digita) {
-            digitaNo(pagamento, campo, texto);
+            if (campo == Pagamento::Campo::CodCredito) {
+                pagamento.Tela.edtCodCredito = QString::fromUtf8(texto);
+                finalizacao.credito().AproveitamentoDeCredito();
+            } else {
+                digitaNo(pagamento, campo, texto);
+            }
         }
         if (!finalizacao.btnFinalizarClick(recebimento.entrada)) {
             caixa.Estado.VendaFinalizada = false;  // the cashier leaves with Esc
@@ -579,6 +584,19 @@ TEST_F(CreditoTest, ACreditPaysPartOfTheSaleAndIsSettledOnce) {
     EXPECT_EQ(dialogos.Mensagens().join("|"),
               "Crédito já utilizado\r\rPEDIDO: " + numped + "\rAPROVEITADO EM: " +
                   QDate::currentDate().toString("dd/MM/yyyy") + "\rCLIENTE: CONSUMIDOR\r");
+}
+
+// A delivery fee typed before the credit: the credit pays part of goods plus fee, and the sale,
+// its receivables and its receipt carry no negative discount.
+TEST_F(CreditoTest, ACreditAfterADeliveryFeeIsATenderNotANegativeDiscount) {
+    vende("3");
+    recebimento.digita = {{C::VlEntrega, "5"}, {C::CodCredito, "1"}, {C::Dinheiro, "55"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select concat_ws('|', vltotal, VlDesconto, TaxEntrega, vlliquido) from pedido"),
+              "100|0|5|100");
+    EXPECT_EQ(percentualFinal, "0");
 }
 
 TEST_F(CreditoTest, ACreditAboveTheOrderIsRefusedAtTheFinishing) {

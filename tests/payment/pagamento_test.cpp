@@ -55,7 +55,8 @@ TEST_F(PagamentoTest, DiscountByPercentageOrAmountWithAndWithoutDeliveryFee) {
         {"15", C::VlDesc, &TP::edtVlDesc, "20", "10", "20", "195"},  // net plus the fee
         {"0", C::PecDesc, &TP::edtPecDesc, "33,3333", "33,3333", "66,67", "133,33"},  // cents
         {"0", C::VlLiq, &TP::edtVlLiq, "150", "25", "50", "150"},
-        {"15", C::VlLiq, &TP::edtVlLiq, "200", "0", "0", "200"},
+        {"15", C::VlLiq, &TP::edtVlLiq, "200", "7,5", "15", "200"},  // the fee left out
+        {"15", C::VlLiq, &TP::edtVlLiq, "215", "0", "0", "215"},
     };
     for (const auto& c : casos) {
         abre("200");
@@ -70,13 +71,20 @@ TEST_F(PagamentoTest, DiscountByPercentageOrAmountWithAndWithoutDeliveryFee) {
     }
 }
 
-TEST_F(PagamentoTest, NetValueChangedWithAFeeMakesTheDiscountMinusTheFee) {
-    abre("200");
-    digita(C::VlEntrega, &TP::edtVlEntrega, "15");
-    EXPECT_EQ(T(p->Tela.edtVlLiq), "215");
+// 36,89 of goods, a 5,00 fee, then an exchange credit: the credit pays part of the 41,89 owed and
+// the discount stays 0 (it once became -5,00, printed "--5,00" with 46,89 to receive).
+TEST_F(PagamentoTest, AnExchangeCreditAfterAFeePaysPartOfWhatIsOwed) {
+    abre("36,89");
+    digita(C::VlEntrega, &TP::edtVlEntrega, "5");
+    EXPECT_EQ(T(p->Tela.edtVlLiq), "41,89");
     p->Tela.edtCodCredito = "7";
     p->Alterado(C::CodCredito);
-    EXPECT_EQ(T(p->Tela.edtVlDesc), "-15");
+    digita(C::VlCredito, &TP::edtVlCredito, "20");
+    EXPECT_EQ(T(p->Tela.edtVlDesc), "0");
+    EXPECT_EQ(T(p->Tela.edtPecDesc), "0");
+    EXPECT_EQ(T(p->Tela.edtVlLiq), "41,89");
+    EXPECT_EQ(T(p->Tela.edtSaldo), "21,89");
+    EXPECT_EQ(p->CampoNegativo(), "");
 }
 
 TEST_F(PagamentoTest, TendersAboveTheNetValueAreCutWithTheirMessage) {
