@@ -202,7 +202,9 @@ bool FinalizacaoVenda::clienteDaPromissoriaIdentificado(const EntradaFinalizacao
         return true;
     }
     Query& cliente = caixa_.qryCliente;
-    if (entrada.edtCliente.trimmed().isEmpty() || cliente.RecordCount() != 1 ||
+    // The register's customer, however chosen (the quick search, the list, F1): the text left in
+    // "CPF/CLIENTE" does not matter.
+    if (!cliente.Active() || cliente.RecordCount() != 1 ||
         cliente.FieldByName("codcli").AsString() == "1") {
         caixa_.dialogos().Mensagem(kAtencao, "Não foi identificado o cliente para a PROMISSÓRIA",
                                    Icone::Aviso);

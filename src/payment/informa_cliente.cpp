@@ -1,5 +1,6 @@
 #include "informa_cliente.h"
 
+#include "busca_cliente.h"
 #include "cpf.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
@@ -177,4 +178,8 @@ void InformaCliente::btnFinalizarClick() {
         }
     }
     transacao.Confirma();
+    if (numero(CodigoDoCliente) > 0) {
+        // The payment window finishes the sale with the register's customer: it is this one now.
+        EscolheCliente(caixa_, numero(CodigoDoCliente), true);
+    }
 }

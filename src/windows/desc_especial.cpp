@@ -378,4 +378,5 @@ void TfrmDescEspecial::btnSairClick() {
 void TfrmDescEspecial::btnClienteClick() {
     TfrmInformaCliente cliente(caixa_, caixa_.UrlCep, this);
     cliente.exec();
+    mostraCliente();
 }

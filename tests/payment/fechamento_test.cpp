@@ -4,6 +4,7 @@
 #include "data/query.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
+#include "payment/informa_cliente.h"
 #include "payment/liberacao_preco.h"
 #include "payment/vendedores.h"
 #include "selling/caixa.h"
@@ -31,7 +32,8 @@ struct Recebimento {
     bool liberacao = false;  // what the release window answers
     // When set, the release window's login and password, checked by the release's own logic.
     std::optional<std::pair<QString, QString>> supervisor;
-    QString credito;  // a code typed in "CRÉDITO TROCA" and Enter
+    QString credito;                 // a code typed in "CRÉDITO TROCA" and Enter
+    std::function<void()> naJanela;  // what else the cashier does in the window before typing
 };
 
 // A shop with every tender type, two salespeople and a customer; a register logged in at
@@ -81,6 +83,9 @@ protected:
             return recebimento.liberacao;
         };
         pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+        if (recebimento.naJanela) {
+            recebimento.naJanela();
+        }
         if (!recebimento.credito.isEmpty()) {
             pagamento.Tela.edtCodCredito = recebimento.credito;
             finalizacao.credito().AproveitamentoDeCredito();
@@ -243,6 +248,29 @@ TEST_F(FechamentoTest, RefusalsLeaveTheWindowOpenAndWriteNothing) {
         EXPECT_EQ(caixa.Tela.lblMensagem, "VENDA");
     }
     EXPECT_TRUE(impresso.isEmpty());
+}
+
+// F1 in the payment window registers a new customer: the sale, its items and its promissory
+// note are that customer's, and no CPF has to be typed again for the note.
+TEST_F(FechamentoTest, ACustomerRegisteredWithF1IsTheSalesCustomerEverywhere) {
+    vende("3");
+    recebimento.naJanela = [this] {
+        InformaCliente cliente(caixa);
+        cliente.Tela.edtCPF = "390.533.447-05";
+        cliente.edtCPFExit();
+        cliente.Tela.edtNome = "ANA";
+        cliente.Tela.dtNascimento = "01/07/1990";
+        cliente.btnFinalizarClick();
+    };
+    recebimento.digita = {{C::Promissoria, "100"}};
+    dialogos.RespondeSim();
+    encerra();
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    const QString codcli = v("select codcli from cadcliente where cpf='390.533.447-05'");
+    EXPECT_EQ(v("select concat_ws('|', codcli, (select group_concat(distinct codcli) from "
+                "pedidoitens), (select group_concat(distinct codcli) from contasreceber)) from "
+                "pedido"),
+              codcli + "|" + codcli + "|" + codcli);
 }
 
 TEST_F(FechamentoTest, PromissoryNoteNeedsAnIdentifiedCustomerAndAsksAboutOpenDebts) {
