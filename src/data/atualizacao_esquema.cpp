@@ -3,12 +3,14 @@
 #include "erro_banco.h"
 #include "query.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 namespace {
 
 struct Alteracao {
-    const char* sonda;
+    const char* tabela;
+    const char* coluna;
     const char* mudanca;
 };
 
@@ -35,49 +37,65 @@ constexpr const char* kPixCobranca =
     "null, pago_em datetime null, key pixcobranca_numped (numped), key pixcobranca_txid (txid)) "
     "engine=InnoDB default charset=utf8mb4";
 
+// Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
-    {"select RecebeCaixa from cadparametros",
+    {"cadparametros", "RecebeCaixa",
      "alter table cadparametros add RecebeCaixa char(1) default 'S'"},
-    {"select vlPedido from liberacaopreco limit 1",
-     "alter table liberacaopreco add vlPedido double default 0"},
-    {"select vlDesconto from liberacaopreco limit 1",
-     "alter table liberacaopreco add vlDesconto double default 0"},
-    {"select percDesconto from liberacaopreco limit 1",
+    {"liberacaopreco", "vlPedido", "alter table liberacaopreco add vlPedido double default 0"},
+    {"liberacaopreco", "vlDesconto", "alter table liberacaopreco add vlDesconto double default 0"},
+    {"liberacaopreco", "percDesconto",
      "alter table liberacaopreco add percDesconto double default 0"},
-    {"select vlEntrega from liberacaopreco limit 1",
-     "alter table liberacaopreco add vlEntrega double default 0"},
-    {"select vlLiquido from liberacaopreco limit 1",
-     "alter table liberacaopreco add vlLiquido double default 0"},
-    {"select NumNota from liberacaopreco limit 1",
+    {"liberacaopreco", "vlEntrega", "alter table liberacaopreco add vlEntrega double default 0"},
+    {"liberacaopreco", "vlLiquido", "alter table liberacaopreco add vlLiquido double default 0"},
+    {"liberacaopreco", "NumNota",
      "alter table liberacaopreco add NumNota integer default 0 after numped"},
     // The register's own: the sales delivered after selling through an outage, one row per
     // journal and local sale, written in the delivery's transaction.
-    {"select diario from entregacontingencia limit 1", kEntregaContingencia},
+    {"entregacontingencia", "diario", kEntregaContingencia},
     // A sale's key also holds when it was opened, so that a journal restored from a backup numbers
     // new sales without them being taken for delivered ones, and a fingerprint of its commands.
-    {"select digital from entregacontingencia limit 1", kChaveComAbertura},
-    {"select codfilial from pixrecebedor limit 1", kPixRecebedor},
-    {"select numped from pixcobranca limit 1", kPixCobranca},
+    {"entregacontingencia", "digital", kChaveComAbertura},
+    {"pixrecebedor", "codfilial", kPixRecebedor},
+    {"pixcobranca", "numped", kPixCobranca},
 };
+
+// The columns the changes look for that the database already has, as "table.column" in lower
+// case, read in one round trip (a probe per column would log a refusal for each missing one).
+QSet<QString> colunasExistentes(Conexao& conexao) {
+    QStringList tabelas;
+    for (const Alteracao& a : alteracoes) {
+        const QString tabela = QString::fromLatin1(a.tabela);
+        if (!tabelas.contains(tabela)) {
+            tabelas << tabela;
+        }
+    }
+    Query query(conexao);
+    query.SQL = QStringList{
+        "select lower(concat(table_name, '.', column_name)) coluna from information_schema.columns",
+        "where table_schema = database() and table_name in ('" + tabelas.join("','") + "')"};
+    query.Open();
+    QSet<QString> existentes;
+    for (; !query.Eof(); query.Next()) {
+        existentes.insert(query.FieldByName("coluna").AsString());
+    }
+    return existentes;
+}
 
 }  // namespace
 
 void AtualizaEsquema(Conexao& conexao) {
+    const QSet<QString> existentes = colunasExistentes(conexao);
     Query query(conexao);
     for (const Alteracao& a : alteracoes) {
-        query.Close();
-        query.SQL = QStringList{QString::fromLatin1(a.sonda)};
-        try {
-            query.Open();
+        const QString coluna =
+            QStringLiteral("%1.%2").arg(QLatin1String(a.tabela), QLatin1String(a.coluna));
+        if (existentes.contains(coluna.toLower())) {
             continue;
-        } catch (const ErroBanco&) {
-            // The column is missing: make it.
         }
         query.Close();
         query.SQL = QStringList{QString::fromLatin1(a.mudanca)};
         query.ExecSQL();
     }
-    query.Close();
 }
 
 void CriaIndices(Conexao& conexao) {

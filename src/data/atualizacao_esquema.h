@@ -3,9 +3,8 @@
 class Conexao;
 
 // The additive changes the register makes to the shop database after every connection: each
-// probe that fails (its column, or the register's own table of delivered contingency sales, is
-// missing) is followed by its change. A change that fails throws
-// its ErroBanco and the remaining pairs are not run.
+// column the database lacks (or the register's own tables, when missing) is made by its change.
+// A change that fails throws its ErroBanco and the remaining changes are not run.
 void AtualizaEsquema(Conexao& conexao);
 
 // The indexes the register relies on and a back-office database may lack: the product search's

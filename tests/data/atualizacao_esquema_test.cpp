@@ -20,7 +20,9 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
     BancoTeste banco;
     banco.ExecutaScript("insert into cadparametros (versao) values ('1');\n");
     QStringList alteracoes;
+    int comandos = 0;
     banco.conexao().AoExecutar = [&](const QString& t) {
+        ++comandos;
         if (t.startsWith("alter")) {
             alteracoes << t;
         }
@@ -44,8 +46,10 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
     }
 
     alteracoes.clear();
-    AtualizaEsquema(banco.conexao());  // a database that has them all
+    comandos = 0;
+    AtualizaEsquema(banco.conexao());  // a database that has them all: one read, no refusal
     EXPECT_TRUE(alteracoes.isEmpty()) << alteracoes.join(" | ").toStdString();
+    EXPECT_EQ(comandos, 1);
 }
 
 TEST(AtualizaEsquema, FailingChangeStopsTheRest) {
@@ -59,7 +63,7 @@ TEST(AtualizaEsquema, FailingChangeStopsTheRest) {
     } catch (const ErroBanco& e) {
         EXPECT_TRUE(e.Mensagem().contains("liberacaopreco")) << e.Mensagem().toStdString();
     }
-    EXPECT_EQ(executados.size(), 4);  // probe 1, change 1, probe 2, change 2
+    EXPECT_EQ(executados.size(), 3);  // the columns read once, change 1, change 2
     EXPECT_EQ(executados.last(), "alter table liberacaopreco add vlPedido double default 0");
     EXPECT_EQ(banco.Valor("select count(RecebeCaixa) from cadparametros"), "0");
 }
