@@ -87,6 +87,14 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                           Icone::Aviso);
         return false;
     }
+    // The note's customer is checked before the cashier is asked to close: a "Yes" is never
+    // followed by a refusal.
+    if (!caixa_.qryCliente.Active()) {
+        caixa_.Le(caixa_.qryCliente);
+    }
+    if (!clienteDaPromissoriaIdentificado()) {
+        return false;
+    }
     if (!dialogos.Pergunta(kAtencao, "Encerrar recebimento?", Icone::Pergunta)) {
         return false;
     }
@@ -120,12 +128,6 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
 
     parcelas_ = CalculaParcelas(caixa_.ConexaoDeLeitura(), pagamento_.Trabalho, entrada.spParcelas,
                                 caixa_.Agora().date());
-    if (!caixa_.qryCliente.Active()) {
-        caixa_.Le(caixa_.qryCliente);
-    }
-    if (!clienteDaPromissoriaIdentificado(entrada)) {
-        return fechaJanela;
-    }
 
     // Everything asked, the rows are written in one transaction (run again whole on a deadlock);
     // a refusal found inside it rolls it back and is said once it has ended.
@@ -190,15 +192,9 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     return true;
 }
 
-bool FinalizacaoVenda::clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada) {
-    const qint64 promissoria = MoedaDoTipo(caixa_.ConexaoDeLeitura(), "PR");
-    if (promissoria == 0) {
-        return true;
-    }
-    const bool temPromissoria =
-        std::any_of(parcelas_.begin(), parcelas_.end(),
-                    [&](const Parcela& p) { return p.MOEDA == promissoria; });
-    if (!temPromissoria) {
+bool FinalizacaoVenda::clienteDaPromissoriaIdentificado() {
+    if (pagamento_.Trabalho.promissoria <= Dinheiro() ||
+        MoedaDoTipo(caixa_.ConexaoDeLeitura(), "PR") == 0) {
         return true;
     }
     Query& cliente = caixa_.qryCliente;

@@ -41,7 +41,7 @@ public:
 
 private:
     void zeraPercentual();
-    bool clienteDaPromissoriaIdentificado(const EntradaFinalizacao& entrada);
+    bool clienteDaPromissoriaIdentificado();
     void gravaContas(const EntradaFinalizacao& entrada);
     void gravaCobrancaPix(const EntradaFinalizacao& entrada);
     void gravaResumoDaVenda(const EntradaFinalizacao& entrada);

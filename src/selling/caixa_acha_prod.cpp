@@ -128,6 +128,7 @@ bool Caixa::etiquetaDeBalanca() {
                    {{"codigo", comoNumero(etiqueta.Codigo)}});
     const double punit = qryProduto.FieldByName("punit").AsFloat();
     if (qryProduto.IsEmpty() || punit <= 0) {
+        Tela.Edit1.clear();
         dialogos_.Mensagem("Atenção",
                            qryProduto.IsEmpty()
                                ? "Produto " + etiqueta.Codigo + " da etiqueta não encontrado."
@@ -209,6 +210,8 @@ void Caixa::precoDigitado() {
     if (!procuraProduto({"select * from cadprod where (codprod=:codprod or ean13=:codigo)",
                          " and Excluido='N'"},
                         {{"codprod", codigoInterno}, {"codigo", codigo}})) {
+        // Left in the field, the next Enter would open the search on a product and sell it.
+        Tela.Edit1.clear();
         dialogos_.Mensagem("Atenção", "Produto não encontrado", Icone::Informacao);
         return;
     }

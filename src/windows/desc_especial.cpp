@@ -154,9 +154,10 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     edtAutorizacao->setGeometry(0, 2020, 10, 10);
     resize(760, 520);
 
+    // "PARCELAS" follows the credit card's amount; without one it is disabled and skipped.
     QWidget* ordem[] = {edtPecDesc,    edtVlDesc,      edtVlEntrega,      edtVlLiq,
-                        edtCodCredito, edtDinheiro,    EdtCartao,         edtDebito,
-                        edtPIX,        edtPromissoria, edtCliente,        spParcelas,
+                        edtCodCredito, edtDinheiro,    EdtCartao,         spParcelas,
+                        edtDebito,     edtPIX,         edtPromissoria,    edtCliente,
                         edtTroco,      edtSaldo,       btnFinalizar,      edtVlPedido,
                         edtDocumento,  edtAutorizacao, DBLookupComboBox1, edtVlCredito};
     for (size_t i = 1; i < std::size(ordem); ++i) {
@@ -236,9 +237,13 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
         }
         espelha();
     });
+    // Left, a field shows its amount as money: "100,00" for the "100" typed.
+    connect(c.campo, &QLineEdit::editingFinished, this,
+            [this, c] { c.campo->setText(texto(pagamento_.Tela.*c.valor)); });
 }
 
 void TfrmDescEspecial::espelha() {
+    spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
     const QWidget* focado = QApplication::focusWidget();
     for (const CampoValor& c : campos_) {
         const Dinheiro valor = pagamento_.Tela.*c.valor;

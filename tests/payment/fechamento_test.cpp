@@ -32,8 +32,9 @@ struct Recebimento {
     bool liberacao = false;  // what the release window answers
     // When set, the release window's login and password, checked by the release's own logic.
     std::optional<std::pair<QString, QString>> supervisor;
-    QString credito;                 // a code typed in "CRÉDITO TROCA" and Enter
-    std::function<void()> naJanela;  // what else the cashier does in the window before typing
+    QString credito;                  // a code typed in "CRÉDITO TROCA" and Enter
+    std::function<void()> naJanela;   // what else the cashier does in the window before typing
+    std::function<void()> aoLiberar;  // what happens elsewhere while the supervisor releases
 };
 
 // A shop with every tender type, two salespeople and a customer; a register logged in at
@@ -76,6 +77,9 @@ protected:
         Pagamento pagamento(dialogos);
         FinalizacaoVenda finalizacao(caixa, pagamento);
         finalizacao.MostraLiberacaoPreco = [this, &pagamento] {
+            if (recebimento.aoLiberar) {
+                recebimento.aoLiberar();
+            }
             if (recebimento.supervisor) {
                 return LiberacaoPreco(caixa, pagamento)
                     .btnLiberarClick(recebimento.supervisor->first, recebimento.supervisor->second);
@@ -226,7 +230,8 @@ TEST_F(FechamentoTest, RefusalsLeaveTheWindowOpenAndWriteNothing) {
         {{{C::Dinheiro, "50"}}, false, "Saldo a parcelar pendende"},
         {{{C::VlCredito, "100,01"}}, false, "Crédito maior que o pedido do cliente"},
         {{{C::Dinheiro, "100"}}, true, ""},  // the cashier answers No to the confirmation
-        {{{C::Promissoria, "100"}}, true, "Não foi identificado o cliente para a PROMISSÓRIA"},
+        // checked before "Encerrar recebimento?" is asked
+        {{{C::Promissoria, "100"}}, false, "Não foi identificado o cliente para a PROMISSÓRIA"},
         // a PIX no charge confirmed (no receiver set, the window never shown)
         {{{C::PIX, "100"}},
          false,
@@ -283,9 +288,9 @@ TEST_F(FechamentoTest, PromissoryNoteNeedsAnIdentifiedCustomerAndAsksAboutOpenDe
     caixa.qryCliente.Close();
     caixa.qryCliente.SQL = QStringList{"select * from cadcliente where codcli=2"};
     caixa.qryCliente.Open();
-    dialogos.RespondeSim();
-    dialogos.RespondeNao();  // open debts: do not go on
+    dialogos.RespondeNao();  // open debts: do not go on (asked before closing is)
     encerra();
+    ASSERT_EQ(dialogos.Exibidos().size(), 1);
     EXPECT_EQ(dialogos.Exibidos().last().texto,
               "Cliente tem débito(s) em aberto. Deseja continuar mesmo assim?");
     EXPECT_EQ(v("select count(*) from contasreceber where numped is not null"), "0");
@@ -874,13 +879,22 @@ TEST_F(LiberacaoTest, OnlyAnAllowedUserReleases) {
 // row holds the amounts as the window shows them (12,345 % shows, and is stored, as 12,35).
 TEST_F(LiberacaoTest, TheReleaseIsRecordedWithTheFinishingOnly) {
     vende("3", "2");  // 200
-    recebimento.digita = {{C::VlDesc, "24,69"}, {C::Promissoria, "175,31"}};
+    banco.ExecutaScript(
+        "insert into credcli (CodCred, valor, CodCli, SemCliente, dtlancamento) values (1, 50, "
+        "NULL, 'S', '2026-11-01');\n");
+    recebimento.digita = {{C::VlDesc, "24,69"}, {C::CodCredito, "1"}, {C::Dinheiro, "125,31"}};
     recebimento.supervisor = {{"GERENTE", "GER123"}};
+    // Another register spends the credit while the supervisor releases the discount.
+    recebimento.aoLiberar = [this] {
+        banco.ExecutaScript(
+            "update credcli set NumPedDest=999, DtBaixaCredito=current_date where CodCred=1;\n");
+    };
     dialogos.RespondeSim();
     dialogos.RespondeSim();
-    encerra();  // no customer for the promissory note: refused after the release
-    EXPECT_EQ(dialogos.Mensagens().last(), "Não foi identificado o cliente para a PROMISSÓRIA");
+    encerra();
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
     EXPECT_EQ(liberacoes(), "");
+    recebimento.aoLiberar = nullptr;
 
     recebimento.digita = {{C::VlDesc, "24,69"}, {C::Dinheiro, "175,31"}};
     dialogos.RespondeSim();

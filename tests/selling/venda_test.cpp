@@ -198,6 +198,7 @@ TEST_F(VendaTest, ScaleLabels) {
         << dialogos.Mensagens().last().toStdString();
     vende(etiqueta("9999", "500"));
     EXPECT_TRUE(dialogos.Mensagens().last().contains("não encontrado"));
+    EXPECT_EQ(caixa.Tela.Edit1, "");
     EXPECT_EQ(v("select count(*) from pedidoitens"), "1");
 }
 
@@ -208,6 +209,7 @@ TEST_F(VendaTest, TypedPrice) {
     for (const char* codigo : {"12,50=999", "12,50=123", "12,50=1A"}) {  // 123 is deleted
         vende(codigo);
         EXPECT_EQ(dialogos.Mensagens().last(), "Produto não encontrado") << codigo;
+        EXPECT_EQ(caixa.Tela.Edit1, "") << codigo;  // the next Enter opens no search on it
     }
     vende("1,00=7891234567895");  // by barcode, on the open sale
     EXPECT_EQ(v("select count(*) from pedido"), "1");

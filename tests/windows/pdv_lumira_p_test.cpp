@@ -403,10 +403,10 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
         EXPECT_EQ(p->focusWidget(), p->edtDinheiro);
         digitaNo(p, "10");
         teclaNo(p, Qt::Key_Return);
-        digitaNo(p, "20");             // CARTÃO DE CRÉDITO
-        for (int i = 0; i < 5; ++i) {  // ... -> PARCELAS
-            teclaNo(p, Qt::Key_Return);
-        }
+        EXPECT_EQ(p->edtDinheiro->text(), "10,00");
+        EXPECT_FALSE(p->spParcelas->isEnabled());  // no card amount: no instalments
+        digitaNo(p, "20");                         // CARTÃO DE CRÉDITO
+        teclaNo(p, Qt::Key_Return);
         EXPECT_EQ(p->focusWidget(), p->spParcelas);
         p->spParcelas->setValue(3);
         troco = p->edtTroco->text();
