@@ -9,6 +9,7 @@
 #include "selling/caixa.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,6 +24,14 @@ QString coluna(const QString& texto, int largura) {
 
 QString limpa(const QString& texto) {
     return RetiraAcentuacao(texto.trimmed()).toUpper();
+}
+
+// The postal code service's complement of a street with several codes says which numbers the
+// code covers ("ATE 1099 - LADO IMPAR", "DE 1100 AO FIM"), not where the customer lives.
+bool faixaDeNumeros(const QString& complemento) {
+    static const QRegularExpression faixa(QStringLiteral(
+        "^(ATE|DE|DO) \\d|^\\d+ ?(A|AO|/) ?\\d|\\bAO FIM$|^LADO |LADO (PAR|IMPAR)$"));
+    return faixa.match(complemento).hasMatch();
 }
 
 }  // namespace
@@ -88,7 +97,8 @@ void InformaCliente::CEP1BuscaEfetuada(const std::vector<EnderecoCep>& enderecos
         const QString rua =
             e.tipoLogradouro.isEmpty() ? e.logradouro : e.tipoLogradouro + " " + e.logradouro;
         Tela.edtEndereco = coluna(limpa(rua), 100);
-        Tela.edtComplemento = coluna(limpa(e.complemento), 60);
+        const QString complemento = limpa(e.complemento);
+        Tela.edtComplemento = faixaDeNumeros(complemento) ? QString() : coluna(complemento, 60);
         Tela.edtBairro = coluna(limpa(e.bairro), 60);
         Tela.edtCidade = coluna(limpa(e.municipio), 60);
         Tela.edtCodMunicipio = coluna(e.codigoIbge.trimmed(), 11);

@@ -147,7 +147,7 @@ TEST_F(ClienteTest, TheLastAddressOfThePostalCodeFillsTheForm) {
                                {"Avenida", "José de Sousa Campos ", " lado ímpar", "Cambuí",
                                 "Campinas", " 3509502 ", " SP "}});
     EXPECT_EQ(cliente.Tela.edtEndereco, "AVENIDA JOSE DE SOUSA CAMPOS");
-    EXPECT_EQ(cliente.Tela.edtComplemento, "LADO IMPAR");
+    EXPECT_EQ(cliente.Tela.edtComplemento, "") << "which numbers the code covers";
     EXPECT_EQ(cliente.Tela.edtBairro, "CAMBUI");
     EXPECT_EQ(cliente.Tela.edtCidade, "CAMPINAS");
     EXPECT_EQ(cliente.Tela.edtCodMunicipio, "3509502");
@@ -159,6 +159,19 @@ TEST_F(ClienteTest, TheLastAddressOfThePostalCodeFillsTheForm) {
     cliente.CEP1BuscaEfetuada({{"", "Rua\x1b Dois", "", "Cen\x07tro", "Campinas", "", "SP"}});
     EXPECT_EQ(cliente.Tela.edtEndereco, "RUA DOIS");
     EXPECT_EQ(cliente.Tela.edtBairro, "CENTRO");
+    // A street's range of numbers is no complement of the customer's address; a building is.
+    const std::pair<const char*, const char*> complementos[] = {
+        {"até 1099 - lado ímpar", ""},
+        {"de 1100 ao fim", ""},
+        {"de 2 a 98 - lado par", ""},
+        {"1001/1999", ""},
+        {"Bloco B", "BLOCO B"},
+        {"Loja 2", "LOJA 2"},
+        {"Edifício Delta", "EDIFICIO DELTA"}};
+    for (const auto& [servico, esperado] : complementos) {
+        cliente.CEP1BuscaEfetuada({{"", "Rua Um", servico, "Centro", "Campinas", "", "SP"}});
+        EXPECT_EQ(cliente.Tela.edtComplemento, esperado) << servico;
+    }
 }
 
 TEST_F(ClienteTest, ProfitOfTheItemsAndOfTheSale) {
