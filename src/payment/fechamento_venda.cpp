@@ -143,7 +143,7 @@ void FechamentoVenda::FechaCupom(bool marcadaNaFinalizacao) {
     estado.CupomAberto = false;
     caixa_.Pronto();
     tela.lblMensagem = "RECEBIMENTO DO PAGAMENTO";
-    caixa_.Itens.Fechar();
+    caixa_.Itens.Fechar(tela);
     estado.DescontoVenda = "0";
     tela.lblMensagem = caixa_.MensagemDeEstado("CAIXA LIVRE");
     tela.lblTotal = tela.lblSubTotal = "0,00";
@@ -175,6 +175,6 @@ void FechamentoVenda::imprimeELibera() {
     tela.lblProd = " ";
     estado.NumPedAtual = "0";
     tela.lblMensagem = caixa_.MensagemDeEstado("CAIXA LIVRE");
-    caixa_.Itens.Fechar();
+    caixa_.Itens.Fechar(tela);
     caixa_.VoltaSeServidorDeVolta();
 }

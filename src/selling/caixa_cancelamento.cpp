@@ -170,7 +170,7 @@ void Caixa::limpaVendaCancelada() {
     Estado.ContadorItens = 0;
     Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";
     Tela.lblProd = " ";
-    Itens.Fechar();
+    Itens.Fechar(Tela);
     Desabilita();
     Pronto();
     dialogos_.Mensagem("Atenção", "Venda cancelada com sucesso", Icone::Informacao);

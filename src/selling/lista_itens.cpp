@@ -41,10 +41,12 @@ void ListaItens::Soma(TelaVenda& tela) {
     qryItensPedidoAfterOpen(tela);
 }
 
-void ListaItens::Fechar() {
+void ListaItens::Fechar(TelaVenda& tela) {
     query_.Close();
     itens_.clear();
     indice_.clear();
+    quantidade_ = 0;
+    tela.lblQtItens = TelaVenda{}.lblQtItens;
 }
 
 void ListaItens::Carrega(std::vector<std::vector<QVariant>> linhas, TelaVenda& tela) {

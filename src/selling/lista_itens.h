@@ -48,7 +48,8 @@ public:
     // The list from rows at hand instead of the database (selling through an outage), in the
     // columns of the sale's query: coditem, numped, descricao, und, qt, punit, vlliq, codprod.
     void Carrega(std::vector<std::vector<QVariant>> linhas, TelaVenda& tela);
-    void Fechar();
+    // The sale ended: the list empties and the screen shows no item count.
+    void Fechar(TelaVenda& tela);
     bool Aberta() const { return query_.Active(); }
 
     const std::vector<Item>& Itens() const { return itens_; }

@@ -270,7 +270,9 @@ void TfrmPdvLumiraP::Espelha() {
     lblTotal->setText(t.lblTotal);
     lblDesconto->setText(t.lblDesconto);
     lblQtItens->setText(t.lblQtItens);
-    lblCOO->setText(t.lblCOO);
+    // The last sale's number stays with the register (a reprint reads it); a free register
+    // shows none.
+    lblCOO->setText(caixa_.Estado.CupomAberto ? t.lblCOO : QString());
     lblMensagem->setText(t.lblMensagem);
     // Selling through an outage is never mistaken for selling online.
     lblMensagem->setStyleSheet(caixa_.EmContingencia()

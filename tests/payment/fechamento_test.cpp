@@ -160,8 +160,9 @@ TEST_F(FechamentoTest, CashSaleWithChangeWritesOneReceivableAndFreesTheRegister)
     vende("2", "2,5");  // 83,325 -> 83,33
     recebimento.digita = {{C::Dinheiro, "100"}};
     dialogos.RespondeSim();
+    const QString numped = caixa.Estado.NumPedAtual;
     encerra();
-    const QString numped = caixa.Tela.lblCOO;
+    EXPECT_EQ(caixa.Tela.lblQtItens, "Total de Itens: ");  // the free register counts nothing
     EXPECT_EQ(contas(), "1/1/83.33/" + dia() + "/1");
     EXPECT_EQ(formas(), "1/1/83.33/" + dia());
     EXPECT_EQ(v("select concat_ws('|', acertado, lote, codusur, nomeusur, moedaorig, CodVendedor, "

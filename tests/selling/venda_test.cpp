@@ -286,6 +286,7 @@ TEST_F(VendaTest, CancellingTheSale) {
     EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=1001"), "50/50");
     EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=1"), "100/100");
     EXPECT_EQ(caixa.Tela.lblCOO, numero.rightJustified(10, u'0'));
+    EXPECT_EQ(caixa.Tela.lblQtItens, "Total de Itens: ");
     EXPECT_FALSE(caixa.Estado.CupomAberto);
     EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
     EXPECT_EQ(caixa.Tela.lblProd, " ");

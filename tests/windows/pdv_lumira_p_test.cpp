@@ -419,6 +419,8 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
     EXPECT_EQ(dialogos.Exibidos().last().texto, "Encerrar recebimento?");
     EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
     EXPECT_EQ(janela.lblTotal->text(), "0,00");
+    EXPECT_EQ(janela.lblQtItens->text(), "Total de Itens: ");  // nothing of the last sale
+    EXPECT_EQ(janela.lblCOO->text(), "");
     EXPECT_EQ(banco.Valor("select group_concat(concat(moeda, ':', vlliq) order by codconta) from "
                           "contasreceber"),
               "1:6.97,2:6.67,2:6.67,2:6.66");
