@@ -10,6 +10,7 @@
 #include "posprinter/comum/pos_printer_tipos.h"
 #include "posprinter/portas/pos_device.h"
 #include "windows/dialogos_qt.h"
+#include "windows/foco_de_volta.h"
 #include "windows/login.h"
 #include "windows/pdv_lumira_p.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName("pdv-lumira");
+    FocoDeVolta::Instala(aplicacao);
     RegistroLog::Instala(RegistroLog::CaminhoPadrao());
     DialogosQt dialogos;
 

@@ -2,9 +2,11 @@
 #include <QApplication>
 
 // Every test binary runs inside a QApplication on the offscreen platform, so that windows can be
-// created and keys pressed without a display.
+// created and keys pressed without a display; the tests of what an X server does choose theirs.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication aplicacao(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
