@@ -5,6 +5,9 @@
 #include "data/query.h"
 #include "data/verificador_local.h"
 
+#include <optional>
+#include <stdexcept>
+
 AtualizacaoRetrato::AtualizacaoRetrato(const Conexao& principal, QString caminho, qint64 codfilial)
     : retrato_(std::move(caminho)), codfilial_(codfilial), modelo_(std::make_unique<Conexao>()) {
     modelo_->CopiaParametros(principal);
@@ -39,8 +42,19 @@ void AtualizacaoRetrato::executa() {
             conexao_->CopiaParametros(*modelo_);
             conexao_->Connect();
         }
+        // The operators first and whatever the copy's fate: a block made online must reach the
+        // logins without the server even when a table of the copy cannot be read.
+        std::optional<QString> falhaOperadores;
+        try {
+            reconciliaOperadores();
+        } catch (const std::exception& e) {
+            falhaOperadores = QString::fromUtf8(e.what());
+        }
         const RetratoLocal::Resumo resumo = retrato_.Atualiza(*conexao_, codfilial_);
-        reconciliaOperadores();
+        if (falhaOperadores) {
+            throw std::runtime_error("operadores sem servidor não conferidos: " +
+                                     falhaOperadores->toStdString());
+        }
         conta([this, resumo] {
             if (AoTerminar) {
                 AoTerminar(resumo);

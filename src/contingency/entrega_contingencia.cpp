@@ -45,14 +45,20 @@ QString momento(const QDateTime& quando) {
     return quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-// What the journal holds of a sale, in the order it was done.
+// What the journal holds of a sale, in the order it was done: each command with when and by whom
+// it was done, so that a sale continued again from a restored backup with the same items is
+// never taken for the one delivered before it. (Keys written before the times were part of it
+// hold another fingerprint: they are conflicts for a person to look at, never deliveries.)
 QString digitalDe(const QList<DiarioLocal::Comando>& comandos) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const DiarioLocal::Comando& c : comandos) {
-        hash.addData(c.tipo.toUtf8());
-        hash.addData(QByteArrayView("\n"));
-        hash.addData(QJsonDocument(c.dados).toJson(QJsonDocument::Compact));
-        hash.addData(QByteArrayView("\n"));
+        for (const QString& parte :
+             {c.tipo, QString::fromUtf8(QJsonDocument(c.dados).toJson(QJsonDocument::Compact)),
+              c.feitoEm.toUTC().toString(Qt::ISODateWithMs), c.autor.codusur, c.autor.login,
+              c.autor.codcaixa}) {
+            hash.addData(parte.toUtf8());
+            hash.addData(QByteArrayView("\n"));
+        }
     }
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -180,9 +186,12 @@ std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Ve
         }
         const QString outra = feita.FieldByName("digital").AsString();
         const qint64 numped = feita.FieldByName("numped").AsInteger();
-        if (!outra.isEmpty() && outra != digital) {
+        // A key without a fingerprint (the earliest layout) names a sale by its local number
+        // alone: only the sale it delivered, looked at, can say it was this one.
+        const bool estaVenda = outra.isEmpty() ? entregueNoPedido(venda, numped) : outra == digital;
+        if (!estaVenda) {
             throw Recusada{QStringLiteral("conflito: o pedido %1 já foi entregue com este número "
-                                          "provisório e outros itens (diário restaurado ou "
+                                          "provisório e não é esta venda (diário restaurado ou "
                                           "copiado?); confira antes de enviar")
                                .arg(numped)};
         }
@@ -228,18 +237,10 @@ bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QSt
     return false;
 }
 
-// Whether the end the journal gives a sale begun online is the one the database already has:
-// cancelled there and cancelled here, or final there with the very items the till charged.
-bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
-                                            Caixa::SituacaoVenda situacao) {
-    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
-    const QString fim = comandos.isEmpty() ? QString() : comandos.last().tipo;
-    if (situacao == Caixa::SituacaoVenda::Inexistente) {
-        return fim == QLatin1String("cancela_venda");
-    }
-    if (fim != QLatin1String("fecha")) {
-        return false;
-    }
+// Whether the database's rows of `numped` hold the items the till's list ended with: the same
+// products in the same quantities.
+bool EntregaContingencia::itensConferem(const QList<DiarioLocal::Comando>& comandos,
+                                        qint64 numped) {
     std::map<qint64, std::pair<qint64, double>> lista;  // the till's list: item -> product, qt
     auto quantidade = [](const QJsonValue& qt) {
         return qt.toString().replace(',', '.').toDouble();
@@ -271,6 +272,42 @@ bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qin
                         Dinheiro::DeDouble(itens.FieldByName("qt").AsFloat()).Unidades()});
     }
     return cobrado == gravado;
+}
+
+// Whether the end the journal gives a sale begun online is the one the database already has:
+// cancelled there and cancelled here, or final there with the very items the till charged.
+bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
+                                            Caixa::SituacaoVenda situacao) {
+    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
+    const QString fim = comandos.isEmpty() ? QString() : comandos.last().tipo;
+    if (situacao == Caixa::SituacaoVenda::Inexistente) {
+        return fim == QLatin1String("cancela_venda");
+    }
+    return fim == QLatin1String("fecha") && itensConferem(comandos, numped);
+}
+
+// A delivery key of the earliest layout names the sale `numped`: it was this journal's sale only
+// when that sale ended as this one did, on the day this one was opened (or is the very sale this
+// one went on with), with its items.
+bool EntregaContingencia::entregueNoPedido(const DiarioLocal::Venda& venda, qint64 numped) {
+    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
+    if (comandos.isEmpty()) {
+        return false;
+    }
+    Query pedido(conexao_);
+    pedido.SQL = QStringList{"select Estatistica, dtpedido from pedido where numped=:numped"};
+    pedido.ParamByName("numped", numped);
+    pedido.Open();
+    const QString fim = comandos.last().tipo;
+    if (pedido.IsEmpty()) {
+        return fim == QLatin1String("cancela_venda");
+    }
+    const DiarioLocal::Comando& abertura = comandos.first();
+    const bool mesmaVenda =
+        abertura.dados["numped"].toInteger() == numped ||
+        pedido.FieldByName("dtpedido").AsVariant().toDate() == abertura.feitoEm.date();
+    return fim == QLatin1String("fecha") && pedido.FieldByName("Estatistica").AsString() == "S" &&
+           mesmaVenda && itensConferem(comandos, numped);
 }
 
 // The sale's commands again, on the shop database, inside the delivery's transaction.

@@ -42,6 +42,8 @@ private:
     qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
     bool jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
                            Caixa::SituacaoVenda situacao);
+    bool entregueNoPedido(const DiarioLocal::Venda& venda, qint64 numped);
+    bool itensConferem(const QList<DiarioLocal::Comando>& comandos, qint64 numped);
 
     Conexao& conexao_;
     DiarioLocal& diario_;

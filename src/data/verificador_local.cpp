@@ -47,7 +47,10 @@ VerificadorLocal::VerificadorLocal(const QString& caminho) {
         QStringLiteral("create table if not exists operador (banco text not null, login text "
                        "not null, hash text not null, marca text not null, codusur text, "
                        "codcaixa text, online_em text not null, primary key (banco, login))"));
-    arquivo_->Consulta(QStringLiteral("create table if not exists falhas (n integer not null)"));
+    arquivo_->Consulta(
+        QStringLiteral("create table if not exists falhas_por_login (login text "
+                       "not null primary key, n integer not null)"));
+    arquivo_->Consulta(QStringLiteral("create table if not exists relogio (visto text not null)"));
 }
 
 VerificadorLocal::~VerificadorLocal() = default;
@@ -64,16 +67,34 @@ void VerificadorLocal::Registra(const QString& banco, const Operador& operador,
                        "codcaixa, online_em) values (?, ?, ?, ?, ?, ?, ?)"),
         {banco, operador.login.toUpper(), hashLento(senha.toUtf8()), hashLento(senhaGuardada),
          operador.codusur, operador.codcaixa, operador.onlineEm.toString(Qt::ISODate)});
+    viu(operador.onlineEm);
+}
+
+void VerificadorLocal::viu(const QDateTime& momento) {
+    if (!momento.isValid() || MaisRecenteVisto() >= momento) {
+        return;
+    }
+    arquivo_->Consulta(QStringLiteral("delete from relogio"));
+    arquivo_->Consulta(QStringLiteral("insert into relogio (visto) values (?)"),
+                       {momento.toUTC().toString(Qt::ISODate)});
+}
+
+QDateTime VerificadorLocal::MaisRecenteVisto() const {
+    QSqlQuery q = arquivo_->Consulta(QStringLiteral("select visto from relogio"));
+    return q.next() ? QDateTime::fromString(q.value(0).toString(), Qt::ISODate) : QDateTime();
 }
 
 VerificadorLocal::Resultado VerificadorLocal::Verifica(const QString& banco, const QString& login,
                                                        const QString& senha, const QDateTime& agora,
-                                                       int dias, Operador& operador) const {
+                                                       int dias, Operador& operador) {
     QSqlQuery q =
         arquivo_->Consulta(QStringLiteral("select hash, codusur, codcaixa, online_em from operador "
                                           "where banco = ? and login = ?"),
                            {banco, login.toUpper()});
     if (!q.next()) {
+        // As slow as a known login: the time taken does not tell which logins exist.
+        static const QString semOperador = hashLento(QByteArrayLiteral("sem operador"));
+        confere(semOperador, senha.toUtf8());
         return Resultado::Desconhecido;
     }
     operador = {login, q.value(1).toString(), q.value(2).toString(),
@@ -84,10 +105,20 @@ VerificadorLocal::Resultado VerificadorLocal::Verifica(const QString& banco, con
     if (!confere(hash, senha.toUtf8())) {
         return Resultado::SenhaErrada;
     }
+    const QDateTime limite = agora.addSecs(kToleranciaRelogioSegundos);
+    if (limite < operador.onlineEm || limite < MaisRecenteVisto()) {
+        return Resultado::RelogioAtrasado;
+    }
     if (!operador.onlineEm.isValid() || operador.onlineEm.addDays(dias) < agora) {
         return Resultado::Antigo;
     }
+    viu(agora);
     return Resultado::Aceito;
+}
+
+void VerificadorLocal::Esquece(const QString& banco, const QString& login) {
+    arquivo_->Consulta(QStringLiteral("delete from operador where banco = ? and login = ?"),
+                       {banco, login.toUpper()});
 }
 
 void VerificadorLocal::Reconcilia(const QString& banco,
@@ -122,17 +153,19 @@ bool VerificadorLocal::Conhece(const QString& banco, const QString& login) const
     return q.next();
 }
 
-int VerificadorLocal::FalhasSeguidas() const {
-    QSqlQuery q = arquivo_->Consulta(QStringLiteral("select n from falhas"));
+int VerificadorLocal::FalhasSeguidas(const QString& login) const {
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select n from falhas_por_login where login = ?"), {login.toUpper()});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void VerificadorLocal::ContaFalha() {
-    const int n = FalhasSeguidas() + 1;
-    arquivo_->Consulta(QStringLiteral("delete from falhas"));
-    arquivo_->Consulta(QStringLiteral("insert into falhas (n) values (?)"), {n});
+void VerificadorLocal::ContaFalha(const QString& login) {
+    arquivo_->Consulta(QStringLiteral("insert into falhas_por_login (login, n) values (?, 1) "
+                                      "on conflict (login) do update set n = n + 1"),
+                       {login.toUpper()});
 }
 
-void VerificadorLocal::ZeraFalhas() {
-    arquivo_->Consulta(QStringLiteral("delete from falhas"));
+void VerificadorLocal::ZeraFalhas(const QString& login) {
+    arquivo_->Consulta(QStringLiteral("delete from falhas_por_login where login = ?"),
+                       {login.toUpper()});
 }

@@ -45,19 +45,30 @@ public:
     void Registra(const QString& banco, const Operador& operador, const QString& senha,
                   const QByteArray& senhaGuardada);
     // While the server does not answer: the operator whose password this is, when they logged
-    // in online on this register within `dias` days of `agora`.
-    enum class Resultado { Aceito, SenhaErrada, Desconhecido, Antigo };
+    // in online on this register within `dias` days of `agora`. An unknown login costs the same
+    // slow hash as a known one. A clock set back (before the operator's last online login, or
+    // before the latest time this file has seen) is RelogioAtrasado: no age can be trusted.
+    enum class Resultado { Aceito, SenhaErrada, Desconhecido, Antigo, RelogioAtrasado };
     Resultado Verifica(const QString& banco, const QString& login, const QString& senha,
-                       const QDateTime& agora, int dias, Operador& operador) const;
+                       const QDateTime& agora, int dias, Operador& operador);
     // Drops the operators that the shop database `banco` no longer has as they were.
     void Reconcilia(const QString& banco, const QHash<QString, NoServidor>& operadores);
+    // The shop database refused this login (a wrong or changed password, a blocked operator):
+    // no login without the server until the next online one.
+    void Esquece(const QString& banco, const QString& login);
     bool Conhece(const QString& banco, const QString& login) const;
+    // The latest time of this register's clock the file has seen (null when none).
+    QDateTime MaisRecenteVisto() const;
+    // How far a clock may be behind the times seen before it counts as set back.
+    static constexpr int kToleranciaRelogioSegundos = 10 * 60;
 
-    // Wrong passwords in a row, kept across restarts (the wait before the next attempt grows).
-    int FalhasSeguidas() const;
-    void ContaFalha();
-    void ZeraFalhas();
+    // Wrong passwords in a row for a login name, kept across restarts (the wait before its next
+    // attempt grows); one name's failures do not make another's wait.
+    int FalhasSeguidas(const QString& login) const;
+    void ContaFalha(const QString& login);
+    void ZeraFalhas(const QString& login);
 
 private:
+    void viu(const QDateTime& momento);
     std::unique_ptr<ArquivoSqlite> arquivo_;
 };

@@ -16,6 +16,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -58,6 +59,18 @@ BancoPix::BancoPix(Configuracao configuracao)
     : configuracao_(std::move(configuracao)),
       rede_(std::make_unique<QNetworkAccessManager>()),
       ssl_(std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration())) {
+    // Over plain HTTP the shop's secret travels in clear and anyone on the way can answer
+    // "CONCLUIDA".
+    for (const auto& [nome, url] : {std::pair{"UrlApi", configuracao_.urlApi},
+                                    std::pair{"UrlToken", configuracao_.urlToken}}) {
+        const QUrl endereco(url);
+        if (endereco.scheme() != QLatin1String("https") || endereco.host().isEmpty()) {
+            throw Erro(QStringLiteral("O endereço do banco PIX em %1 (\"%2\") não é https://: "
+                                      "o PIX do banco fica desligado.")
+                           .arg(QLatin1String(nome), url)
+                           .toStdString());
+        }
+    }
     ssl_->setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!configuracao_.certificado.isEmpty()) {
         const QList<QSslCertificate> certificados =
@@ -82,6 +95,14 @@ BancoPix::BancoPix(Configuracao configuracao)
 }
 
 BancoPix::~BancoPix() = default;
+
+bool BancoPix::E2eIdValido(const QString& e2eid) {
+    // "E", the paying institution's 8-digit ISPB, when (yyyyMMddHHmm), 11 letters or digits.
+    static const QRegularExpression forma(QStringLiteral("^E[0-9]{8}([0-9]{12})[A-Za-z0-9]{11}$"));
+    const QRegularExpressionMatch m = forma.match(e2eid);
+    return m.hasMatch() &&
+           QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMddHHmm")).isValid();
+}
 
 QString BancoPix::NovoTxid() {
     static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -226,6 +247,11 @@ BancoPix::Cobranca BancoPix::Consulta(const QString& txid, qint64 centavos) {
                         .toStdString());
             }
             cobranca.e2eid = pago["endToEndId"].toString();
+            if (!E2eIdValido(cobranca.e2eid)) {
+                throw Erro(
+                    "O banco informou um pagamento sem identificação válida "
+                    "(endToEndId): não foi aceito.");
+            }
             cobranca.pagoEm = QDateTime::fromString(pago["horario"].toString(), Qt::ISODate);
         }
     }

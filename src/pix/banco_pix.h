@@ -53,6 +53,8 @@ public:
 
     // A transaction id for a dynamic charge: 26 to 35 letters and digits, never repeated.
     static QString NovoTxid();
+    // The form of a payment's endToEndId as the PIX rules give it (32 characters).
+    static bool E2eIdValido(const QString& e2eid);
 
     // Creates the charge; its code is checked (CRC, amount, key) before it is returned.
     Cobranca Cria(const QString& txid, qint64 centavos, const QString& chave, int segundosValidade);

@@ -39,6 +39,7 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
     Dialogos& dialogos = caixa_.dialogos();
     try {
         if (!procura(nome, senha, true) && !procura(nome, senha, false)) {
+            esqueceVerificador(nome);  // maybe a password changed online: the old one is done
             dialogos.Mensagem("Informação", "Senha ou login errado.", Icone::Aviso);
             return Resultado::Recusado;
         }
@@ -55,6 +56,7 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
         caixa_.qryParametros.Open();
 
         if (QueryLogin.FieldByName("status").AsString() == "N") {
+            esqueceVerificador(nome);
             dialogos.Mensagem("Login não autorizado",
                               "Você está cadastrado no sistema, mas, não \r"
                               "possui autorização para usá-lo neste momento. \r\r"
@@ -77,6 +79,19 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
     }
 }
 
+// An operator the shop database has just refused logs in without it no more.
+void LoginOperador::esqueceVerificador(const QString& nome) {
+    if (!Verificador) {
+        return;
+    }
+    try {
+        Verificador->Esquece(caixa_.conexao().Database, nome);
+    } catch (const std::exception& e) {
+        qWarning("Verificador local do operador %s não apagado: %s",
+                 qUtf8Printable(SemControles(nome)), e.what());
+    }
+}
+
 // What the next login without the server checks. A verifier that cannot be written never keeps
 // the operator from selling: it is logged.
 void LoginOperador::guardaVerificador(const QString& nome, const QString& senha) {
@@ -89,7 +104,7 @@ void LoginOperador::guardaVerificador(const QString& nome, const QString& senha)
             caixa_.conexao().Database,
             {nome, caixa_.Sessao.CodUsuario, caixa_.Sessao.CodCaixa, QDateTime::currentDateTime()},
             senha, guardada.toByteArray());
-        Verificador->ZeraFalhas();
+        Verificador->ZeraFalhas(nome);
     } catch (const std::exception& e) {
         qWarning("Verificador local do operador %s não gravado: %s", qUtf8Printable(nome),
                  e.what());
@@ -100,7 +115,7 @@ LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
                                                          const QString& senha) {
     Dialogos& dialogos = caixa_.dialogos();
     try {
-        if (const int espera = EsperaAntesDaTentativa(Verificador->FalhasSeguidas());
+        if (const int espera = EsperaAntesDaTentativa(Verificador->FalhasSeguidas(nome));
             espera > 0 && Espera) {
             Espera(espera);
         }
@@ -108,17 +123,28 @@ LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
         const auto resultado =
             Verificador->Verifica(caixa_.conexao().Database, nome, senha,
                                   QDateTime::currentDateTime(), DiasSemServidor, operador);
+        // An unknown login and a wrong password look alike: nobody learns which logins exist.
         if (resultado == VerificadorLocal::Resultado::Desconhecido ||
             resultado == VerificadorLocal::Resultado::SenhaErrada) {
-            Verificador->ContaFalha();
+            Verificador->ContaFalha(nome);
             qWarning("Login sem servidor recusado: login \"%s\", %d falha(s) seguida(s)",
-                     qUtf8Printable(SemControles(nome)), Verificador->FalhasSeguidas());
-            dialogos.Mensagem(
-                "Informação",
-                resultado == VerificadorLocal::Resultado::SenhaErrada
-                    ? QStringLiteral("Senha ou login errado.")
-                    : QString::fromUtf8(kSemServidorDesconhecido).arg(DiasSemServidor),
-                Icone::Aviso);
+                     qUtf8Printable(SemControles(nome)), Verificador->FalhasSeguidas(nome));
+            dialogos.Mensagem("Informação",
+                              QString::fromUtf8(kSemServidorErrado).arg(DiasSemServidor),
+                              Icone::Aviso);
+            return Resultado::Recusado;
+        }
+        if (resultado == VerificadorLocal::Resultado::RelogioAtrasado) {
+            const QDateTime visto = std::max(operador.onlineEm, Verificador->MaisRecenteVisto());
+            const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+            qWarning("Login sem servidor recusado: relógio em %s, antes de %s já visto",
+                     qUtf8Printable(QDateTime::currentDateTime().toString(formato)),
+                     qUtf8Printable(visto.toLocalTime().toString(formato)));
+            dialogos.Mensagem("Informação",
+                              QString::fromUtf8(kRelogioAtrasado)
+                                  .arg(QDateTime::currentDateTime().toString(formato),
+                                       visto.toLocalTime().toString(formato)),
+                              Icone::Aviso);
             return Resultado::Recusado;
         }
         if (resultado == VerificadorLocal::Resultado::Antigo) {
@@ -130,7 +156,7 @@ LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
                               Icone::Aviso);
             return Resultado::Recusado;
         }
-        Verificador->ZeraFalhas();
+        Verificador->ZeraFalhas(nome);
         SessaoOperador& sessao = caixa_.Sessao;
         sessao.NomeLogin = nome;
         sessao.CodUsuario = operador.codusur;

@@ -33,6 +33,12 @@ public:
     static constexpr const char* kSemServidorDesconhecido =
         "Sem conexão com o servidor de dados. Sem o servidor, só entra quem entrou neste caixa "
         "com o servidor nos últimos %1 dias.";
+    static constexpr const char* kSemServidorErrado =
+        "Senha ou login errado. Sem o servidor de dados, só entra quem entrou neste caixa com o "
+        "servidor nos últimos %1 dias.";
+    static constexpr const char* kRelogioAtrasado =
+        "O relógio deste computador marca %1, antes de %2, quando este caixa já funcionou: acerte "
+        "a data e a hora para entrar sem o servidor de dados.";
 
     // Sets the workstation's clock to the server's date and time, unless the server is
     // "localhost" exactly. A failed query leaves the clock alone, silently.
@@ -46,6 +52,7 @@ private:
     bool procura(const QString& nome, const QString& senha, bool cifrada);
     Resultado tentaSemServidor(const QString& nome, const QString& senha);
     void guardaVerificador(const QString& nome, const QString& senha);
+    void esqueceVerificador(const QString& nome);
 
     Caixa& caixa_;
     QString chaveAES_;

@@ -1,4 +1,5 @@
 #include "contingency/atualizacao_retrato.h"
+#include "data/verificador_local.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,28 @@ TEST(AtualizacaoRetrato, RefreshesApartAndTellsTheWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !falhas.isEmpty(); }, 10000));
     EXPECT_TRUE(falhas.first().contains("codbarras")) << falhas.first().toStdString();
     EXPECT_EQ(RetratoLocal(atualizacao.Caminho()).Le().produtos, 2);
+}
+
+// An operator blocked online loses the login without the server at the next refresh, even when
+// the copy itself cannot be refreshed.
+TEST(AtualizacaoRetrato, AFailedCopyStillReconcilesTheOperators) {
+    BancoTeste banco;
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, senha, status) values (1, 'ANA', 'ana1', 'S');\n"
+        "drop table codbarras;\n");
+    QTemporaryDir pasta;
+    const QString verificador = pasta.filePath("operadores.sqlite");
+    VerificadorLocal(verificador)
+        .Registra(banco.conexao().Database, {"ANA", "1", "1", QDateTime::currentDateTime()}, "ana1",
+                  "ana1");
+    banco.ExecutaScript("update cadusuario set status='N' where codusur=1;\n");
+    AtualizacaoRetrato atualizacao(banco.conexao(), pasta.filePath("retrato.sqlite"), 1);
+    atualizacao.CaminhoVerificador = verificador;
+    bool falhou = false;
+    atualizacao.AoFalhar = [&](const QString&) { falhou = true; };
+    atualizacao.Inicia(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return falhou; }, 10000));
+    EXPECT_FALSE(VerificadorLocal(verificador).Conhece(banco.conexao().Database, "ANA"));
 }
 
 }  // namespace

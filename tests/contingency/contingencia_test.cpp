@@ -573,14 +573,17 @@ TEST_F(ContingenciaTest, ItemsRungAtDeliveryAreNumberedAsOnline) {
 namespace {
 
 // A journal restored from a backup numbers its new sales again: a new sale under a number already
-// delivered is delivered as the new sale it is; a sale continued differently from a backup taken
-// while it was open is a conflict, said and never counted as delivered.
+// delivered is delivered as the new sale it is; a sale continued from a backup taken while it was
+// open, differently or exactly as before (the next customer's same items and cash), is a
+// conflict, said and never counted as delivered.
 TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
     const QString copiaVazia = pasta.filePath("copia-vazia.sqlite");
     const QString copiaNaVenda = pasta.filePath("copia-na-venda.sqlite");
+    const QString outraCopiaNaVenda = pasta.filePath("outra-copia-na-venda.sqlite");
     servidor.Para();
     caixa.vende("1");
     diarioExecuta("vacuum into '" + copiaNaVenda + "'");  // C3-1 open with one item
+    diarioExecuta("vacuum into '" + outraCopiaNaVenda + "'");
     caixa.vende("3");
     caixa.fecha();
     DiarioLocal(pasta.filePath("vazia.sqlite"));
@@ -621,6 +624,42 @@ TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
         << conflito.recusas.first().toStdString();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "2");
     EXPECT_EQ(DiarioLocal(copiaNaVenda).Pendentes().size(), 1);
+
+    const EntregaContingencia::Resultado igual = vendeNaCopia(outraCopiaNaVenda, "3");
+    EXPECT_EQ(igual.entregues, 0);
+    ASSERT_EQ(igual.recusas.size(), 1);
+    EXPECT_TRUE(igual.recusas.first().startsWith("C3-1: conflito: o pedido "))
+        << igual.recusas.first().toStdString();
+    EXPECT_EQ(DiarioLocal(outraCopiaNaVenda).Pendentes().size(), 1) << "the money waits, seen";
+}
+
+// A delivery key of the earliest layout (no opening time, no fingerprint) names a local number
+// alone: a sale is delivered under it only when the sale it names is this one.
+TEST_F(ContingenciaTest, AKeyOfTheEarliestLayoutIsCheckedAgainstTheSalesRows) {
+    servidor.Para();
+    caixa.vende("1");
+    caixa.fecha();
+    servidor.Inicia();
+    banco.conexao().ReconectaSePerdida();
+    const QString chave = DiarioLocal(caminhoDiario).Chave();
+    banco.ExecutaScript(
+        "insert into entregacontingencia (diario, venda_local, numped, entregue_em) values ('" +
+        chave + "', 1, 999, now());\n");
+    EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 0);
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: conflito: o pedido 999"))
+        << r.recusas.first().toStdString();
+
+    // The key of this very sale, delivered by a version that wrote no fingerprint.
+    banco.ExecutaScript("delete from entregacontingencia;\n");
+    ASSERT_EQ(entrega().entregues, 1);
+    banco.ExecutaScript(
+        "update entregacontingencia set aberta_em=null, digital=null, provisorio=null;\n");
+    diarioExecuta("update venda set situacao='encerrada', numped=null");
+    r = entrega();
+    EXPECT_EQ(r.entregues, 1) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(banco.Valor("select count(*) from pedido"), "1") << "delivered once";
 }
 
 // A journal that finds itself on another machine than the one it was made on delivers nothing

@@ -135,6 +135,39 @@ TEST_F(BancoPixTest, AnswersThatAreNotTheChargeAreRefused) {
     }
 }
 
+// Only HTTPS: over HTTP the shop's secret travels in clear and anyone can answer "paid".
+TEST_F(BancoPixTest, OnlyAnHttpsBankIsTaken) {
+    for (const auto& [api, token] :
+         {std::pair<QString, QString>{"http://banco.example/api/v2", banco->Url() + "/oauth"},
+          {banco->Url() + "/api/v2", "http://banco.example/oauth/token"},
+          {"banco.example/api", banco->Url() + "/oauth"},
+          {"https:///api", banco->Url() + "/oauth"}}) {
+        BancoPix::Configuracao c = configuracao();
+        c.urlApi = api;
+        c.urlToken = token;
+        try {
+            BancoPix pix(c);
+            ADD_FAILURE() << api.toStdString() << " " << token.toStdString();
+        } catch (const BancoPix::Erro& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("não é https://")) << e.what();
+        }
+    }
+}
+
+TEST(BancoPixE2eId, TheFormOfThePaymentsId) {
+    const std::pair<const char*, bool> casos[] = {
+        {"E1234567820261213180000000000001", true},   {"E00000000202612131800abcdef12345", true},
+        {"E123456782026121318000000000001", false},    // 31 characters
+        {"E12345678202612131800000000000012", false},  // 33
+        {"D1234567820261213180000000000001", false},   // a refund's letter
+        {"E1234567820261313180000000000001", false},   // month 13
+        {"E12345678202612131800000000000-1", false},  {"", false},
+    };
+    for (const auto& [e2eid, valido] : casos) {
+        EXPECT_EQ(BancoPix::E2eIdValido(e2eid), valido) << e2eid;
+    }
+}
+
 TEST_F(BancoPixTest, ABankThatHangsOrRefusesTheShopsCertificateIsSaid) {
     trava = true;
     BancoPix pix(configuracao());

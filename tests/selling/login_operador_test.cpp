@@ -13,6 +13,9 @@
 namespace {
 
 const char* kErrado = "Senha ou login errado.";
+const char* kErradoSemServidor =
+    "Senha ou login errado. Sem o servidor de dados, só entra quem entrou neste caixa com o "
+    "servidor nos últimos 7 dias.";
 
 class LoginOperadorTest : public testing::Test {
 protected:
@@ -183,20 +186,27 @@ TEST_F(LoginSemServidorTest, AnOperatorWhoLoggedInOnlineSellsWithoutTheServer) {
     EXPECT_EQ(QFile::permissions(pasta.filePath("operadores.sqlite")) & 0x0077, 0);
 }
 
-TEST_F(LoginSemServidorTest, WrongPasswordsWaitUnknownOrOldOperatorsAreRefused) {
+// Each login name waits for its own wrong passwords; an unknown login gets the same message
+// and is counted the same (nobody learns which logins exist).
+TEST_F(LoginSemServidorTest, WrongPasswordsWaitPerLoginAndUnknownLoginsLookTheSame) {
     ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    ASSERT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
     semServidor();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(login.Tentar("CIFRADA", "errada"), LoginOperador::Resultado::Recusado);
     }
     EXPECT_EQ(esperas, (QList<int>{2000, 4000}));  // after three in a row, as the release
-    EXPECT_EQ(dialogos.Mensagens(), QStringList(5, kErrado));
-    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Recusado);
-    EXPECT_EQ(dialogos.Mensagens().last(),
-              "Sem conexão com o servidor de dados. Sem o servidor, só entra quem entrou neste "
-              "caixa com o servidor nos últimos 7 dias.");
+    EXPECT_EQ(dialogos.Mensagens(), QStringList(5, kErradoSemServidor));
+    esperas.clear();
+    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
+    EXPECT_TRUE(esperas.isEmpty()) << "another login does not wait for CIFRADA's failures";
+    EXPECT_EQ(verificador.FalhasSeguidas("CIFRADA"), 5);
+    EXPECT_EQ(login.Tentar("NINGUEM", "x"), LoginOperador::Resultado::Recusado);
+    EXPECT_EQ(dialogos.Mensagens().last(), kErradoSemServidor);
+    EXPECT_EQ(verificador.FalhasSeguidas("ninguem"), 1);
     EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
-    EXPECT_EQ(verificador.FalhasSeguidas(), 0);
+    EXPECT_EQ(esperas, QList<int>{8000});
+    EXPECT_EQ(verificador.FalhasSeguidas("CIFRADA"), 0);
 
     VerificadorLocal::Operador operador;
     const QDateTime daqui8Dias = QDateTime::currentDateTime().addDays(8);
@@ -206,6 +216,46 @@ TEST_F(LoginSemServidorTest, WrongPasswordsWaitUnknownOrOldOperatorsAreRefused) 
     login.DiasSemServidor = 0;  // never without the server: the outage is said
     EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Recusado);
     EXPECT_TRUE(dialogos.Mensagens().last().startsWith("Sem conexão com o servidor de dados ("))
+        << dialogos.Mensagens().last().toStdString();
+}
+
+// The shop database refusing an operator (a password changed there, a block) ends that
+// operator's logins without the server at once, not days later.
+TEST_F(LoginSemServidorTest, AnOperatorRefusedOnlineIsRefusedWithoutTheServer) {
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    ASSERT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
+    banco.ExecutaScript(
+        "update cadusuario set senha = AES_ENCRYPT('nova12', 4321) where login = 'CIFRADA';\n"
+        "update cadusuario set status = 'N' where login = 'PLANA';\n");
+    EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Recusado);
+    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Bloqueado);
+    semServidor();
+    EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Recusado);
+    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Recusado);
+    EXPECT_FALSE(caixa.EntrouSemServidor);
+}
+
+// A clock set back (a dead battery at a power-on during an outage) makes every verifier's age
+// meaningless: the login without the server is refused and the clock is named.
+TEST_F(LoginSemServidorTest, AClockSetBackIsSaidAndTrustsNoVerifier) {
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    const QString b = banco.conexao().Database;
+    const QDateTime agora = QDateTime::currentDateTime();
+    VerificadorLocal::Operador op;
+    using R = VerificadorLocal::Resultado;
+    EXPECT_EQ(verificador.Verifica(b, "CIFRADA", "abc123", agora.addSecs(-60), 7, op), R::Aceito);
+    EXPECT_EQ(verificador.Verifica(b, "CIFRADA", "abc123", agora.addDays(-1), 7, op),
+              R::RelogioAtrasado);
+    EXPECT_EQ(verificador.Verifica(b, "CIFRADA", "abc123", agora.addDays(3), 7, op), R::Aceito);
+    EXPECT_EQ(verificador.Verifica(b, "CIFRADA", "abc123", agora.addDays(1), 7, op),
+              R::RelogioAtrasado)
+        << "before the latest time this register has seen";
+    EXPECT_EQ(verificador.Verifica(b, "CIFRADA", "errada", agora.addDays(1), 7, op), R::SenhaErrada)
+        << "the password first";
+
+    semServidor();  // the register now runs three days behind what it has seen
+    EXPECT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Recusado);
+    EXPECT_TRUE(dialogos.Mensagens().last().startsWith("O relógio deste computador marca "))
         << dialogos.Mensagens().last().toStdString();
 }
 
