@@ -342,6 +342,7 @@ void Conexao::Adia(const QString& sqlComValores, const QString& rotulo) {
     if (!emTransacao_ || local_) {
         QSqlQuery consulta(banco_);
         Envia(consulta, sqlComValores, rotulo);
+        SemResultadoAMais(consulta, rotulo);
         return;
     }
     adiados_.push_back({sqlComValores, rotulo});
@@ -391,6 +392,27 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql, const QString& rotu
     }
 }
 
+void Conexao::SemResultadoAMais(QSqlQuery& consulta, const QString& rotulo) {
+    if (local_) {
+        return;
+    }
+    const bool outro = consulta.nextResult();
+    if (!outro && !consulta.lastError().isValid()) {
+        return;
+    }
+    if (!outro) {
+        const ErroBanco e = ErroBanco::De(consulta.lastError());
+        qWarning("Comando \"%s\" recusado pelo servidor %s: %s", qUtf8Printable(rotulo),
+                 qUtf8Printable(Server), qUtf8Printable(e.ParaLog()));
+        throw Falha(consulta.lastError());
+    }
+    qWarning("Comando \"%s\": o servidor %s respondeu com mais resultados do que comandos",
+             qUtf8Printable(rotulo), qUtf8Printable(Server));
+    throw ErroBanco(
+        QStringLiteral("O servidor de dados respondeu ao comando com mais resultados "
+                       "do que os pedidos: o comando foi recusado pelo caixa."));
+}
+
 void Conexao::IniciaTransacao() {
     if (local_) {
         if (!banco_.transaction()) {
@@ -420,6 +442,7 @@ void Conexao::ConfirmaTransacao() {
             if (ultimo.recebe) {
                 ultimo.recebe(consulta);
             }
+            SemResultadoAMais(consulta, ultimo.rotulo);
         }
         Envia(consulta, QStringLiteral("commit"), QStringLiteral("commit"));
     }

@@ -103,6 +103,10 @@ public:
     // statement of `sql`. Throws ErroBanco (Falha) with the first error; the statements after
     // it did not run.
     void Envia(QSqlQuery& consulta, const QString& sql, const QString& rotulo);
+    // Once the caller has read the last statement's result: a batch that answered with more
+    // results than it had statements (a statement hidden in a value), or whose extra result was
+    // an error, never passes unnoticed. Throws ErroBanco.
+    void SemResultadoAMais(QSqlQuery& consulta, const QString& rotulo);
     // The rows of reads kept for Query::OpenLembrado, by statement with its values.
     struct Lembranca {
         QStringList nomes;

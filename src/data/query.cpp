@@ -178,6 +178,7 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
                 consultas[i]->lembra();
             }
         }
+        conexao.SemResultadoAMais(resposta, primeira.rotulo());
     };
     LeDeNovoSeCortada(conexao, abre);
 }
@@ -215,6 +216,7 @@ void Query::abre() {
     limpaResultado();
     QSqlQuery& q = executa();
     leResposta(q);
+    conexao_.SemResultadoAMais(q, rotulo());
     q.finish();
 }
 
@@ -268,6 +270,7 @@ int Query::ExecSQL() {
     QSqlQuery& q = executa();
     ultimaChave_ = q.lastInsertId();
     const int afetadas = q.numRowsAffected();
+    conexao_.SemResultadoAMais(q, rotulo());
     q.finish();
     return afetadas;
 }

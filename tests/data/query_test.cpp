@@ -114,6 +114,35 @@ TEST_F(QueryTest, TypedTextTravelsAsParameters) {
     EXPECT_EQ(banco.Valor("select marca from cadmarcas"), perigosos[1]);
 }
 
+// A placeholder in a comment is no placeholder: a value with a line break cannot end the comment
+// and run as a statement, even with the server taking backslashes as plain characters. A
+// statement's extra results, errors included, are refused, and the connection goes on.
+TEST_F(QueryTest, CommentsHoldNoValuesAndExtraResultsAreRefused) {
+    banco.ExecutaScript("insert into cadmarcas (codmarca, marca) values (1, 'A');\n");
+    q.SQL << "set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')";
+    q.ExecSQL();
+    q.Close();
+    q.SQL = QStringList{"select count(*) n from cadmarcas -- conferida por :nota",
+                        "where marca = :marca"};
+    q.ParamByName("nota", "x\n; delete from cadmarcas; select '");
+    q.ParamByName("marca", "A");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    EXPECT_EQ(banco.Valor("select count(*) from cadmarcas"), "1");
+
+    for (const char* sql : {"select 1 n; select 2 n", "select 1 n; select * from nao_existe",
+                            "update cadmarcas set marca='B'; update cadmarcas set marca='C'"}) {
+        q.Close();
+        q.SQL = QStringList{sql};
+        EXPECT_THROW(QString(sql).startsWith("update") ? (void)q.ExecSQL() : q.Open(), ErroBanco)
+            << sql;
+    }
+    q.Close();
+    q.SQL = QStringList{"select marca from cadmarcas"};
+    q.Open();
+    EXPECT_EQ(q.FieldByName("marca").AsString(), "C") << "the connection goes on";
+}
+
 // Values travel written into the statement: each keeps the type a bound value has, and texts
 // come back byte for byte.
 TEST_F(QueryTest, ValuesKeepTheirTypesAndTextsTheirCharacters) {

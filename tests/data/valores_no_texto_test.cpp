@@ -20,6 +20,15 @@ TEST(EscreveValores, ReplacesPlaceholdersOutsideQuotedTexts) {
         {"set @x := 1, @y = :y", "set @x := 1, @y = <y>"},
         {"where a=:a:b", "where a=<a><b>"},
         {"ends with a colon:", "ends with a colon:"},
+        // Comments are copied as they stand, and a quote in one opens no text.
+        {"select 1 -- :a\nwhere b=:b", "select 1 -- :a\nwhere b=<b>"},
+        {"select 1 -- it's\nwhere b=:b", "select 1 -- it's\nwhere b=<b>"},
+        {"select 1 # it's :a\nwhere b=:b", "select 1 # it's :a\nwhere b=<b>"},
+        {"select /* it's :a */ :b", "select /* it's :a */ <b>"},
+        {"select 1 -- :a", "select 1 -- :a"},
+        {"select /* unclosed :a", "select /* unclosed :a"},
+        {"select 2--:a", "select 2--<a>"},  // no space after the dashes: minus minus a value
+        {"where x = '-- :a' and y=:b", "where x = '-- :a' and y=<b>"},
     };
     for (const auto& [sql, esperado] : casos) {
         EXPECT_EQ(escreve(sql), esperado) << sql;
