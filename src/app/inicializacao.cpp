@@ -7,10 +7,6 @@
 
 namespace {
 
-bool AcessoNegado(const ErroBanco& erro) {
-    return erro.Codigo() == 1045 || erro.Codigo() == 1698;
-}
-
 // Why the connection failed, in the technician's words: the server's error numbers for an
 // unreachable server, a refused login and a missing database.
 QString CausaDaFalha(const ErroBanco& erro, const Conexao& conexao) {
@@ -96,16 +92,20 @@ bool Inicializacao::Conectar(bool podeSeguirSemServidor) {
         return false;
     }
 
-    ErroBanco ultimo(QString{});  // the cause shown
+    ErroBanco ultimo(QString{});    // the cause shown
+    conexao_.OutrasSenhas.clear();  // the start-up tries them in its own order
+    // Every later connection (after an outage, the delivery's, the refresh's) tries both.
+    const QStringList senhas{credenciais_.SenhaA, credenciais_.SenhaB};
     for (const QString& senha : {credenciais_.SenhaA, credenciais_.SenhaA, credenciais_.SenhaB}) {
         conexao_.Password = senha;
         try {
             conexao_.Connect();
+            conexao_.OutrasSenhas = senhas;
             return true;
         } catch (const ErroBanco& e) {
             // A refusal other than of the password (a missing database, say) is the cause even
             // when the other password is then refused as well.
-            if (ultimo.Mensagem().isEmpty() || AcessoNegado(ultimo)) {
+            if (ultimo.Mensagem().isEmpty() || ultimo.AcessoNegado()) {
                 ultimo = e;
             }
             conexao_.Disconnect();  // try the next password
@@ -119,9 +119,10 @@ bool Inicializacao::Conectar(bool podeSeguirSemServidor) {
              qUtf8Printable(conexao_.Server), qUtf8Printable(ultimo.ParaLog()));
     if (podeSeguirSemServidor && ultimo.SemConexao()) {
         // The register opens: the login may be checked locally, and the first command after
-        // the server is back connects again (with the first password, the usual one).
+        // the server is back connects again (the first password first, the usual one).
         semServidor_ = true;
         conexao_.Password = credenciais_.SenhaA;
+        conexao_.OutrasSenhas = senhas;
         conexao_.RegistraErro(2006);
         dialogos_.Mensagem(QStringLiteral("Atenção"),
                            CausaDaFalha(ultimo, conexao_) +

@@ -57,6 +57,7 @@ void EntregaEmSegundoPlano::executa() {
         sonda.SQL = QStringList{"select 1"};
         sonda.Open();
         situacao.servidorResponde = true;
+        ultimoErro_.clear();
         if (diario_) {
             situacao.resultado =
                 EntregaContingencia(*conexao_, *diario_, sessao_).EntregaPendentes();
@@ -67,9 +68,14 @@ void EntregaEmSegundoPlano::executa() {
                               [](const DiarioLocal::Venda& v) { return !v.erro.isEmpty(); }));
         }
     } catch (const ErroBanco& e) {
-        if (!e.SemConexao()) {
+        if (e.AcessoNegado()) {
+            situacao.contaRecusada =
+                e.Mensagem() + QStringLiteral(" (SenhaA e SenhaB de pdv-lumira.conf)");
+        }
+        if (!e.SemConexao() && e.Mensagem() != ultimoErro_) {
             qWarning("Entrega das vendas em contingência: %s", qUtf8Printable(e.Mensagem()));
         }
+        ultimoErro_ = e.Mensagem();
         conexao_.reset();  // a new connection next round
     } catch (const std::exception& e) {
         qWarning("Entrega das vendas em contingência: %s", e.what());

@@ -23,6 +23,9 @@ public:
         int pendentes = 0;  // sales still waiting after this round
         int recusadas = 0;  // of which the shop database refused (with their reasons)
         EntregaContingencia::Resultado resultado;
+        // The server refused the register's account (its passwords): nothing can be delivered
+        // until a person mends it, so it is said, not only logged.
+        QString contaRecusada;
     };
 
     EntregaEmSegundoPlano(const Conexao& principal, QString diario, SessaoOperador sessao);
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<Conexao> modelo_;
     std::unique_ptr<Conexao> conexao_;  // lives and dies in the delivery's thread
     std::unique_ptr<DiarioLocal> diario_;
+    QString ultimoErro_;  // logged once, not at every round (the delivery's thread)
     std::atomic<bool> pedido_{false};
     std::atomic<bool> emContingencia_{false};
     QTimer relogio_;

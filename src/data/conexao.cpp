@@ -160,7 +160,7 @@ void Conexao::Connect() {
         const int segundos =
             static_cast<int>(std::max<qint64>(1, (prazo.remainingTime() / restantes + 999) / 1000));
         try {
-            abre(segundos);
+            abreComAsSenhas(segundos);
             break;
         } catch (const ErroBanco& e) {
             const bool ultimo = i + 1 == candidatos.size();
@@ -176,6 +176,35 @@ void Conexao::Connect() {
     ++geracao_;
     if (AfterConnect) {
         AfterConnect();
+    }
+}
+
+void Conexao::abreComAsSenhas(int segundosParaConectar) {
+    try {
+        abre(segundosParaConectar);
+        return;
+    } catch (const ErroBanco& e) {
+        if (!e.AcessoNegado() || OutrasSenhas.isEmpty()) {
+            throw;
+        }
+        const QString recusada = Password;
+        for (const QString& senha : std::as_const(OutrasSenhas)) {
+            if (senha == recusada) {
+                continue;
+            }
+            Password = senha;
+            try {
+                abre(segundosParaConectar);
+                return;
+            } catch (const ErroBanco& outra) {
+                if (!outra.AcessoNegado()) {
+                    Password = recusada;
+                    throw;
+                }
+            }
+        }
+        Password = recusada;
+        throw;
     }
 }
 
@@ -260,6 +289,7 @@ void Conexao::CopiaParametros(const Conexao& outra) {
     Database = outra.Database;
     Username = outra.Username;
     Password = outra.Password;
+    OutrasSenhas = outra.OutrasSenhas;
     Socket = outra.Socket;
     TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
 }

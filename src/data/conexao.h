@@ -35,6 +35,9 @@ public:
     QString Database;
     QString Username = QStringLiteral("root");
     QString Password;
+    // The account's other passwords, tried in turn when the server refuses Password (a shop
+    // moving from one to the other); the one it takes becomes Password.
+    QStringList OutrasSenhas;
     // Unix socket used when Server is "localhost"; empty for the client library's default.
     QString Socket;
     // How long connecting, and every read or write of a statement, may wait for the server: a
@@ -145,6 +148,7 @@ public:
 
 private:
     explicit Conexao(bool local);
+    void abreComAsSenhas(int segundosParaConectar);
     void abre(int segundosParaConectar);
     int metadeDoLimite() const;
     void abreArquivoLocal();

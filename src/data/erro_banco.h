@@ -29,6 +29,8 @@ public:
     // The server could not be reached or the connection was lost (not a refusal of the
     // statement): an outage, never "not found".
     bool SemConexao() const { return DeConexao(codigo_); }
+    // The server refused the account (its user or password).
+    bool AcessoNegado() const { return codigo_ == 1045 || codigo_ == 1698; }
     static bool DeConexao(int codigo);
 
 private:

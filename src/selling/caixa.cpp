@@ -365,3 +365,7 @@ int Caixa::Pendentes() {
 void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas, bool outraMaquina) {
     emContingencia_.MostraPendentes(pendentes, entregues, recusadas, outraMaquina);
 }
+
+void Caixa::MostraContaRecusada(const QString& motivo, int pendentes) {
+    emContingencia_.MostraContaRecusada(motivo, pendentes);
+}

@@ -114,6 +114,9 @@ public:
     // A journal from another machine is said instead, until a person takes it.
     void MostraPendentes(int pendentes, int entregues, int recusadas = 0,
                          bool outraMaquina = false);
+    // The server refuses the register's account: said on the status line with the sales that
+    // wait for it.
+    void MostraContaRecusada(const QString& motivo, int pendentes);
     // The journal's sales not yet delivered, read from the journal now (a sale closed a second
     // ago counts).
     int Pendentes();

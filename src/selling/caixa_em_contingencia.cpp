@@ -183,6 +183,13 @@ int CaixaEmContingencia::Pendentes() {
     }
 }
 
+void CaixaEmContingencia::MostraContaRecusada(const QString& motivo, int pendentes) {
+    caixa_.Tela.lblConexao =
+        pendentes > 0 ? QStringLiteral("%1 venda(s) a enviar: %2").arg(pendentes).arg(motivo)
+                      : motivo;
+    pendentes_ = pendentes;
+}
+
 void CaixaEmContingencia::MostraPendentes(int pendentes, int entregues, int recusadas,
                                           bool outraMaquina) {
     if (outraMaquina) {

@@ -63,6 +63,7 @@ public:
     void CopiaNaoAtualizada();
     void CopiaAtualizada();
     void MostraPendentes(int pendentes, int entregues, int recusadas, bool outraMaquina);
+    void MostraContaRecusada(const QString& motivo, int pendentes);
     int Pendentes();
 
 private:

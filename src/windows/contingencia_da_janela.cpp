@@ -64,8 +64,12 @@ void ContingenciaDaJanela::verificada(const EntregaEmSegundoPlano::Situacao& s) 
     if (s.servidorResponde) {
         caixa_.ServidorDeVolta();
     }
-    caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas,
-                           s.resultado.outraMaquina);
+    if (!s.contaRecusada.isEmpty()) {
+        caixa_.MostraContaRecusada(s.contaRecusada, s.pendentes);
+    } else {
+        caixa_.MostraPendentes(s.pendentes, s.resultado.entregues, s.recusadas,
+                               s.resultado.outraMaquina);
+    }
     entrega_->EmContingencia(caixa_.EmContingencia());
     espelha_();
 }

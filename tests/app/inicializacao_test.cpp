@@ -1,5 +1,6 @@
 #include "app/inicializacao.h"
 #include "data/conexao.h"
+#include "data/erro_banco.h"
 #include "data/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
@@ -226,6 +227,50 @@ TEST_F(InicializacaoTest, WithoutTheServerTheRegisterOpensForALocalLogin) {
     credenciais.SenhaA = credenciais.SenhaB = "errada";
     EXPECT_FALSE(conecta(true));
     EXPECT_FALSE(inicializacao->SemServidor());
+}
+
+// A register switched on during an outage on a server that takes only the second password:
+// its connection once the server answers, and the delivery's copy of it, try both.
+TEST_F(InicializacaoTest, AfterAnOutageEveryConnectionTriesBothPasswords) {
+    const QString usuario = QString("so_b_%1").arg(QCoreApplication::applicationPid());
+    banco.ExecutaScript(QString("create user '%1'@'127.0.0.1' identified by 'xy12345678';\n"
+                                "grant all on %2.* to '%1'@'127.0.0.1';\n")
+                            .arg(usuario, banco.Nome()));
+    arquivosNoPrograma();
+    credenciais.Usuario = usuario;
+    credenciais.SenhaA = "1234567ab";
+    credenciais.SenhaB = "xy12345678";
+    credenciais.Porta = 1;  // nobody there
+    ASSERT_TRUE(conecta(true));
+    ASSERT_TRUE(inicializacao->SemServidor());
+    conexao.Port = ServidorTeste::Atual().porta;  // the server answers again
+    auto le = [](Conexao& c) {
+        Query q(c);
+        q.SQL = QStringList{"select 1 um"};
+        q.Open();
+        return q.FieldByName("um").AsString();
+    };
+    Conexao entrega;
+    entrega.CopiaParametros(conexao);
+    EXPECT_EQ(le(conexao), "1");
+    EXPECT_EQ(conexao.Password, "xy12345678") << "the one the server took";
+    entrega.Connect();
+    EXPECT_EQ(le(entrega), "1");
+
+    Conexao semSenha;
+    semSenha.CopiaParametros(conexao);
+    semSenha.Password = "1234567ab";
+    semSenha.OutrasSenhas = {"1234567ab", "outra"};
+    try {
+        semSenha.Connect();
+        ADD_FAILURE() << "connected with passwords the server refuses";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.AcessoNegado()) << e.Mensagem().toStdString();
+        EXPECT_EQ(semSenha.Password, "1234567ab");
+    }
+    conexao.Disconnect();
+    entrega.Disconnect();
+    banco.ExecutaScript(QString("drop user '%1'@'127.0.0.1';\n").arg(usuario));
 }
 
 }  // namespace
