@@ -230,7 +230,7 @@ bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QSt
                                       Resultado& resultado) {
     if (motivo != venda.erro) {
         qWarning("Venda em contingência %s recusada pelo servidor: %s",
-                 qUtf8Printable(venda.Provisorio()), qUtf8Printable(motivo));
+                 qUtf8Printable(venda.Provisorio()), qUtf8Printable(ErroBanco::SemValores(motivo)));
         diario_.MarcaErro(venda.local, motivo);
     }
     resultado.recusas << QStringLiteral("%1: %2").arg(venda.Provisorio(), motivo);

@@ -73,7 +73,7 @@ void EntregaEmSegundoPlano::executa() {
                 e.Mensagem() + QStringLiteral(" (SenhaA e SenhaB de pdv-lumira.conf)");
         }
         if (!e.SemConexao() && e.Mensagem() != ultimoErro_) {
-            qWarning("Entrega das vendas em contingência: %s", qUtf8Printable(e.Mensagem()));
+            qWarning("Entrega das vendas em contingência: %s", qUtf8Printable(e.ParaLog()));
         }
         ultimoErro_ = e.Mensagem();
         conexao_.reset();  // a new connection next round

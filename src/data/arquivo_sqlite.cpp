@@ -1,5 +1,7 @@
 #include "arquivo_sqlite.h"
 
+#include <unistd.h>
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -48,11 +50,19 @@ void ArquivoSqlite::CriaSoDoDono(const QString& caminho) {
     }
 }
 
-std::unique_ptr<ArquivoSqlite> ArquivoSqlite::AbreDoDono(const QString& caminho) {
-    const QString pasta = QFileInfo(caminho).absolutePath();
+void ArquivoSqlite::PastaSoDoDono(const QString& pasta) {
     if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
         throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
     }
+    const QFileInfo info(pasta);
+    if (info.ownerId() == ::getuid()) {
+        QFile::setPermissions(
+            pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+std::unique_ptr<ArquivoSqlite> ArquivoSqlite::AbreDoDono(const QString& caminho) {
+    PastaSoDoDono(QFileInfo(caminho).absolutePath());
     if (!QFileInfo::exists(caminho)) {
         CriaSoDoDono(caminho);
     }

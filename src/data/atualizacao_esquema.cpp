@@ -126,7 +126,7 @@ void CriaIndices(Conexao& conexao) {
             query.ExecSQL();
         } catch (const ErroBanco& e) {
             if (e.Codigo() != NomeDeIndiceRepetido) {
-                qWarning("Índice %s não criado: %s", i.nome, qUtf8Printable(e.Mensagem()));
+                qWarning("Índice %s não criado: %s", i.nome, qUtf8Printable(e.ParaLog()));
             }
         }
     }

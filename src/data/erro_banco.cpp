@@ -1,5 +1,7 @@
 #include "erro_banco.h"
 
+#include <QRegularExpression>
+
 #include <QSqlError>
 
 ErroBanco ErroBanco::De(const QSqlError& erro) {
@@ -28,11 +30,16 @@ ErroBanco ErroBanco::De(const QSqlError& erro) {
 }
 
 QString ErroBanco::ParaLog() const {
-    QString linha = QStringLiteral("%1 (erro %2)").arg(mensagem_).arg(codigo_);
+    QString linha = QStringLiteral("%1 (erro %2)").arg(SemValores(mensagem_)).arg(codigo_);
     if (!original_.isEmpty() && original_ != mensagem_) {
-        linha += QStringLiteral(" [servidor: %1]").arg(original_);
+        linha += QStringLiteral(" [servidor: %1]").arg(SemValores(original_));
     }
     return linha;
+}
+
+QString ErroBanco::SemValores(QString texto) {
+    static const QRegularExpression citado(QStringLiteral("'[^']*'|\"[^\"]*\""));
+    return texto.replace(citado, QStringLiteral("'?'"));
 }
 
 QString ErroBanco::EmPalavrasDoCaixa(int codigo) {

@@ -20,8 +20,11 @@ public:
     const QString& Mensagem() const { return mensagem_; }
     // The server's own text, when the message is not it.
     const QString& Original() const { return original_; }
-    // For a log line: the message, the number and, at the end, the server's own text.
+    // For a log line: the message, the number and, at the end, the server's own text, each
+    // without the values they quote (a customer's CPF in "Duplicate entry '…'", a password).
     QString ParaLog() const;
+    // `texto` with every quoted value ('…', "…") replaced by '?': for the log.
+    static QString SemValores(QString texto);
     // What an error number of the server means, in the register's words (empty when unknown).
     static QString EmPalavrasDoCaixa(int codigo);
     // The server's error number (1054 unknown column, 2006 server gone, ...); 0 when none.

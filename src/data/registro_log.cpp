@@ -1,5 +1,7 @@
 #include "registro_log.h"
 
+#include "arquivo_sqlite.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -97,7 +99,11 @@ QString CaminhoPadrao() {
 }
 
 void Instala(const QString& caminho, qint64 limiteBytes, int copias) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    try {
+        ArquivoSqlite::PastaSoDoDono(QFileInfo(caminho).absolutePath());
+    } catch (const std::exception&) {
+        // Nowhere to write: the lines go to the standard error output only.
+    }
     Registro& r = registro();
     {
         QMutexLocker trava(&r.trava);

@@ -151,10 +151,7 @@ QString RetratoLocal::CaminhoPadrao() {
 }
 
 RetratoLocal::Resumo RetratoLocal::Atualiza(Conexao& origem, qint64 codfilial) {
-    const QString pasta = QFileInfo(caminho_).absolutePath();
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    }
+    ArquivoSqlite::PastaSoDoDono(QFileInfo(caminho_).absolutePath());
     const QString novo = caminho_ + QStringLiteral(".novo");
     QFile::remove(novo);
     ArquivoSqlite::CriaSoDoDono(novo);

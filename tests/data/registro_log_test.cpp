@@ -1,5 +1,6 @@
 // The register's log file: what a technician reads after the fact.
 #include "data/registro_log.h"
+#include "data/erro_banco.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -33,6 +34,8 @@ TEST(RegistroLog, EachLineNamesTheTimeTheRegisterAndTheSaleAndTheFileRotates) {
     EXPECT_TRUE(linhas[1].endsWith(" caixa 3 INFO: Servidor de dados de volta"))
         << linhas[1].toStdString();
     EXPECT_EQ(QFile::permissions(caminho) & 0x0077, 0) << "readable by others";
+    EXPECT_EQ(QFile::permissions(pasta.filePath("estado/pdv-lumira")) & 0x0077, 0)
+        << "a folder others can list";
 
     for (int i = 0; i < 20; ++i) {
         qWarning("linha %d de um registro que passa do limite", i);
@@ -45,6 +48,21 @@ TEST(RegistroLog, EachLineNamesTheTimeTheRegisterAndTheSaleAndTheFileRotates) {
     EXPECT_LE(QFile(caminho).size(), 400 + 120);
     EXPECT_TRUE(le(caminho).contains("linha 19 de um registro"));
     EXPECT_FALSE(le(caminho).contains("depois de desinstalado"));
+}
+
+// What the server quotes in its errors (a customer's CPF, a password) stays out of the log; the
+// cashier's message is left as it is.
+TEST(RegistroLog, TheServersQuotedValuesNeverReachTheLog) {
+    const ErroBanco repetido("O servidor de dados recusou um registro repetido.", 1062,
+                             "Duplicate entry '529.982.247-25' for key 'cpf'");
+    EXPECT_EQ(repetido.ParaLog().toStdString(),
+              "O servidor de dados recusou um registro repetido. (erro 1062) [servidor: "
+              "Duplicate entry '?' for key '?']");
+    const ErroBanco desconhecido("Check constraint 'c' failed for \"maria\"", 4025,
+                                 "Check constraint 'c' failed for \"maria\"");
+    EXPECT_EQ(desconhecido.ParaLog().toStdString(),
+              "Check constraint '?' failed for '?' (erro 4025)");
+    EXPECT_EQ(desconhecido.Mensagem(), "Check constraint 'c' failed for \"maria\"");
 }
 
 }  // namespace
