@@ -29,6 +29,8 @@ QString CausaDaFalha(const ErroBanco& erro, const Conexao& conexao) {
                        "está ligado, o nome em sys.txt e a rede.")
                 .arg(conexao.Server)
                 .arg(conexao.Port);
+        case 2026:  // TLS: the message names the server and the shop's authority
+            return erro.Mensagem();
         case 1045:
         case 1698:
             return QStringLiteral(
@@ -62,6 +64,7 @@ Inicializacao::Inicializacao(Conexao& conexao, Dialogos& dialogos, ArquivosConex
     conexao_.Port = credenciais_.Porta;
     conexao_.Username = credenciais_.Usuario;
     conexao_.Socket = credenciais_.Socket;
+    conexao_.CA = credenciais_.CA;
     conexao_.TempoLimiteConexaoSegundos = credenciais_.TempoLimite;
     conexao_.BeforeConnect = [this] { ConexaoBeforeConnect(); };
     conexao_.AfterConnect = [this] { ConexaoAfterConnect(); };

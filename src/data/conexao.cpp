@@ -208,6 +208,25 @@ void Conexao::abreComAsSenhas(int segundosParaConectar) {
     }
 }
 
+// A server (or someone in the way) that answered without TLS gets no statement of the register.
+void Conexao::exigeTls() {
+    QSqlQuery q(banco_);
+    const bool cifrada = q.exec(QStringLiteral("show session status like 'Ssl_cipher'")) &&
+                         q.next() && !q.value(1).toString().isEmpty();
+    q.finish();
+    if (cifrada) {
+        return;
+    }
+    banco_.close();
+    qWarning("Conexão com %s recusada: o servidor não usou TLS (CA=%s)", qUtf8Printable(Server),
+             qUtf8Printable(CA));
+    RegistraErro(2026);
+    throw ErroBanco(QStringLiteral("O servidor de dados %1 não ofereceu conexão segura (TLS), que "
+                                   "este caixa exige (CA em pdv-lumira.conf).")
+                        .arg(Server.trimmed()),
+                    2026);
+}
+
 int Conexao::metadeDoLimite() const {
     return std::max(1, TempoLimiteConexaoSegundos / 2);
 }
@@ -241,15 +260,37 @@ void Conexao::abre(int segundosParaConectar) {
         }
         opcoes += QStringLiteral(";UNIX_SOCKET=") + Socket;
     }
+    const bool pelaRede = m.hasMatch() || Server.trimmed() != QLatin1String("localhost");
+    if (!CA.isEmpty() && pelaRede) {
+        if (CA.contains(u';')) {
+            throw ErroBanco(QStringLiteral("Caminho de CA inválido: %1").arg(CA));
+        }
+        // The client library then checks the server's certificate against it (and refuses one
+        // of another authority), but accepts a server that offers no TLS at all: see below.
+        opcoes += QStringLiteral(";SSL_CA=") + CA;
+    }
     banco_.setConnectOptions(opcoes);
     if (!banco_.open()) {
         const ErroBanco erro = ErroBanco::De(banco_.lastError());
         if (erro.SemConexao()) {
             qWarning("Conexão com %s falhou: %s", qUtf8Printable(Server),
                      qUtf8Printable(erro.ParaLog()));
+            constexpr int kTlsFalhou = 2026;
+            if (erro.Codigo() == kTlsFalhou) {
+                throw ErroBanco(
+                    QStringLiteral("A conexão segura (TLS) com o servidor de dados %1 falhou: o "
+                                   "certificado do servidor não é da autoridade certificadora da "
+                                   "loja (CA em pdv-lumira.conf), ou o TLS não pôde ser "
+                                   "combinado.")
+                        .arg(Server.trimmed()),
+                    kTlsFalhou);
+            }
             throw ErroBanco(MensagemSemConexao(), erro.Codigo());
         }
         throw erro;
+    }
+    if (!CA.isEmpty() && pelaRede) {
+        exigeTls();
     }
     // The server's side of the same limits. A lock is waited for a second less than the
     // register waits for a reply, so that the server answers (and the cashier hears of it)
@@ -291,6 +332,7 @@ void Conexao::CopiaParametros(const Conexao& outra) {
     Password = outra.Password;
     OutrasSenhas = outra.OutrasSenhas;
     Socket = outra.Socket;
+    CA = outra.CA;
     TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
 }
 

@@ -40,6 +40,11 @@ public:
     QStringList OutrasSenhas;
     // Unix socket used when Server is "localhost"; empty for the client library's default.
     QString Socket;
+    // The shop's certificate authority (a PEM file). Set: a connection over the network is
+    // encrypted, the server's certificate must be signed by it, and a server that offers no
+    // encryption is refused (as one that does not answer: the register goes on in contingency).
+    // The local socket is no network: it is used as it is.
+    QString CA;
     // How long connecting, and every read or write of a statement, may wait for the server: a
     // server that does not answer is an outage after that, never a window held for good.
     int TempoLimiteConexaoSegundos = 5;
@@ -149,6 +154,7 @@ public:
 private:
     explicit Conexao(bool local);
     void abreComAsSenhas(int segundosParaConectar);
+    void exigeTls();
     void abre(int segundosParaConectar);
     int metadeDoLimite() const;
     void abreArquivoLocal();

@@ -62,6 +62,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         c.SenhaB = v.value("banco/senhab");
         c.ChaveAES = v.value("banco/chaveaes");
         c.Socket = v.value("banco/socket");
+        c.CA = v.value("banco/ca");
         if (const int t = v.value("banco/tempolimite").toInt(&ok); ok) {
             c.TempoLimite = t;
         }
@@ -89,6 +90,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     sobrepoe("PDV_DB_PASSWORD_B", c.SenhaB);
     sobrepoe("PDV_DB_AES_KEY", c.ChaveAES);
     sobrepoe("PDV_DB_SOCKET", c.Socket);
+    sobrepoe("PDV_DB_CA", c.CA);
     sobrepoe("PDV_CEP_URL", c.UrlCep);
     sobrepoe("PDV_PIX_SECRET", c.Pix.ClienteSegredo);
     if (ambiente.contains(QStringLiteral("PDV_DB_PORT"))) {
@@ -116,6 +118,16 @@ QStringList CredenciaisBanco::Problemas() const {
         problemas << QStringLiteral(
             "O caminho do socket (Socket em pdv-lumira.conf) não pode "
             "conter \";\".");
+    }
+    if (CA.contains(u';')) {
+        problemas << QStringLiteral(
+            "O caminho da autoridade certificadora (CA em pdv-lumira.conf) não pode conter "
+            "\";\".");
+    } else if (!CA.isEmpty() && !QFile(CA).open(QIODevice::ReadOnly)) {
+        problemas << QStringLiteral(
+                         "A autoridade certificadora da loja (CA em pdv-lumira.conf) não pode "
+                         "ser lida em %1: copie-a do servidor de dados (pdv-lumira-banco --tls).")
+                         .arg(CA);
     }
     return problemas;
 }

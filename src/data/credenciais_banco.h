@@ -13,6 +13,8 @@
 //   SenhaB   PDV_DB_PASSWORD_B  second password
 //   ChaveAES PDV_DB_AES_KEY     the four-digit key of the stored user passwords
 //   Socket   PDV_DB_SOCKET      Unix socket used for the server "localhost"
+//   CA       PDV_DB_CA          the shop's certificate authority (a PEM file): the connection is
+//                               encrypted (TLS) and the server's certificate must be signed by it
 //   TempoLimite PDV_DB_TIMEOUT  seconds a connection or a statement may wait for the server
 //                               (default 5; 1 to 120)
 // The same file holds, in section [CEP], the base address of the postal-code service (Url,
@@ -31,6 +33,7 @@ struct CredenciaisBanco {
     QString SenhaB;
     QString ChaveAES;
     QString Socket;
+    QString CA;
     int TempoLimite = 5;
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
     int IdadeMaximaCopia = 24;
@@ -40,8 +43,8 @@ struct CredenciaisBanco {
     } Pix;
 
     // What keeps the register from starting with these settings: a key that is not four digits
-    // (every user with an encrypted password would be refused), a socket path with ";" (it
-    // would add connection options). Empty when none.
+    // (every user with an encrypted password would be refused), a socket or CA path with ";" (it
+    // would add connection options), a CA file that cannot be read. Empty when none.
     QStringList Problemas() const;
     // A warning when every account of the machine can read the file.
     QString AvisoPermissoes() const;

@@ -31,7 +31,16 @@ bool todasAsLinhasParadas(qint64 pid) {
 
 }  // namespace
 
-ServidorProprio::ServidorProprio() : pasta_(QStringLiteral("/tmp/pdv-servidor-XXXXXX")) {
+ServidorProprio::ServidorProprio() : ServidorProprio(QString()) {}
+
+ServidorProprio::ServidorProprio(const QString& pastaTls)
+    : pasta_(QStringLiteral("/tmp/pdv-servidor-XXXXXX")) {
+    if (!pastaTls.isEmpty()) {
+        QDir().mkpath(pasta_.filePath("tls"));
+        for (const char* nome : {"ca.pem", "servidor.pem", "servidor.key"}) {
+            QFile::copy(pastaTls + "/" + nome, pasta_.filePath(QStringLiteral("tls/") + nome));
+        }
+    }
     QFile::setPermissions(pasta_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -75,6 +84,11 @@ qint64 ServidorProprio::pid() const {
         throw std::runtime_error("no pid file of the private server");
     }
     return f.readAll().trimmed().toLongLong();
+}
+
+int ServidorProprio::Porta() const {
+    QFile porta(pasta_.filePath("port"));
+    return porta.open(QIODevice::ReadOnly) ? porta.readAll().trimmed().toInt() : 0;
 }
 
 void ServidorProprio::Para() {

@@ -9,11 +9,15 @@
 class ServidorProprio {
 public:
     ServidorProprio();
+    // A server that speaks TLS with the ca.pem, servidor.pem and servidor.key of `pastaTls`.
+    explicit ServidorProprio(const QString& pastaTls);
     ~ServidorProprio();
     ServidorProprio(const ServidorProprio&) = delete;
     ServidorProprio& operator=(const ServidorProprio&) = delete;
 
     const ServidorTeste& Dados() const { return dados_; }
+    // Its loopback port (a new one at each start).
+    int Porta() const;
     void Para();
     void Inicia();
     void Congela();
