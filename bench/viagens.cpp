@@ -3,8 +3,10 @@
 // waits for a reply: all but "Close stmt", "Quit" and "Long Data"), and the time of each command
 // over a delayed link.
 //   viagens DIR [--comandos]            the counts (--comandos lists each command sent)
-//   viagens DIR --tempos PORT SALES     SALES sales of five scans and a cash F9 through
-//                                       127.0.0.1:PORT (a lag-proxy), p50/p99 of each command
+//   viagens DIR --tempos PORT SALES [--ca CA]
+//                                       SALES sales of five scans and a cash F9 through
+//                                       127.0.0.1:PORT (a lag-proxy), p50/p99 of each command and
+//                                       of a connection; with --ca, over TLS checked by CA
 // DIR: a folder of scripts/db (scripts/bench --viagens ...). Commands: the first scan, which
 // opens the sale; a scan of a known product on the open sale; F7 (cancel the last item); F9 and
 // a cash payment (payment window opened, paid, closed, the receipt printed to a file).
@@ -183,18 +185,24 @@ void mostraTempos(const char* comando, std::vector<double> ms) {
     std::printf("%-40s %6zu %9.1f %9.1f\n", comando, ms.size(), percentil(0.5), percentil(0.99));
 }
 
-int tempos(Conexao& conexao, int porta, int vendas) {
+int tempos(Conexao& conexao, int porta, int vendas, const QString& ca) {
     conexao.Disconnect();
+    conexao.Server = QStringLiteral("127.0.0.1");
+    conexao.Socket.clear();
     conexao.Port = porta;
-    conexao.Connect();
-    Caixa caixa(conexao);
-    std::vector<double> primeira, leitura, fechamento;
+    conexao.CA = ca;
+    std::vector<double> conexoes, primeira, leitura, fechamento;
     QElapsedTimer relogio;
     auto mede = [&](std::vector<double>& onde, const std::function<void()>& comando) {
         relogio.start();
         comando();
         onde.push_back(relogio.nsecsElapsed() / 1e6);
     };
+    for (int i = 0; i < 20; ++i) {
+        conexao.Disconnect();
+        mede(conexoes, [&] { conexao.Connect(); });
+    }
+    Caixa caixa(conexao);
     for (int v = 0; v < vendas; ++v) {
         mede(primeira, [&] { caixa.Le(ean(1 + v % 200)); });
         for (int i = 1; i < 5; ++i) {
@@ -202,7 +210,9 @@ int tempos(Conexao& conexao, int porta, int vendas) {
         }
         mede(fechamento, [&] { caixa.PagaEmDinheiro(); });
     }
-    std::printf("%-40s %6s %9s %9s\n", "comando (ms)", "vezes", "p50", "p99");
+    std::printf("%-40s %6s %9s %9s\n", ca.isEmpty() ? "comando (ms)" : "comando (ms), com TLS",
+                "vezes", "p50", "p99");
+    mostraTempos("conexão (com a sessão preparada)", conexoes);
     mostraTempos("primeira leitura (abre a venda)", primeira);
     mostraTempos("leitura com a venda aberta", leitura);
     mostraTempos("F9 em dinheiro (com o cupom)", fechamento);
@@ -225,7 +235,9 @@ int main(int argc, char* argv[]) {
     ConectaBench(conexao, "viagens", pasta);
     AtualizaEsquema(conexao);
     if (args.value(1) == "--tempos") {
-        return tempos(conexao, args.value(2).toInt(), std::max(1, args.value(3).toInt()));
+        const qsizetype ca = args.indexOf(QStringLiteral("--ca"));
+        return tempos(conexao, args.value(2).toInt(), std::max(1, args.value(3).toInt()),
+                      ca > 0 ? args.value(ca + 1) : QString());
     }
     return contagens(conexao, pasta, args.value(1) == "--comandos");
 }

@@ -38,7 +38,9 @@ QString ErroBanco::ParaLog() const {
 }
 
 QString ErroBanco::SemValores(QString texto) {
-    static const QRegularExpression citado(QStringLiteral("'[^']*'|\"[^\"]*\""));
+    // A quote after a letter is an apostrophe ("Can't"), not the start of a value.
+    static const QRegularExpression citado(
+        QStringLiteral("(?<![A-Za-z])'[^']*'|(?<![A-Za-z])\"[^\"]*\""));
     return texto.replace(citado, QStringLiteral("'?'"));
 }
 

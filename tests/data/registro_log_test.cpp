@@ -63,6 +63,8 @@ TEST(RegistroLog, TheServersQuotedValuesNeverReachTheLog) {
     EXPECT_EQ(desconhecido.ParaLog().toStdString(),
               "Check constraint '?' failed for '?' (erro 4025)");
     EXPECT_EQ(desconhecido.Mensagem(), "Check constraint 'c' failed for \"maria\"");
+    EXPECT_EQ(ErroBanco::SemValores("Can't connect to server on '10.0.0.5' (115)"),
+              "Can't connect to server on '?' (115)");
 }
 
 }  // namespace

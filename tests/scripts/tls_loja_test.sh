@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The technician's --tls on the database server: the shop's authority and the server's
+# certificate made, the server's settings written and the server restarted (a private server
+# here, its settings folder and restart command given through the tool's environment), the
+# register's account made to require TLS, CA= written; then the register sells over the
+# encrypted link, a second run keeps everything, and a server holding a certificate of another
+# authority is refused. Arguments: the build folder and the shop test program.
+set -euo pipefail
+BUILD=$1
+PROGRAMA_TESTE=$2
+[ "$(id -u)" -eq 0 ] || { echo "skipped: the server's files belong to its own account (root needed)"; exit 0; }
+FONTE=$(cd "$(dirname "$0")/../.." && pwd)
+T=$(mktemp -d /tmp/pdv-tls.XXXXXX)
+chmod 0755 "$T"
+trap '"$FONTE/scripts/db" drop "$T/db" >/dev/null 2>&1 || true; [ -n "${GUARDA:-}" ] || rm -rf "$T"' EXIT
+falha() { echo "FAIL $*" >&2; exit 1; }
+
+"$FONTE/scripts/db" start "$T/db" >/dev/null
+PORTA=$(cat "$T/db/port")
+root_sql() { mariadb --defaults-file="$T/db/cliente.cnf" -N "$@"; }
+
+# The workstation's settings as the package installs them.
+mkdir -p "$T/etc" "$T/conf.d"
+cp "$FONTE/packaging/pdv-lumira.conf" "$T/etc/pdv-lumira.conf"
+echo 127.0.0.1 >"$T/etc/sys.txt"
+echo loja >"$T/etc/banco.txt"
+# "Restarting MariaDB" here: the files the tool put for the server, given to the private one.
+cat >"$T/reinicia" <<SH
+#!/bin/sh
+set -e
+mkdir -p "$T/db/tls"
+cp "$T/mysql-tls/ca.pem" "$T/mysql-tls/servidor.pem" "$T/mysql-tls/servidor.key" "$T/db/tls/"
+"$FONTE/scripts/db" stop "$T/db"
+"$FONTE/scripts/db" start "$T/db" >/dev/null
+SH
+chmod +x "$T/reinicia"
+ferramenta() {
+  PDV_CONFIG_DIR=$T/etc PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d \
+    PDV_MARIADB_TLS_DIR=$T/mysql-tls PDV_REINICIA_MARIADB=$T/reinicia \
+    PDV_ADMIN_SENHA=$(cat "$T/db/senha") \
+    "$FONTE/src/tools/pdv-lumira-banco" --servidor 127.0.0.1 --porta "$PORTA" --origem 127.0.0.1 "$@"
+}
+
+printf 'abc1234\nabc1234\n' | ferramenta --loja "LOJA TLS" --operador GERENTE --tls --reiniciar \
+  >"$T/saida" 2>&1 || falha "--tls: $(cat "$T/saida")"
+grep -q "Autoridade certificadora da loja: criada" "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "MariaDB: reiniciado, com TLS." "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "'pdvlumira'@'127.0.0.1': só entra com TLS." "$T/saida" || falha "$(cat "$T/saida")"
+grep -qx "CA=$T/etc/tls/ca.pem" "$T/etc/pdv-lumira.conf" || falha "no CA= in pdv-lumira.conf"
+[ "$(stat -c %a "$T/etc/tls/ca.key")" = 600 ] || falha "the authority's key is readable by others"
+[ "$(stat -c %a%U "$T/mysql-tls/servidor.key")" = 600mysql ] || falha "the server's key: $(stat -c %a%U "$T/mysql-tls/servidor.key")"
+grep -qx "ssl-cert=$T/mysql-tls/servidor.pem" "$T/conf.d/60-pdv-lumira-tls.cnf" || falha "the server's settings"
+openssl x509 -in "$T/etc/tls/servidor.pem" -noout -ext subjectAltName | grep -q "IP Address:127.0.0.1" ||
+  falha "the certificate does not name the server's address"
+[ "$(root_sql -e "select @@have_ssl")" = YES ] || falha "the server did not take TLS"
+
+# The account is refused in clear and taken encrypted.
+SENHA=$(sed -n 's/^SenhaA=//p' "$T/etc/pdv-lumira.conf")
+conta() { mariadb --no-defaults -h 127.0.0.1 -P "$PORTA" -u pdvlumira -p"$SENHA" -N "$@" -e "select 1" loja; }
+conta --skip-ssl >/dev/null 2>&1 && falha "the account logged in without TLS"
+[ "$(conta --ssl-ca="$T/etc/tls/ca.pem")" = 1 ] || falha "the account cannot log in with TLS"
+
+# The register sells over it.
+root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
+                  values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
+PDV_CONFIG_DIR=$T/etc PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
+  QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" >"$T/programa" 2>&1 || falha "no sale over TLS: $(cat "$T/programa")"
+
+# Again: everything kept, no restart.
+ferramenta --tls </dev/null >"$T/saida" 2>&1 || falha "second run: $(cat "$T/saida")"
+grep -q "Autoridade certificadora da loja: mantida" "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "Certificado do servidor: mantido" "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "reiniciado" "$T/saida" && falha "restarted again: $(cat "$T/saida")"
+grep -q "senha mantida" "$T/saida" || falha "the account's password changed: $(cat "$T/saida")"
+
+# A server holding a certificate of another authority: the register refuses it.
+(cd "$T/db/tls" && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
+   -subj "/CN=outra" -keyout servidor.key -out servidor.pem 2>/dev/null && cp servidor.pem ca.pem)
+"$FONTE/scripts/db" stop "$T/db"
+"$FONTE/scripts/db" start "$T/db" >/dev/null
+if PDV_CONFIG_DIR=$T/etc PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
+   QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" >"$T/programa" 2>&1; then
+  falha "the register took a server of another authority"
+fi
+grep -q "A conexão segura (TLS) com o servidor de dados 127.0.0.1 falhou" "$T/programa" ||
+  falha "no word on the refusal: $(cat "$T/programa")"
+echo "ok"
