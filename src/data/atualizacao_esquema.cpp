@@ -37,6 +37,28 @@ constexpr const char* kPixCobranca =
     "null, pago_em datetime null, key pixcobranca_numped (numped), key pixcobranca_txid (txid)) "
     "engine=InnoDB default charset=utf8mb4";
 
+// The till's day: each session of a register (opened with its float, closed with its count), the
+// cash taken out ('S', sangria) or brought in ('U', suprimento) during it, and its closing per
+// tender type. The register's own tables.
+constexpr const char* kCaixaTurno =
+    "create table if not exists caixaturno (idturno bigint not null auto_increment primary key, "
+    "codfilial int not null, codcaixa int not null, codusur int not null, aberto_em datetime "
+    "not null, fundo decimal(12,2) not null, fundo_anterior decimal(12,2) null, fechado_em "
+    "datetime null, codusur_fechamento int null, codusur_autorizou int null, fica_no_caixa "
+    "decimal(12,2) null, aberto_caixa int generated always as (if(fechado_em is null, codcaixa, "
+    "null)) virtual, unique key caixaturno_um_aberto (codfilial, aberto_caixa), key "
+    "caixaturno_caixa (codfilial, codcaixa, aberto_em)) engine=InnoDB default charset=utf8mb4";
+constexpr const char* kCaixaMovimento =
+    "create table if not exists caixamovimento (idmov bigint not null auto_increment primary "
+    "key, idturno bigint not null, tipo char(1) not null, valor decimal(12,2) not null, motivo "
+    "varchar(60) not null, codusur int not null, momento datetime not null, chave varchar(80) not "
+    "null, unique key caixamovimento_chave (chave), key caixamovimento_turno (idturno)) "
+    "engine=InnoDB default charset=utf8mb4";
+constexpr const char* kCaixaFechamento =
+    "create table if not exists caixafechamento (idturno bigint not null, tipo varchar(4) not "
+    "null, esperado decimal(12,2) not null, contado decimal(12,2) null, diferenca decimal(12,2) "
+    "null, primary key (idturno, tipo)) engine=InnoDB default charset=utf8mb4";
+
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
     {"cadparametros", "RecebeCaixa",
@@ -57,6 +79,14 @@ constexpr Alteracao alteracoes[] = {
     {"entregacontingencia", "digital", kChaveComAbertura},
     {"pixrecebedor", "codfilial", kPixRecebedor},
     {"pixcobranca", "numped", kPixCobranca},
+    // Cash control, per branch: off by default (the register behaves as without it).
+    {"cadparametos", "ControlaCaixa",
+     "alter table cadparametos add ControlaCaixa char(1) not null default 'N'"},
+    {"cadparametos", "LimiteDiferencaCaixa",
+     "alter table cadparametos add LimiteDiferencaCaixa decimal(12,2) not null default 10.00"},
+    {"caixaturno", "idturno", kCaixaTurno},
+    {"caixamovimento", "idmov", kCaixaMovimento},
+    {"caixafechamento", "idturno", kCaixaFechamento},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

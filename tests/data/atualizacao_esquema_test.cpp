@@ -28,7 +28,7 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
         }
     };
     AtualizaEsquema(banco.conexao());
-    EXPECT_EQ(alteracoes.size(), 8);  // and the contingency key's opening time and fingerprint
+    EXPECT_EQ(alteracoes.size(), 10);  // the contingency key, and the cash control's two
     EXPECT_EQ(banco.Valor("select count(*) from pixrecebedor"), "0");
     EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");

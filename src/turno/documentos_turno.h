@@ -1,0 +1,33 @@
+#pragma once
+
+#include "turno_caixa.h"
+
+#include <QStringList>
+
+// What the till's day prints on the receipt printer, as lines of the printer's tag language.
+struct CabecalhoTurno {
+    QString loja;      // the shop's name
+    QString caixa;     // the register's number
+    QString operador;  // who is at the till
+    QDateTime agora;
+};
+
+// The slip of a cash drop ("SANGRIA") or top-up ("SUPRIMENTO"): register, operator, when, the
+// amount, the reason and a line for a signature. The drawer opens after it.
+QStringList ComprovanteMovimento(const CabecalhoTurno& c, const MovimentoCaixa& m, int colunas);
+
+// What the closing report says of the session: the counts, the float and its difference, the
+// drops and top-ups, the sales, the supervisor who released a difference.
+struct ResumoFechamento {
+    Turno turno;
+    std::vector<LinhaFechamento> linhas;
+    std::vector<MovimentoCaixa> movimentos;
+    Dinheiro ficaNoCaixa;
+    int vendas = 0;
+    int canceladas = 0;
+    QString supervisor;  // empty when none released
+};
+
+// "FECHAMENTO DE CAIXA": per tender type expected, counted and difference (a shortage with its
+// minus sign), the totals, and the rest of the summary.
+QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento& r, int colunas);

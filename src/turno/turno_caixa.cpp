@@ -1,0 +1,291 @@
+#include "turno_caixa.h"
+
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "data/query.h"
+#include "data/transacao.h"
+
+namespace {
+
+constexpr int kChaveRepetida = 1062;
+
+Dinheiro dinheiro(const Campo& campo) {
+    return Dinheiro::DeDouble(campo.AsFloat()).Arredondado(2);
+}
+
+QString reais(Dinheiro valor) {
+    return FormatFloat("##,##0.00", valor.ParaDouble());
+}
+
+}  // namespace
+
+TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa)
+    : conexao_(conexao), codfilial_(codfilial), codcaixa_(codcaixa) {}
+
+TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
+    Query q(conexao_);
+    q.SQL = QStringList{"select ControlaCaixa, LimiteDiferencaCaixa from cadparametos",
+                        " where codfilial=:filial"};
+    q.ParamByName("filial", codfilial_);
+    q.Open();
+    Parametros p;
+    if (!q.IsEmpty()) {
+        p.controla = q.FieldByName("ControlaCaixa").AsString() == QLatin1String("S");
+        p.limiteDiferenca = dinheiro(q.FieldByName("LimiteDiferencaCaixa"));
+    }
+    return p;
+}
+
+std::optional<Turno> TurnoCaixa::Aberto() {
+    Query q(conexao_);
+    q.SQL =
+        QStringList{"select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior",
+                    " from caixaturno t left join cadusuario u on u.codusur = t.codusur",
+                    " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is null"};
+    q.ParamByName("filial", codfilial_);
+    q.ParamByName("caixa", codcaixa_);
+    q.Open();
+    if (q.IsEmpty()) {
+        return std::nullopt;
+    }
+    Turno t;
+    t.id = q.FieldByName("idturno").AsInteger();
+    t.codusur = q.FieldByName("codusur").AsInteger();
+    t.login = q.FieldByName("login").AsString();
+    t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
+    t.fundo = dinheiro(q.FieldByName("fundo"));
+    if (!q.FieldByName("fundo_anterior").IsNull()) {
+        t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
+    }
+    return t;
+}
+
+Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
+    if (fundo < Dinheiro()) {
+        throw ErroBanco(QStringLiteral("O fundo de troco não pode ser negativo."));
+    }
+    try {
+        EmTransacao(conexao_, [&] {
+            Query q(conexao_);
+            // What the last closing of this register left in the drawer, read in the insert.
+            q.SQL = QStringList{
+                "insert into caixaturno (codfilial, codcaixa, codusur, aberto_em, fundo,",
+                " fundo_anterior)",
+                " select :filial, :caixa, :codusur, :agora, :fundo,",
+                " (select fica_no_caixa from caixaturno where codfilial=:filial and",
+                " codcaixa=:caixa and fechado_em is not null order by fechado_em desc,",
+                " idturno desc limit 1)"};
+            q.ParamByName("filial", codfilial_);
+            q.ParamByName("caixa", codcaixa_);
+            q.ParamByName("codusur", codusur);
+            q.ParamByName("agora", agora);
+            q.ParamByName("fundo", fundo.ParaSql());
+            q.ExecSQL();
+        });
+    } catch (const ErroBanco& e) {
+        if (e.Codigo() != kChaveRepetida) {
+            throw;
+        }
+        throw ErroBanco(QStringLiteral("O caixa já está aberto."), kChaveRepetida);
+    }
+    return *Aberto();
+}
+
+QString TurnoCaixa::vendasDoTurno() const {
+    // The register's final sales from the session's opening (sessions of a register never
+    // overlap): the register that finished a sale is its receivables'.
+    return QStringLiteral(
+        "select pedido.numped from pedido where pedido.Estatistica='S' and pedido.dtcancel is "
+        "null and timestamp(pedido.dtpedido, pedido.hrpedido) >= :aberto and exists (select 1 "
+        "from contasreceber where contasreceber.numped = pedido.numped and "
+        "contasreceber.codcaixa = :caixa)");
+}
+
+std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{
+        "select cadmoeda.tipo, sum(cadformapag.valor) valor",
+        " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
+        " where cadformapag.numped in (" + vendasDoTurno() + ")", " group by cadmoeda.tipo"};
+    q.ParamByName("aberto", turno.abertoEm);
+    q.ParamByName("caixa", codcaixa_);
+    q.Open();
+    std::map<QString, Dinheiro> somas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        somas[q.FieldByName("tipo").AsString()] = dinheiro(q.FieldByName("valor"));
+    }
+    return somas;
+}
+
+Dinheiro TurnoCaixa::DinheiroEsperado(const Turno& turno) {
+    Dinheiro esperado = turno.fundo + somasDasFormas(turno)[QStringLiteral("D")];
+    for (const MovimentoCaixa& m : Movimentos(turno)) {
+        esperado += m.tipo == 'U' ? m.valor : -m.valor;
+    }
+    return esperado;
+}
+
+std::vector<MovimentoCaixa> TurnoCaixa::Movimentos(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{"select m.tipo, m.valor, m.motivo, m.momento, u.login",
+                        " from caixamovimento m left join cadusuario u on u.codusur = m.codusur",
+                        " where m.idturno=:turno order by m.momento, m.idmov"};
+    q.ParamByName("turno", turno.id);
+    q.Open();
+    std::vector<MovimentoCaixa> movimentos;
+    for (q.First(); !q.Eof(); q.Next()) {
+        movimentos.push_back({q.FieldByName("tipo").AsString() == QLatin1String("U") ? 'U' : 'S',
+                              dinheiro(q.FieldByName("valor")), q.FieldByName("motivo").AsString(),
+                              q.FieldByName("login").AsString(),
+                              q.FieldByName("momento").AsDateTime()});
+    }
+    return movimentos;
+}
+
+void TurnoCaixa::Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
+                           const QString& chave) {
+    if (movimento.valor <= Dinheiro()) {
+        throw ErroBanco(QStringLiteral("Informe um valor maior que zero."));
+    }
+    try {
+        EmTransacao(conexao_, [&] {
+            travaAberto(turno);
+            Query feito(conexao_);
+            feito.SQL = QStringList{"select 1 from caixamovimento where chave=:chave"};
+            feito.ParamByName("chave", chave.left(80));
+            feito.Open();
+            if (!feito.IsEmpty()) {
+                return;  // written before (a reply lost, a delivery again): done once
+            }
+            if (movimento.tipo == 'S') {
+                const Dinheiro temNoCaixa = DinheiroEsperado(turno);
+                if (movimento.valor > temNoCaixa) {
+                    throw ErroBanco(QStringLiteral("Sangria maior que o dinheiro do caixa: o "
+                                                   "caixa deve ter %1 em dinheiro.")
+                                        .arg(reais(temNoCaixa)));
+                }
+            }
+            Query q(conexao_);
+            q.SQL = QStringList{
+                "insert into caixamovimento (idturno, tipo, valor, motivo, codusur, momento, "
+                "chave)",
+                " values (:turno, :tipo, :valor, :motivo, :codusur, :momento, :chave)"};
+            q.ParamByName("turno", turno.id);
+            q.ParamByName("tipo", QString(QChar::fromLatin1(movimento.tipo)));
+            q.ParamByName("valor", movimento.valor.ParaSql());
+            q.ParamByName("motivo", movimento.motivo.left(60));
+            q.ParamByName("codusur", codusur);
+            q.ParamByName("momento", movimento.momento);
+            q.ParamByName("chave", chave.left(80));
+            q.ExecSQL();
+        });
+    } catch (const ErroBanco& e) {
+        if (e.Codigo() != kChaveRepetida) {
+            throw;
+        }
+        // The same drop or top-up written before (a reply lost, a delivery again): done once.
+    }
+}
+
+void TurnoCaixa::travaAberto(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{"select fechado_em from caixaturno where idturno=:turno for update"};
+    q.ParamByName("turno", turno.id);
+    q.Open();
+    if (q.IsEmpty() || !q.FieldByName("fechado_em").IsNull()) {
+        throw ErroBanco(QStringLiteral("O caixa foi fechado."));
+    }
+}
+
+const std::vector<std::pair<QString, QString>>& TurnoCaixa::TiposContados() {
+    static const std::vector<std::pair<QString, QString>> tipos{{"D", "DINHEIRO"},
+                                                                {"CC", "CARTÃO DE CRÉDITO"},
+                                                                {"CD", "CARTÃO DE DÉBITO"},
+                                                                {"CH", "CHEQUE"}};
+    return tipos;
+}
+
+std::vector<LinhaFechamento> TurnoCaixa::Confere(const Turno& turno,
+                                                 const std::map<QString, Dinheiro>& contados) {
+    std::map<QString, Dinheiro> somas = somasDasFormas(turno);
+    somas[QStringLiteral("D")] = DinheiroEsperado(turno);
+    std::vector<LinhaFechamento> linhas;
+    for (const auto& [tipo, rotulo] : TiposContados()) {
+        const auto contado = contados.find(tipo);
+        linhas.push_back(
+            {tipo, rotulo, somas[tipo], contado == contados.end() ? Dinheiro() : contado->second});
+        somas.erase(tipo);
+    }
+    // The types that are not counted, with their totals: PIX, promissory notes, the others.
+    Query q(conexao_);
+    q.SQL = QStringList{"select tipo, max(moeda) moeda from cadmoeda group by tipo"};
+    q.Open();
+    for (const auto& [tipo, valor] : somas) {
+        QString rotulo = tipo;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (q.FieldByName("tipo").AsString() == tipo) {
+                rotulo = q.FieldByName("moeda").AsString().toUpper();
+            }
+        }
+        linhas.push_back({tipo, rotulo, valor, std::nullopt});
+    }
+    return linhas;
+}
+
+Dinheiro TurnoCaixa::DiferencaTotal(const std::vector<LinhaFechamento>& linhas) {
+    Dinheiro total;
+    for (const LinhaFechamento& l : linhas) {
+        total += l.Diferenca().value_or(Dinheiro());
+    }
+    return total;
+}
+
+void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& linhas,
+                       Dinheiro ficaNoCaixa, qint64 codusur, std::optional<qint64> supervisor,
+                       const QDateTime& agora) {
+    if (ficaNoCaixa < Dinheiro()) {
+        throw ErroBanco(QStringLiteral("O valor que fica no caixa não pode ser negativo."));
+    }
+    EmTransacao(conexao_, [&] {
+        travaAberto(turno);
+        for (const LinhaFechamento& l : linhas) {
+            Query q(conexao_);
+            q.SQL = QStringList{
+                "insert into caixafechamento (idturno, tipo, esperado, contado, diferenca)",
+                " values (:turno, :tipo, :esperado, :contado, :diferenca)"};
+            q.ParamByName("turno", turno.id);
+            q.ParamByName("tipo", l.tipo);
+            q.ParamByName("esperado", l.esperado.ParaSql());
+            const QVariant nulo(QMetaType::fromType<QString>());
+            q.ParamByName("contado", l.contado ? QVariant(l.contado->ParaSql()) : nulo);
+            q.ParamByName("diferenca", l.contado ? QVariant(l.Diferenca()->ParaSql()) : nulo);
+            q.ExecSQLAdiado();
+        }
+        Query q(conexao_);
+        q.SQL =
+            QStringList{"update caixaturno set fechado_em=:agora, codusur_fechamento=:codusur,",
+                        " codusur_autorizou=:supervisor, fica_no_caixa=:fica where idturno=:turno"};
+        q.ParamByName("agora", agora);
+        q.ParamByName("codusur", codusur);
+        q.ParamByName("supervisor",
+                      supervisor ? QVariant(*supervisor) : QVariant(QMetaType::fromType<qint64>()));
+        q.ParamByName("fica", ficaNoCaixa.ParaSql());
+        q.ParamByName("turno", turno.id);
+        q.ExecSQLAdiado();
+    });
+}
+
+std::pair<int, int> TurnoCaixa::Vendas(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{
+        "select count(*) vendas, (select count(*) from pedido where dtcancel is not null and",
+        " timestamp(dtpedido, hrpedido) >= :aberto and exists (select 1 from contasreceber",
+        " where contasreceber.numped = pedido.numped and contasreceber.codcaixa = :caixa))",
+        " canceladas from (" + vendasDoTurno() + ") v"};
+    q.ParamByName("aberto", turno.abertoEm);
+    q.ParamByName("caixa", codcaixa_);
+    q.Open();
+    return {static_cast<int>(q.FieldByName("vendas").AsInteger()),
+            static_cast<int>(q.FieldByName("canceladas").AsInteger())};
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "data/dinheiro.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class Conexao;
+
+// One session of a register: from the opening float counted to the closing count.
+struct Turno {
+    qint64 id = 0;
+    qint64 codusur = 0;  // who opened it
+    QString login;       // that operator's login, for the messages
+    QDateTime abertoEm;
+    Dinheiro fundo;                         // the float counted at the opening
+    std::optional<Dinheiro> fundoAnterior;  // what the previous closing left in the drawer
+};
+
+// Cash taken to the safe ('S', sangria) or brought in ('U', suprimento) during a session.
+struct MovimentoCaixa {
+    char tipo = 'S';
+    Dinheiro valor;
+    QString motivo;
+    QString login;
+    QDateTime momento;
+};
+
+// A tender type of the closing: what the session's rows say the drawer holds, what was counted
+// (nothing for the types that are not counted: PIX, promissory notes...).
+struct LinhaFechamento {
+    QString tipo;    // cadmoeda.tipo
+    QString rotulo;  // "DINHEIRO", "CARTÃO DE CRÉDITO"...
+    Dinheiro esperado;
+    std::optional<Dinheiro> contado;
+    std::optional<Dinheiro> Diferenca() const {
+        return contado ? std::optional<Dinheiro>(*contado - esperado) : std::nullopt;
+    }
+};
+
+// The till's day of one register of a branch, on the shop database. Every write is one
+// transaction; the session's row is locked first, so two windows or registers never open,
+// move or close the same drawer twice.
+class TurnoCaixa {
+public:
+    TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa);
+
+    // The branch's choice (cadparametos): whether the drawer is controlled, and the difference a
+    // cashier may close with before a supervisor must release it.
+    struct Parametros {
+        bool controla = false;
+        Dinheiro limiteDiferenca = Dinheiro::DeTexto(QStringLiteral("10"));
+    };
+    Parametros LeParametros();
+
+    // The register's open session, if any.
+    std::optional<Turno> Aberto();
+    // Opens a session with the float counted; the previous closing's float is kept beside it (the
+    // opening difference is recorded here, once). Throws ErroBanco when one is open already.
+    Turno Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora);
+
+    // The cash the drawer should hold now: the float, the cash of the session's sales (cash
+    // rows are net of change), top-ups, less cash drops.
+    Dinheiro DinheiroEsperado(const Turno& turno);
+    // A cash drop or top-up of a positive amount, under a key that makes it happen once. A drop
+    // larger than the cash the drawer should hold is refused (ErroBanco with that amount).
+    void Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
+                   const QString& chave);
+    std::vector<MovimentoCaixa> Movimentos(const Turno& turno);
+
+    // Per tender type, what the session's rows say (cash with float, drops and top-ups), and
+    // what was counted: `contados` by type; the counted types missing from it count as 0.
+    std::vector<LinhaFechamento> Confere(const Turno& turno,
+                                         const std::map<QString, Dinheiro>& contados);
+    // The sum of the counted types' differences.
+    static Dinheiro DiferencaTotal(const std::vector<LinhaFechamento>& linhas);
+    // A difference beyond the limit, either sign, needs a supervisor's release.
+    static bool PrecisaLiberacao(Dinheiro diferenca, Dinheiro limite) {
+        return diferenca > limite || -diferenca > limite;
+    }
+    // The tender types the cashier counts, in the window's order.
+    static const std::vector<std::pair<QString, QString>>& TiposContados();
+
+    // Closes the session with its count, writing the rows of `linhas` (as Confere gave them)
+    // and what stays in the drawer; `supervisor` when one released the difference. Throws
+    // ErroBanco when the session was closed meanwhile.
+    void Fecha(const Turno& turno, const std::vector<LinhaFechamento>& linhas, Dinheiro ficaNoCaixa,
+               qint64 codusur, std::optional<qint64> supervisor, const QDateTime& agora);
+
+    // How many of the session's sales were finished and how many were cancelled by the back
+    // office (the register's own cancelling deletes the sale).
+    std::pair<int, int> Vendas(const Turno& turno);
+
+private:
+    std::map<QString, Dinheiro> somasDasFormas(const Turno& turno);
+    QString vendasDoTurno() const;
+    void travaAberto(const Turno& turno);
+
+    Conexao& conexao_;
+    qint64 codfilial_;
+    qint64 codcaixa_;
+};

@@ -1,0 +1,228 @@
+// The till's day against the real database: a session opened with its float, sales in every
+// tender, cash drops and top-ups, the blind count, its differences, and what the paper says.
+#include "turno/turno_caixa.h"
+#include "data/atualizacao_esquema.h"
+#include "data/conexao.h"
+#include "data/erro_banco.h"
+#include "payment/fechamento_venda.h"
+#include "payment/finalizacao_venda.h"
+#include "selling/caixa.h"
+#include "support/banco_teste.h"
+#include "support/dialogos_roteirizados.h"
+#include "turno/documentos_turno.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Dinheiro R(const char* texto) {
+    return Dinheiro::DeTexto(QString::fromUtf8(texto));
+}
+
+std::string T(Dinheiro v) {
+    return v.ParaTexto().toStdString();
+}
+
+// Register 3 of branch 1 with cash control on (limit 5,00), and the shop's currencies.
+class TurnoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AtualizaEsquema(banco.conexao());
+        banco.ExecutaScript(
+            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+            "insert into cadparametos (codfilial, CodCliConsumidor, ControlaCaixa, "
+            "LimiteDiferencaCaixa) values (1, 1, 'S', 5);\n"
+            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+            "insert into cadusuario (codusur, login, status) values (7, 'CAIXA', 'S');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D'), (2, "
+            "'CARTAO', 'CC'), (3, 'DEBITO', 'CD'), (4, 'PIX', 'PX');\n"
+            "insert into cadprod (codprod, descricao, und, punit, pcusto, qtestoque) values (1, "
+            "'QUEIJO', 'UN', 45.50, 30, 100);\n");
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        caixa.MostraDescEspecial = [this] {
+            Pagamento p(dialogos);
+            FinalizacaoVenda finalizacao(caixa, p);
+            p.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
+            p.Tela.edtDinheiro = pagoEmDinheiro;
+            p.Alterado(Pagamento::Campo::Dinheiro);
+            dialogos.RespondeSim();
+            if (!finalizacao.btnFinalizarClick({})) {
+                caixa.Estado.VendaFinalizada = false;
+            }
+        };
+    }
+    // A sale of the cheese paid with `dinheiro` in cash.
+    void vendeEmDinheiro(const char* dinheiro) {
+        pagoEmDinheiro = R(dinheiro);
+        caixa.Tela.EditNum15 = "1";
+        caixa.Tela.Edit1 = "1";
+        caixa.AchaProd();
+        FechamentoVenda(caixa).EncerrarVenda1Click();
+        ASSERT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join('|').toStdString();
+    }
+    MovimentoCaixa movimento(char tipo, const char* valor, const char* motivo) {
+        return {tipo, R(valor), QString::fromUtf8(motivo), QStringLiteral("CAIXA"), agora()};
+    }
+    static QDateTime agora() { return QDateTime::currentDateTime(); }
+    QString v(const QString& sql) { return banco.Valor(sql); }
+
+    BancoTeste banco;
+    DialogosRoteirizados dialogos;
+    Caixa caixa{banco.conexao(), dialogos};
+    Dinheiro pagoEmDinheiro;
+    TurnoCaixa turno{banco.conexao(), 1, 3};
+};
+
+// (a) 150,00 of float, a cash sale of 45,50 paid with 50,00, a drop of 100,00 and a top-up of
+// 30,00: 125,50 expected and counted, no difference, in the rows and on paper.
+TEST_F(TurnoTest, ADayThatReconcilesToTheCent) {
+    EXPECT_TRUE(turno.LeParametros().controla);
+    EXPECT_EQ(T(turno.LeParametros().limiteDiferenca), "5");
+    ASSERT_FALSE(turno.Aberto());
+    const Turno t = turno.Abre(7, R("150"), agora().addSecs(-2));
+    EXPECT_FALSE(t.fundoAnterior) << "the register's first session";
+    vendeEmDinheiro("50");
+    turno.Movimenta(t, movimento('S', "100", "COFRE"), 7, "s-1");
+    turno.Movimenta(t, movimento('S', "100", "COFRE"), 7, "s-1");  // the same, again: once
+    turno.Movimenta(t, movimento('U', "30", "TROCO DO BANCO"), 7, "u-1");
+    EXPECT_EQ(T(turno.DinheiroEsperado(t)), "125,5");
+
+    const auto linhas = turno.Confere(t, {{"D", R("125,50")}, {"CC", R("0")}});
+    EXPECT_EQ(T(TurnoCaixa::DiferencaTotal(linhas)), "0");
+    turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora());
+    EXPECT_EQ(v("select group_concat(concat_ws('|', tipo, esperado, ifnull(contado, '-'), "
+                "ifnull(diferenca, '-')) order by tipo) from caixafechamento"),
+              "CC|0.00|0.00|0.00,CD|0.00|0.00|0.00,CH|0.00|0.00|0.00,D|125.50|125.50|0.00");
+    EXPECT_EQ(v("select concat_ws('|', fica_no_caixa, codusur_fechamento, "
+                "ifnull(codusur_autorizou, '-')) from caixaturno"),
+              "150.00|7|-");
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "2");
+    EXPECT_FALSE(turno.Aberto());
+
+    ResumoFechamento r{t, linhas, turno.Movimentos(t), R("150"), 1, 0, {}};
+    const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    EXPECT_TRUE(papel.contains("</ae>DIFERENCA" + QString(48 - 13, u'.') + "0,00"))
+        << papel.join('\n').toStdString();
+    EXPECT_TRUE(papel.contains("</ae>TOTAL CONTADO" + QString(48 - 19, u'.') + "125,50"));
+    EXPECT_TRUE(papel.contains("</ae>VENDAS" + QString(48 - 7, u'.') + "1"));
+}
+
+// (b) 7,30 short: recorded and printed with its sign, never zeroed; beyond the limit of 5,00 a
+// supervisor must release it. (e) A drop above the drawer is refused with what it holds.
+TEST_F(TurnoTest, AShortageIsRecordedAsCountedAndADropAboveTheDrawerIsRefused) {
+    const Turno t = turno.Abre(7, R("150"), agora().addSecs(-2));
+    vendeEmDinheiro("50");  // 195,50 in the drawer
+    try {
+        turno.Movimenta(t, movimento('S', "195,51", "COFRE"), 7, "s-1");
+        ADD_FAILURE() << "a drop above the drawer was taken";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.Mensagem(),
+                  "Sangria maior que o dinheiro do caixa: o caixa deve ter 195,50 em dinheiro.");
+    }
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0");
+    EXPECT_THROW(turno.Movimenta(t, movimento('U', "0", "NADA"), 7, "u-0"), ErroBanco);
+
+    const auto linhas = turno.Confere(t, {{"D", R("188,20")}});
+    const Dinheiro diferenca = TurnoCaixa::DiferencaTotal(linhas);
+    EXPECT_EQ(T(diferenca), "-7,3");
+    EXPECT_TRUE(TurnoCaixa::PrecisaLiberacao(diferenca, turno.LeParametros().limiteDiferenca));
+    EXPECT_FALSE(TurnoCaixa::PrecisaLiberacao(R("5"), R("5")));
+    EXPECT_TRUE(TurnoCaixa::PrecisaLiberacao(R("5,01"), R("5")));
+    turno.Fecha(t, linhas, R("100"), 7, 9, agora());
+    EXPECT_EQ(v("select concat_ws('|', esperado, contado, diferenca) from caixafechamento where "
+                "tipo='D'"),
+              "195.50|188.20|-7.30");
+    EXPECT_EQ(v("select codusur_autorizou from caixaturno"), "9");
+    ResumoFechamento r{t, linhas, {}, R("100"), 1, 0, "GERENTE"};
+    const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    EXPECT_TRUE(papel.contains("</ae>  DIFERENCA" + QString(48 - 16, u'.') + "-7,30"))
+        << papel.join('\n').toStdString();
+    EXPECT_TRUE(papel.contains("</ae>DIFERENCA LIBERADA POR: GERENTE"));
+}
+
+// (c) The next session opened with 60,00 when 150,00 was left: -90,00 at the opening, said
+// once; the cash expected starts from what was counted.
+TEST_F(TurnoTest, TheOpeningDifferenceIsCountedOnce) {
+    const Turno primeiro = turno.Abre(7, R("150"), agora().addSecs(-5));
+    turno.Fecha(primeiro, turno.Confere(primeiro, {{"D", R("150")}}), R("150"), 7, std::nullopt,
+                agora().addSecs(-3));
+    const Turno t = turno.Abre(7, R("60"), agora().addSecs(-2));
+    ASSERT_TRUE(t.fundoAnterior);
+    EXPECT_EQ(T(*t.fundoAnterior), "150");
+    EXPECT_EQ(T(turno.DinheiroEsperado(t)), "60");
+    const auto linhas = turno.Confere(t, {{"D", R("60")}});
+    EXPECT_EQ(T(TurnoCaixa::DiferencaTotal(linhas)), "0") << "not counted again at the closing";
+    ResumoFechamento r{t, linhas, {}, R("60"), 0, 0, {}};
+    const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    EXPECT_TRUE(papel.contains("</ae>DIFERENCA NA ABERTURA" + QString(48 - 27, u'.') + "-90,00"))
+        << papel.join('\n').toStdString();
+    EXPECT_THROW(turno.Abre(7, R("10"), agora()), ErroBanco) << "one open session a register";
+}
+
+// (d) A return paid back by card is no cash difference; PIX is shown, not counted; another
+// register's sale is not this session's.
+TEST_F(TurnoTest, EachTenderCountsOnItsOwnAndOnlyThisRegistersSales) {
+    const Turno t = turno.Abre(7, R("100"), agora().addSecs(-2));
+    const QString hoje = agora().toString("yyyy-MM-dd"), hora = agora().toString("HH:mm:ss");
+    banco.ExecutaScript(
+        QString("insert into pedido (numped, dtpedido, hrpedido, Estatistica, vltotal) values "
+                "(900, '%1', '%2', 'S', -20), (901, '%1', '%2', 'S', 12), (902, '%1', '%2', 'S', "
+                "99);\n"
+                "insert into contasreceber (numped, codcaixa, moeda, vlliq) values (900, 3, 2, "
+                "-20), (901, 3, 4, 12), (902, 5, 1, 99);\n"
+                "insert into cadformapag (numped, codmoeda, valor) values (900, 2, -20), (901, "
+                "4, 12), (902, 1, 99);\n")
+            .arg(hoje, hora));
+    const auto linhas = turno.Confere(t, {{"D", R("100")}, {"CC", R("-20")}});
+    EXPECT_EQ(T(TurnoCaixa::DiferencaTotal(linhas)), "0");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[0].tipo, "D");
+    EXPECT_EQ(T(linhas[0].esperado), "100") << "register 5's cash sale is not this drawer's";
+    EXPECT_EQ(T(linhas[1].esperado), "-20");
+    EXPECT_EQ(linhas[4].tipo, "PX");
+    EXPECT_EQ(T(linhas[4].esperado), "12");
+    EXPECT_FALSE(linhas[4].contado);
+    EXPECT_EQ(turno.Vendas(t), (std::pair<int, int>{2, 0}));
+}
+
+// (h) A connection cut inside the closing's transaction: nothing of it stays, and the cashier's
+// next F9 closes once; (g) two windows closing the same drawer: one closing, the other told.
+TEST_F(TurnoTest, ADrawerIsClosedOnceWhateverHappens) {
+    const Turno t = turno.Abre(7, R("100"), agora().addSecs(-2));
+    const auto linhas = turno.Confere(t, {{"D", R("100")}});
+    const auto cortada = banco.MataConexaoAntesDe("update caixaturno set fechado_em");
+    EXPECT_THROW(turno.Fecha(t, linhas, R("100"), 7, std::nullopt, agora()), ErroBanco);
+    EXPECT_TRUE(*cortada);
+    EXPECT_EQ(v("select count(*) from caixafechamento"), "0") << "nothing of the cut closing";
+    ASSERT_TRUE(turno.Aberto());
+    turno.Fecha(t, linhas, R("100"), 7, std::nullopt, agora());  // the cashier's F9 again
+    EXPECT_EQ(v("select count(*) from caixafechamento"), "4");
+
+    Conexao outra;
+    ServidorTeste::Atual().Configura(outra, banco.Nome());
+    outra.Connect();
+    TurnoCaixa outroCaixa(outra, 1, 3);
+    try {
+        outroCaixa.Fecha(t, linhas, R("100"), 7, std::nullopt, agora());
+        ADD_FAILURE() << "closed twice";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.Mensagem(), "O caixa foi fechado.");
+    }
+    EXPECT_EQ(v("select count(*) from caixafechamento"), "4");
+    EXPECT_EQ(v("select count(*) from caixaturno where fechado_em is not null"), "1");
+}
+
+TEST(DocumentosTurno, TheSlipOfADropHasItsAmountReasonAndASignature) {
+    const QStringList papel =
+        ComprovanteMovimento({"LOJA", "3", "CAIXA", QDateTime(QDate(2026, 12, 14), QTime(10, 30))},
+                             {'S', Dinheiro::DeTexto("100"), "COFRE", "CAIXA", {}}, 48);
+    EXPECT_TRUE(papel.contains("</ce>SANGRIA"));
+    EXPECT_TRUE(papel.contains("</ae>VALOR" + QString(48 - 11, u'.') + "100,00"));
+    EXPECT_TRUE(papel.contains("</ae>MOTIVO: COFRE"));
+    EXPECT_TRUE(papel.contains("</ae>DATA: 14/12/2026 10:30:00"));
+    EXPECT_TRUE(papel.contains("</ce>ASSINATURA"));
+    EXPECT_EQ(papel.last(), "</abre_gaveta>");
+}
+
+}  // namespace
