@@ -136,26 +136,41 @@ int main(int argc, char* argv[]) {
                 dialogos.Mensagem("PIX", QString::fromUtf8(e.what()), Icone::Aviso);
             }
         }
+        RelogioLinux relogio;
+        LoginOperador::AlteraDataHoraSistema(caixa, relogio);
+    }
+    // The login window: at the start, and after the drawer is closed ("CAIXA FECHADO").
+    auto entra = [&] {
         TLogin login(caixa, credenciais.ChaveAES);
         login.Logica().Verificador = verificador.get();
         login.Logica().DiasSemServidor = credenciais.DiasLoginLocal;
-        RelogioLinux relogio;
-        LoginOperador::AlteraDataHoraSistema(caixa, relogio);
         login.ValorNomeChange = [&](const QString& nome) {
             caixa.Tela.lblUsuario = nome;
             janela.Espelha();
         };
         login.exec();
-        if (login.result() != QDialog::Accepted) {
-            return 0;
-        }
+        return login.result() == QDialog::Accepted;
+    };
+    if (!entra()) {
+        return 0;
     }
+    janela.Gaveta().AoFechar = [&] {
+        janela.Espelha();
+        if (!entra()) {
+            QApplication::quit();
+            return;
+        }
+        janela.Gaveta().AposLogin();
+        janela.Espelha();
+    };
 
     if (!janela.IniciaContingencia(RetratoLocal::CaminhoPadrao(), DiarioLocal::CaminhoPadrao(),
                                    credenciais.IdadeMaximaCopia,
                                    verificador ? VerificadorLocal::CaminhoPadrao() : QString())) {
         return 1;
     }
+    janela.Gaveta().AposLogin();
+    janela.Espelha();
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());
     }

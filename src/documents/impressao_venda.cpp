@@ -61,6 +61,14 @@ void ImpressaoVenda::imprime(const QStringList& linhas) {
     ImprimeDocumento(painel_.Impressora(), linhas);
 }
 
+void ImpressaoVenda::ImprimeDocumentoDoCaixa(const std::function<QStringList(int colunas)>& linhas,
+                                             int copias) {
+    const QStringList documento = linhas(preparaImpressora());
+    for (int i = 0; i < copias; ++i) {
+        imprime(documento);
+    }
+}
+
 void ImpressaoVenda::PosPrint() {
     if (painel_.Controles.PerguntarAntes &&
         !caixa_.dialogos().Pergunta("Atenção", "Deseja imprimir a venda?", Icone::Pergunta)) {

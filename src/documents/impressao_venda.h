@@ -29,6 +29,10 @@ public:
     // The picking list of the sale in qryPedido, when switched on and confirmed.
     void MapaDeSeparacao();
 
+    // Another document of the register on the receipt printer (a cash drop's slip, the closing
+    // report), built for the printer's columns, in `copias` copies.
+    void ImprimeDocumentoDoCaixa(const std::function<QStringList(int colunas)>& linhas,
+                                 int copias = 1);
     // The bytes these lines give on the configured printer, produced without printing (the
     // receipt preview draws them).
     QByteArray BytesDe(const QStringList& linhas);

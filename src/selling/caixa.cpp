@@ -1,5 +1,7 @@
 #include "caixa.h"
 
+#include <stdexcept>
+
 #include "configuracoes.h"
 #include "contingencia_do_caixa.h"
 #include "data/erro_banco.h"
@@ -107,6 +109,11 @@ QVariant Caixa::DiaRegistrado() const {
 }
 
 void Caixa::AbrirCupom1Click() {
+    if (MotivoCaixaFechado) {
+        if (const std::optional<QString> motivo = MotivoCaixaFechado()) {
+            throw std::runtime_error(motivo->toStdString());
+        }
+    }
     Estado.CodCliVenda = 0;
     ReabreParametros();
     Tela.lblProd = "CAIXA LIVRE";

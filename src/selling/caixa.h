@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BancoPix;
 class Conexao;
@@ -136,6 +137,9 @@ public:
     std::function<void()> MostraConsultaProdutos;
     // Shows the payment window modally (closing and "Desconto Global"); it sets VendaFinalizada.
     std::function<void()> MostraDescEspecial;
+    // Whether the till's day lets a sale be opened (the drawer is open, or not controlled); the
+    // reason in the cashier's words when not. Unset: always.
+    std::function<std::optional<QString>()> MotivoCaixaFechado;
     // Shows the salesperson window modally (registers that do not take payments).
     std::function<void()> MostraSelecaoVendedor;
     // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.

@@ -14,14 +14,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai)
+TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai,
+                                         const QString& titulo)
     : TfrmModelo(caixa.conexao(), caixa.dialogos(), pai), liberacao_(caixa, pagamento) {
-    setWindowTitle("LIBERAÇÃO DE PREÇO");
+    setWindowTitle(titulo);
     Panel1->setStyleSheet("background: #1b1b1b;");
     auto* topo = new QHBoxLayout(Panel1);
-    auto* titulo = new QLabel("LIBERAÇÃO DE PREÇO", Panel1);
-    titulo->setStyleSheet("color: white; font-weight: bold;");
-    topo->addWidget(titulo);
+    auto* legenda = new QLabel(titulo, Panel1);
+    legenda->setStyleSheet("color: white; font-weight: bold;");
+    topo->addWidget(legenda);
 
     auto* corpo = new QFormLayout(Panel2);
     edtLogin = new QLineEdit(Panel2);

@@ -7,12 +7,14 @@ class Caixa;
 class Pagamento;
 class QPushButton;
 
-// "LIBERAÇÃO DE PREÇO": a supervisor's login and password release a discount above the maximum.
-// Each opening allows one attempt.
+// "LIBERAÇÃO DE PREÇO": a supervisor's login and password release a discount above the maximum
+// (or, under another title, a closing's difference above the limit). A mistyped password may be
+// typed again.
 class TfrmLiberacaoPreco2 : public TfrmModelo {
     Q_OBJECT
 public:
-    TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai = nullptr);
+    TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagamento, QWidget* pai = nullptr,
+                        const QString& titulo = QStringLiteral("LIBERAÇÃO DE PREÇO"));
 
     QLineEdit *edtLogin, *edtSenha;
     QPushButton *btnLiberar, *btnCancelar;

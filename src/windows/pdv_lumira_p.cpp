@@ -64,7 +64,9 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
       caixa_(conexao, dialogos),
       dialogos_(dialogos),
       contingencia_(caixa_, dialogos, [this] { Espelha(); }),
-      impressao_(caixa_, Panel3) {
+      impressao_(caixa_, Panel3),
+      gaveta_(caixa_, impressao_, this) {
+    caixa_.MotivoCaixaFechado = [this] { return gaveta_.MotivoFechado(); };
     PosPrinter1.SetModelo(TPosPrinterModelo::ppEscPosEpson);
     // A printer that answers its status stops a receipt it cannot print (no paper, cover open)
     // with a message naming that state; ports that cannot answer print as before.
@@ -232,6 +234,10 @@ void TfrmPdvLumiraP::montaMenu() {
     MenuComandos->addSeparator();
     comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R),
             [this] { RelatriodeVendas1Click(); });
+    comando("SANGRIA", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { gaveta_.Sangria(); });
+    comando("SUPRIMENTO", QKeySequence(Qt::CTRL | Qt::Key_U), [this] { gaveta_.Suprimento(); });
+    comando("FECHAMENTO DE CAIXA", QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { gaveta_.Fechamento(); });
     comando("CONFIGURAÇÃO DA IMPRESSORA", {}, [this] { CONFIGURAODAIMPRESSORA1Click(); });
     comando("ATUALIZAR CÓPIA PARA CONTINGÊNCIA", {}, [this] { contingencia_.AtualizaCopia(); });
     comando("VENDAS EM CONTINGÊNCIA", {}, [this] { contingencia_.MostraPendentes(); });
@@ -362,6 +368,19 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
         case Qt::Key_R:
             if (tecla->modifiers() & Qt::ControlModifier) {
                 executa([this] { RelatriodeVendas1Click(); });
+                return true;
+            }
+            break;
+        case Qt::Key_S:
+        case Qt::Key_U:
+        case Qt::Key_F:
+            if (tecla->modifiers() & Qt::ControlModifier) {
+                const int k = tecla->key();
+                executa([this, k] {
+                    k == Qt::Key_S   ? gaveta_.Sangria()
+                    : k == Qt::Key_U ? gaveta_.Suprimento()
+                                     : gaveta_.Fechamento();
+                });
                 return true;
             }
             break;

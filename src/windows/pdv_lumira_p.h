@@ -4,6 +4,7 @@
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "escala_proporcional.h"
+#include "gaveta_da_janela.h"
 #include "posprinter/pos_printer.h"
 #include "selling/caixa.h"
 
@@ -52,6 +53,9 @@ public:
     bool IniciaContingencia(const QString& retrato, const QString& diario,
                             int horasCopiaAntiga = 24, const QString& verificador = {});
 
+    // The till's day (opening after a login, cash drops and top-ups, the closing).
+    GavetaDaJanela& Gaveta() { return gaveta_; }
+
     // Commands of the menu.
     void AbrirCupom1Click();
     void Calculadora1Click();
@@ -99,6 +103,7 @@ private:
     Dialogos& dialogos_;
     ContingenciaDaJanela contingencia_;
     ImpressaoVenda impressao_;
+    GavetaDaJanela gaveta_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;
     QStringList modelos_;

@@ -1,0 +1,246 @@
+#include "gaveta_da_janela.h"
+
+#include "abertura_caixa.h"
+#include "data/dialogos.h"
+#include "data/erro_banco.h"
+#include "data/formato_numero.h"
+#include "data/texto.h"
+#include "documents/impressao_venda.h"
+#include "fechamento_caixa.h"
+#include "liberacao_preco2.h"
+#include "movimento_caixa.h"
+#include "payment/pagamento.h"
+#include "selling/caixa.h"
+#include "turno/documentos_turno.h"
+
+#include <QUuid>
+
+namespace {
+
+QString reais(Dinheiro valor) {
+    return FormatFloat("##,##0.00", valor.ParaDouble());
+}
+
+}  // namespace
+
+GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget* janela)
+    : caixa_(caixa), impressao_(impressao), janela_(janela) {
+    MostraAbertura = [this]() -> std::optional<Dinheiro> {
+        TfrmAberturaCaixa w(caixa_.conexao(), caixa_.dialogos(), janela_);
+        w.exec();
+        return w.Fundo;
+    };
+    MostraMovimento = [this](bool sangria) {
+        TfrmMovimentoCaixa w(caixa_.conexao(), caixa_.dialogos(), sangria, janela_);
+        w.exec();
+        return w.Confirmado;
+    };
+    MostraFechamento =
+        [this](const TfrmFechamentoCaixa::Confere& confere) -> std::optional<Contagem> {
+        TfrmFechamentoCaixa w(caixa_.conexao(), caixa_.dialogos(), confere, janela_);
+        w.exec();
+        if (!w.Confirmado) {
+            return std::nullopt;
+        }
+        return Contagem{w.Linhas, w.FicaNoCaixa};
+    };
+    MostraLiberacao = [this] {
+        Pagamento semPagamento(caixa_.dialogos());
+        TfrmLiberacaoPreco2 w(caixa_, semPagamento, janela_,
+                              QStringLiteral("LIBERAÇÃO DE DIFERENÇA"));
+        w.exec();
+        return w.DescontoLiberado;
+    };
+}
+
+TurnoCaixa GavetaDaJanela::turnoDoCaixa() const {
+    return TurnoCaixa(caixa_.conexao(), SoNumeros(caixa_.Sessao.CodFilial).toLongLong(),
+                      SoNumeros(caixa_.Sessao.CodCaixa).toLongLong());
+}
+
+CabecalhoTurno GavetaDaJanela::cabecalho() const {
+    const Query& p = caixa_.qryParametros;
+    const QString loja = p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
+                             ? p.FieldByName("nomefilial").AsString()
+                             : QString();
+    return {loja, caixa_.Sessao.CodCaixa, caixa_.Sessao.NomeLogin, caixa_.Agora()};
+}
+
+void GavetaDaJanela::AposLogin() {
+    try {
+        abreAposLogin();
+    } catch (const std::exception& e) {
+        caixa_.dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+}
+
+void GavetaDaJanela::abreAposLogin() {
+    turno_.reset();
+    parametros_ = {};
+    if (caixa_.EmContingencia()) {
+        return;  // the drawer is read again with the server
+    }
+    TurnoCaixa turno = turnoDoCaixa();
+    parametros_ = turno.LeParametros();
+    if (!parametros_.controla) {
+        return;
+    }
+    turno_ = turno.Aberto();
+    const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
+    if (turno_ && turno_->codusur != eu) {
+        if (caixa_.dialogos().Pergunta(
+                "Atenção",
+                QStringLiteral("O caixa está aberto por %1 desde %2. Fechar esse caixa agora? "
+                               "(um supervisor libera o fechamento)")
+                    .arg(turno_->login, turno_->abertoEm.toString("dd/MM/yyyy HH:mm")),
+                Icone::Pergunta)) {
+            fecha(true);
+        }
+        return;
+    }
+    if (turno_) {
+        return;
+    }
+    const std::optional<Dinheiro> fundo = MostraAbertura();
+    if (!fundo) {
+        return;  // the register stays closed to selling until it is opened
+    }
+    turno_ = turno.Abre(eu, *fundo, caixa_.Agora());
+    caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
+}
+
+std::optional<QString> GavetaDaJanela::MotivoFechado() const {
+    if (!parametros_.controla || turno_ || caixa_.EmContingencia()) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+        "O caixa está fechado: faça a abertura de caixa (o fundo de troco) "
+        "para vender.");
+}
+
+bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue) {
+    Dialogos& d = caixa_.dialogos();
+    if (caixa_.Estado.CupomAberto) {
+        d.Mensagem("Atenção", oQue + " não pode ser feito com uma venda aberta.", Icone::Aviso);
+        return false;
+    }
+    if (caixa_.EmContingencia()) {
+        d.Mensagem("Atenção", oQue + " precisa do servidor de dados, que não está respondendo.",
+                   Icone::Aviso);
+        return false;
+    }
+    if (!parametros_.controla) {
+        parametros_ = turnoDoCaixa().LeParametros();
+    }
+    if (!parametros_.controla) {
+        d.Mensagem("Atenção",
+                   "Esta loja não controla o caixa (pdv-lumira-banco --controle-caixa S liga).",
+                   Icone::Informacao);
+        return false;
+    }
+    turno_ = turnoDoCaixa().Aberto();
+    if (!turno_) {
+        d.Mensagem("Atenção", "O caixa não está aberto.", Icone::Aviso);
+        return false;
+    }
+    return true;
+}
+
+void GavetaDaJanela::Sangria() {
+    movimento(true);
+}
+
+void GavetaDaJanela::Suprimento() {
+    movimento(false);
+}
+
+void GavetaDaJanela::movimento(bool sangria) {
+    if (!podeMexerNaGaveta(sangria ? QStringLiteral("A sangria")
+                                   : QStringLiteral("O suprimento"))) {
+        return;
+    }
+    const auto confirmado = MostraMovimento(sangria);
+    if (!confirmado) {
+        return;
+    }
+    const MovimentoCaixa m{sangria ? 'S' : 'U', confirmado->first, confirmado->second,
+                           caixa_.Sessao.NomeLogin, caixa_.Agora()};
+    turnoDoCaixa().Movimenta(*turno_, m, SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(),
+                             QUuid::createUuid().toString(QUuid::WithoutBraces));
+    try {
+        const CabecalhoTurno c = cabecalho();
+        // Two copies: one goes in the safe's bag. The slip opens the drawer.
+        impressao_.ImprimeDocumentoDoCaixa(
+            [&](int colunas) { return ComprovanteMovimento(c, m, colunas); }, 2);
+    } catch (const std::exception& e) {
+        caixa_.dialogos().Mensagem("Atenção",
+                                   QStringLiteral("Gravado, mas o comprovante não foi impresso: ") +
+                                       QString::fromUtf8(e.what()),
+                                   Icone::Aviso);
+    }
+}
+
+void GavetaDaJanela::Fechamento() {
+    if (!podeMexerNaGaveta(QStringLiteral("O fechamento"))) {
+        return;
+    }
+    fecha(false);
+}
+
+void GavetaDaJanela::fecha(bool forcaLiberacao) {
+    Dialogos& d = caixa_.dialogos();
+    if (const int pendentes = caixa_.Pendentes(); pendentes > 0) {
+        d.Mensagem("Atenção",
+                   QStringLiteral("O fechamento precisa de todas as vendas da contingência no "
+                                  "servidor: %1 ainda a enviar.")
+                       .arg(pendentes),
+                   Icone::Aviso);
+        return;
+    }
+    TurnoCaixa turno = turnoDoCaixa();
+    const Turno aberto = *turno_;
+    const auto contagem = MostraFechamento([&](const std::map<QString, Dinheiro>& contados) {
+        return turno.Confere(aberto, contados);
+    });
+    if (!contagem) {
+        return;
+    }
+    const Dinheiro diferenca = TurnoCaixa::DiferencaTotal(contagem->linhas);
+    std::optional<qint64> supervisor;
+    QString nomeSupervisor;
+    if (forcaLiberacao || TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
+        if (!MostraLiberacao()) {
+            d.Mensagem("Atenção",
+                       QStringLiteral("Diferença de %1 (limite de %2): o fechamento precisa da "
+                                      "liberação de um supervisor.")
+                           .arg(reais(diferenca), reais(parametros_.limiteDiferenca)),
+                       Icone::Aviso);
+            return;
+        }
+        supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
+        nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
+    }
+    const QDateTime agora = caixa_.Agora();
+    turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
+                SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, agora);
+    turno_.reset();
+    caixa_.Tela.lblMensagem = QStringLiteral("CAIXA FECHADO");
+    try {
+        const auto [vendas, canceladas] = turno.Vendas(aberto);
+        const ResumoFechamento r{
+            aberto,     contagem->linhas, turno.Movimentos(aberto), contagem->ficaNoCaixa, vendas,
+            canceladas, nomeSupervisor};
+        CabecalhoTurno c = cabecalho();
+        c.agora = agora;
+        impressao_.ImprimeDocumentoDoCaixa(
+            [&](int colunas) { return RelatorioFechamento(c, r, colunas); });
+    } catch (const std::exception& e) {
+        d.Mensagem("Atenção",
+                   QStringLiteral("Caixa fechado, mas o relatório não foi impresso: ") +
+                       QString::fromUtf8(e.what()),
+                   Icone::Aviso);
+    }
+    if (AoFechar) {
+        AoFechar();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "turno/turno_caixa.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Caixa;
+class ImpressaoVenda;
+class QWidget;
+
+// The till's day at the sale window: the opening after a login, cash drops (Ctrl+S) and top-ups
+// (Ctrl+U), the blind closing (Ctrl+F). Selling only asks it whether the drawer is open
+// (MotivoFechado). With the branch's ControlaCaixa off it does nothing and says so.
+class GavetaDaJanela {
+public:
+    GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget* janela);
+
+    // After a login: the branch's choice and the register's session read; with control on and no
+    // session open, "ABERTURA DE CAIXA". A session another operator opened is said, and its
+    // closing offered (a supervisor releases whatever difference it has).
+    void AposLogin();
+    // Why a sale cannot be opened now, in the cashier's words; nothing when it can.
+    std::optional<QString> MotivoFechado() const;
+    void Sangria();
+    void Suprimento();
+    void Fechamento();
+    // After a closing: the register goes back to the login (the window's business).
+    std::function<void()> AoFechar;
+
+    // How the windows are shown (tests answer them): each returns what was confirmed.
+    std::function<std::optional<Dinheiro>()> MostraAbertura;
+    std::function<std::optional<std::pair<Dinheiro, QString>>(bool sangria)> MostraMovimento;
+    struct Contagem {
+        std::vector<LinhaFechamento> linhas;
+        Dinheiro ficaNoCaixa;
+    };
+    std::function<std::optional<Contagem>(
+        const std::function<std::vector<LinhaFechamento>(const std::map<QString, Dinheiro>&)>&)>
+        MostraFechamento;
+    // The supervisor's release of a difference: true when released (the supervisor is then in
+    // the register's state, as a price release leaves it).
+    std::function<bool()> MostraLiberacao;
+
+private:
+    void abreAposLogin();
+    TurnoCaixa turnoDoCaixa() const;
+    bool podeMexerNaGaveta(const QString& oQue);
+    void movimento(bool sangria);
+    void fecha(bool forcaLiberacao);
+    struct CabecalhoTurno cabecalho() const;
+
+    Caixa& caixa_;
+    ImpressaoVenda& impressao_;
+    QWidget* janela_;
+    TurnoCaixa::Parametros parametros_;
+    std::optional<Turno> turno_;
+};

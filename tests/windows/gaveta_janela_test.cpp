@@ -1,0 +1,163 @@
+// The till's day through the sale window's keys: the opening after the login, selling refused
+// while the drawer is closed, a cash drop with its slip, the blind closing with a shortage a
+// supervisor releases, and the closing report on paper.
+#include "data/atualizacao_esquema.h"
+#include "support/banco_teste.h"
+#include "support/dialogos_roteirizados.h"
+#include "windows/fechamento_caixa.h"
+#include "windows/pdv_lumira_p.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class GavetaNaJanela : public testing::Test {
+protected:
+    void SetUp() override {
+        AtualizaEsquema(banco.conexao());
+        banco.ExecutaScript(
+            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+            "insert into cadparametos (codfilial, CodCliConsumidor, nomefilial, ControlaCaixa, "
+            "LimiteDiferencaCaixa) values (1, 1, 'MERCADO TESTE', 'S', 5);\n"
+            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
+            "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (7, "
+            "'CAIXA', 'c1', 'S', 'N'), (9, 'GERENTE', 'ger1', 'S', 'S');\n"
+            "insert into cadprod (codprod, descricao, und, punit) values (1, 'ARROZ', 'UN', "
+            "27.9);\n");
+        Caixa& caixa = janela.caixa();
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        caixa.qryParametros.Open();
+        janela.LerINI();
+        janela.Gaveta().AoFechar = [this] { ++voltasAoLogin; };
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        (void)QTest::qWaitForWindowActive(&janela);
+    }
+    // Once the window titled `titulo` is open over the others, `f` works it (looked for every
+    // few milliseconds without blocking, so that windows opened one after the other each find
+    // their answer).
+    static void quandoAbrir(const QString& titulo, std::function<void(QWidget*)> f) {
+        auto* vigia = new QTimer;
+        vigia->setInterval(10);
+        QObject::connect(vigia, &QTimer::timeout, [vigia, titulo, f] {
+            QWidget* janela = QApplication::activeModalWidget();
+            if (janela && janela->windowTitle() == titulo && janela->isVisible()) {
+                vigia->stop();
+                vigia->deleteLater();
+                f(janela);
+            }
+        });
+        vigia->start();
+    }
+    static void digita(QWidget* janela, const QString& texto, int tecla = Qt::Key_Return) {
+        QWidget* campo = janela->focusWidget() ? janela->focusWidget() : janela;
+        if (!texto.isEmpty()) {
+            QTest::keyClicks(campo, texto);
+        }
+        QTest::keyClick(janela->focusWidget() ? janela->focusWidget() : janela, Qt::Key(tecla));
+    }
+    void comControl(int tecla) {
+        QTest::keyClick(janela.Edit1, Qt::Key(tecla), Qt::ControlModifier);
+    }
+    static QString configuracaoImpressora(const QTemporaryDir& pasta) {
+        const QString ini = pasta.filePath("pdv-lumira.ini");
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(("[PosPrinter]\r\nPorta=FILE:" + pasta.filePath("cupom.bin") + "\r\n").toUtf8());
+        return ini;
+    }
+    QByteArray impresso() {
+        QFile f(pasta.filePath("cupom.bin"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString v(const QString& sql) { return banco.Valor(sql); }
+
+    QTemporaryDir pasta;
+    BancoTeste banco;
+    DialogosRoteirizados dialogos;
+    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr, configuracaoImpressora(pasta)};
+    int voltasAoLogin = 0;
+};
+
+TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
+    // Esc at the opening: nothing sells until the drawer is opened.
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) { digita(w, {}, Qt::Key_Escape); });
+    janela.Gaveta().AposLogin();
+    QTest::keyClicks(janela.Edit1, "1");
+    QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    EXPECT_EQ(dialogos.Mensagens().value(0),
+              "O caixa está fechado: faça a abertura de caixa (o fundo de troco) para vender.");
+    EXPECT_EQ(v("select count(*) from pedido"), "0");
+
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) { digita(w, "150"); });
+    janela.Gaveta().AposLogin();
+    EXPECT_EQ(v("select concat_ws('|', codcaixa, codusur, fundo) from caixaturno"), "3|7|150.00");
+
+    // Ctrl+S: 100,00 to the safe; the slip twice, with the drawer opened.
+    quandoAbrir("SANGRIA", [](QWidget* w) {
+        digita(w, "100");
+        digita(w, "COFRE");
+    });
+    comControl(Qt::Key_S);
+    EXPECT_EQ(v("select concat_ws('|', tipo, valor, motivo) from caixamovimento"),
+              "S|100.00|COFRE");
+    const QByteArray papel = impresso();
+    EXPECT_EQ(papel.count("SANGRIA"), 2) << papel.toStdString();
+    EXPECT_TRUE(papel.contains("MOTIVO: COFRE"));
+    EXPECT_TRUE(papel.contains("\x1b\x70")) << "the drawer opened";
+
+    // A drop above the 50,00 the drawer should hold: refused, said.
+    dialogos.Limpa();
+    quandoAbrir("SANGRIA", [](QWidget* w) {
+        digita(w, "200");
+        digita(w, "COFRE");
+    });
+    comControl(Qt::Key_S);
+    EXPECT_EQ(dialogos.Mensagens().value(0),
+              "Sangria maior que o dinheiro do caixa: o caixa deve ter 50,00 em dinheiro.");
+
+    // Ctrl+F: 42,70 counted for 50,00; 7,30 short, above the limit of 5,00: the supervisor.
+    QString grade;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        digita(w, "42,70");  // DINHEIRO
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});  // the cards and cheques: none
+        }
+        digita(w, "40");  // FICA NO CAIXA: the comparison shows
+        auto* g = w->findChild<QTableWidget*>("grdConferencia");
+        grade = g->item(0, 0)->text() + "|" + g->item(0, 1)->text() + "|" + g->item(0, 2)->text() +
+                "|" + g->item(0, 3)->text();
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [](QWidget* l) {
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);  // leaving the password tries it
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    comControl(Qt::Key_F);
+    EXPECT_EQ(grade, "DINHEIRO|50,00|42,70|-7,30");
+    EXPECT_EQ(v("select concat_ws('|', esperado, contado, diferenca) from caixafechamento where "
+                "tipo='D'"),
+              "50.00|42.70|-7.30");
+    EXPECT_EQ(v("select concat_ws('|', fica_no_caixa, codusur_autorizou, fechado_em is not null) "
+                "from caixaturno"),
+              "40.00|9|1");
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA FECHADO");
+    EXPECT_EQ(voltasAoLogin, 1);
+    const QByteArray relatorio = impresso();
+    EXPECT_TRUE(relatorio.contains("FECHAMENTO DE CAIXA")) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.contains("-7,30"));
+    EXPECT_TRUE(relatorio.contains("DIFERENCA LIBERADA POR: GERENTE"));
+}
+
+}  // namespace
