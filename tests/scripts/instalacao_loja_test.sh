@@ -134,6 +134,14 @@ grep -q "Operador GERENTE: criado" "$T/saida" || falha "no first operator"
 grep -q "Produtos de exemplo: 1 ARROZ TIPO 1 5KG (7890000000017)" "$T/saida" || falha "$(cat "$T/saida")"
 "$FERRAMENTA" --demo-produtos </dev/null >"$T/saida" 2>&1 && falha "demo products added twice"
 grep -q "a loja já tem 6 produto(s)" "$T/saida" || falha "$(cat "$T/saida")"
+# Cash control switched on with its limit, then off again; a wrong value changes nothing.
+"$FERRAMENTA" --controle-caixa s --limite-diferenca 7,50 </dev/null >"$T/saida" 2>&1 || falha "--controle-caixa: $(cat "$T/saida")"
+grep -q "Controle do caixa da filial 1: ligado (diferença acima de 7,50 precisa de supervisor)" "$T/saida" || falha "$(cat "$T/saida")"
+[ "$(root_sql loja -e "select concat(ControlaCaixa, LimiteDiferencaCaixa) from cadparametos")" = S7.50 ] || falha "cash control not stored"
+"$FERRAMENTA" --controle-caixa talvez </dev/null >"$T/saida" 2>&1 && falha "--controle-caixa talvez was taken"
+grep -q "aceita S (liga) ou N (desliga)" "$T/saida" || falha "$(cat "$T/saida")"
+"$FERRAMENTA" --controle-caixa N </dev/null >"$T/saida" 2>&1 || falha "--controle-caixa N: $(cat "$T/saida")"
+[ "$(root_sql loja -e "select concat(ControlaCaixa, LimiteDiferencaCaixa) from cadparametos")" = N7.50 ] || falha "cash control not switched off"
 # The back-office registers a product.
 root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
                   values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
