@@ -3,6 +3,8 @@
 #include "data/conexao.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
+#include "data/texto.h"
+#include "turno/entrega_gaveta.h"
 
 #include <QFileInfo>
 
@@ -45,7 +47,8 @@ void EntregaEmSegundoPlano::executa() {
             diario_ = std::make_unique<DiarioLocal>(caminhoDiario_);
         }
         situacao.pendentes = diario_ ? static_cast<int>(diario_->Pendentes().size()) : 0;
-        if (situacao.pendentes == 0 && !emContingencia_) {
+        const bool gavetaEspera = diario_ && !diario_->GavetaPendente().isEmpty();
+        if (situacao.pendentes == 0 && !gavetaEspera && !emContingencia_) {
             return;  // nothing to deliver and nobody waiting for the server
         }
         if (!conexao_) {
@@ -66,6 +69,9 @@ void EntregaEmSegundoPlano::executa() {
             situacao.recusadas = static_cast<int>(
                 std::count_if(pendentes.begin(), pendentes.end(),
                               [](const DiarioLocal::Venda& v) { return !v.erro.isEmpty(); }));
+            // The drawer's commands after the sales: a closing waits for both.
+            situacao.gavetaPendente =
+                EntregaGaveta(*conexao_, *diario_, SoNumeros(sessao_.CodFilial).toLongLong());
         }
     } catch (const ErroBanco& e) {
         if (e.AcessoNegado()) {

@@ -20,8 +20,9 @@ class EntregaEmSegundoPlano {
 public:
     struct Situacao {
         bool servidorResponde = false;
-        int pendentes = 0;  // sales still waiting after this round
-        int recusadas = 0;  // of which the shop database refused (with their reasons)
+        int pendentes = 0;       // sales still waiting after this round
+        int recusadas = 0;       // of which the shop database refused (with their reasons)
+        int gavetaPendente = 0;  // the drawer's commands still waiting
         EntregaContingencia::Resultado resultado;
         // The server refused the register's account (its passwords): nothing can be delivered
         // until a person mends it, so it is said, not only logged.

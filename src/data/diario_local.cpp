@@ -22,6 +22,10 @@ const char* const kTabelas[] = {
     "null references venda(local), tipo text not null, dados text not null, feito_em text not "
     "null)",
     "create index if not exists comando_venda on comando (venda, id)",
+    // The drawer's commands taken without the server (an opening, a cash drop or top-up).
+    "create table if not exists gaveta (id integer primary key autoincrement, tipo text not "
+    "null, dados text not null, feito_em text not null, codusur text, login text, codcaixa "
+    "text, entregue integer not null default 0)",
 };
 
 DiarioLocal::Situacao situacao(const QString& t) {
@@ -188,6 +192,33 @@ void DiarioLocal::Registra(qint64 venda, const QString& tipo, const QJsonObject&
                            "codcaixa) values (?, ?, ?, ?, ?, ?, ?)"),
             {venda, tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)),
              agora(), autor_.codusur, autor_.login, autor_.codcaixa});
+}
+
+void DiarioLocal::RegistraGaveta(const QString& tipo, const QJsonObject& dados) {
+    executa(QStringLiteral("insert into gaveta (tipo, dados, feito_em, codusur, login, codcaixa) "
+                           "values (?, ?, ?, ?, ?, ?)"),
+            {tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)), agora(),
+             autor_.codusur, autor_.login, autor_.codcaixa});
+}
+
+QList<DiarioLocal::ComandoGaveta> DiarioLocal::GavetaPendente() const {
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select id, tipo, dados, feito_em, codusur, login, codcaixa from gaveta "
+                       "where entregue = 0 order by id"));
+    QList<ComandoGaveta> comandos;
+    while (q.next()) {
+        comandos.push_back({q.value(0).toLongLong(),
+                            q.value(1).toString(),
+                            QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
+                            QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs),
+                            {q.value(4).toString(), q.value(5).toString(), q.value(6).toString()},
+                            chave_ + QStringLiteral("-g") + q.value(0).toString()});
+    }
+    return comandos;
+}
+
+void DiarioLocal::MarcaGavetaEntregue(qint64 id) {
+    executa(QStringLiteral("update gaveta set entregue = 1 where id = ?"), {id});
 }
 
 void DiarioLocal::Encerra(qint64 venda) {

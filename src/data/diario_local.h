@@ -79,6 +79,21 @@ public:
     void MarcaEntregue(qint64 venda, qint64 numped);
     void MarcaErro(qint64 venda, const QString& erro);
 
+    // A command of the drawer taken without the server ("abre" with the float, "S" a cash drop,
+    // "U" a top-up), with when and by whom; its key names it in the shop database, so that it is
+    // delivered once.
+    struct ComandoGaveta {
+        qint64 id = 0;
+        QString tipo;
+        QJsonObject dados;
+        QDateTime feitoEm;
+        Autor autor;
+        QString chave;
+    };
+    void RegistraGaveta(const QString& tipo, const QJsonObject& dados);
+    QList<ComandoGaveta> GavetaPendente() const;
+    void MarcaGavetaEntregue(qint64 id);
+
     // The sale left open (after a restart, the one the cashier goes on with).
     std::optional<Venda> VendaAberta() const;
     std::optional<Venda> Le(qint64 venda) const;

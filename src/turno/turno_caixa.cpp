@@ -144,7 +144,7 @@ std::vector<MovimentoCaixa> TurnoCaixa::Movimentos(const Turno& turno) {
 }
 
 void TurnoCaixa::Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
-                           const QString& chave) {
+                           const QString& chave, bool confereSaldo) {
     if (movimento.valor <= Dinheiro()) {
         throw ErroBanco(QStringLiteral("Informe um valor maior que zero."));
     }
@@ -158,7 +158,7 @@ void TurnoCaixa::Movimenta(const Turno& turno, const MovimentoCaixa& movimento, 
             if (!feito.IsEmpty()) {
                 return;  // written before (a reply lost, a delivery again): done once
             }
-            if (movimento.tipo == 'S') {
+            if (movimento.tipo == 'S' && confereSaldo) {
                 const Dinheiro temNoCaixa = DinheiroEsperado(turno);
                 if (movimento.valor > temNoCaixa) {
                     throw ErroBanco(QStringLiteral("Sangria maior que o dinheiro do caixa: o "

@@ -68,8 +68,9 @@ public:
     Dinheiro DinheiroEsperado(const Turno& turno);
     // A cash drop or top-up of a positive amount, under a key that makes it happen once. A drop
     // larger than the cash the drawer should hold is refused (ErroBanco with that amount).
+    // `confereSaldo` false: a drop done at the till without the server, delivered as it was.
     void Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
-                   const QString& chave);
+                   const QString& chave, bool confereSaldo = true);
     std::vector<MovimentoCaixa> Movimentos(const Turno& turno);
 
     // Per tender type, what the session's rows say (cash with float, drops and top-ups), and

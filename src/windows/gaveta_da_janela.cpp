@@ -11,6 +11,7 @@
 #include "movimento_caixa.h"
 #include "payment/pagamento.h"
 #include "selling/caixa.h"
+#include "selling/contingencia_do_caixa.h"
 #include "turno/documentos_turno.h"
 
 #include <QUuid>
@@ -78,7 +79,8 @@ void GavetaDaJanela::abreAposLogin() {
     turno_.reset();
     parametros_ = {};
     if (caixa_.EmContingencia()) {
-        return;  // the drawer is read again with the server
+        abreSemServidor();
+        return;
     }
     TurnoCaixa turno = turnoDoCaixa();
     parametros_ = turno.LeParametros();
@@ -109,8 +111,35 @@ void GavetaDaJanela::abreAposLogin() {
     caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
 }
 
+// Without the server the branch's choice comes from the local copy, and the opening is kept in
+// the journal (delivered with the till's time once the server answers).
+void GavetaDaJanela::abreSemServidor() {
+    try {
+        parametros_ =
+            TurnoCaixa(caixa_.ConexaoDeLeitura(), SoNumeros(caixa_.Sessao.CodFilial).toLongLong(),
+                       SoNumeros(caixa_.Sessao.CodCaixa).toLongLong())
+                .LeParametros();
+    } catch (const ErroBanco& e) {
+        qWarning("Controle do caixa não lido da cópia local: %s", qUtf8Printable(e.ParaLog()));
+        return;  // a copy made before the drawer was controlled: selling as without it
+    }
+    if (!parametros_.controla || !caixa_.contingencia) {
+        return;
+    }
+    const std::optional<Dinheiro> fundo = MostraAbertura();
+    if (!fundo) {
+        return;
+    }
+    caixa_.contingencia->Diario().RegistraGaveta(QStringLiteral("abre"),
+                                                 {{"valor", fundo->ParaTexto()}});
+    Turno aberto;  // known to the server once delivered
+    aberto.fundo = *fundo;
+    aberto.abertoEm = caixa_.Agora();
+    turno_ = aberto;
+}
+
 std::optional<QString> GavetaDaJanela::MotivoFechado() const {
-    if (!parametros_.controla || turno_ || caixa_.EmContingencia()) {
+    if (!parametros_.controla || turno_) {
         return std::nullopt;
     }
     return QStringLiteral(
@@ -118,13 +147,16 @@ std::optional<QString> GavetaDaJanela::MotivoFechado() const {
         "para vender.");
 }
 
-bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue) {
+bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue, bool precisaDoServidor) {
     Dialogos& d = caixa_.dialogos();
     if (caixa_.Estado.CupomAberto) {
         d.Mensagem("Atenção", oQue + " não pode ser feito com uma venda aberta.", Icone::Aviso);
         return false;
     }
     if (caixa_.EmContingencia()) {
+        if (!precisaDoServidor && parametros_.controla && turno_) {
+            return true;  // kept in the journal
+        }
         d.Mensagem("Atenção", oQue + " precisa do servidor de dados, que não está respondendo.",
                    Icone::Aviso);
         return false;
@@ -155,8 +187,8 @@ void GavetaDaJanela::Suprimento() {
 }
 
 void GavetaDaJanela::movimento(bool sangria) {
-    if (!podeMexerNaGaveta(sangria ? QStringLiteral("A sangria")
-                                   : QStringLiteral("O suprimento"))) {
+    if (!podeMexerNaGaveta(sangria ? QStringLiteral("A sangria") : QStringLiteral("O suprimento"),
+                           false)) {
         return;
     }
     const auto confirmado = MostraMovimento(sangria);
@@ -165,8 +197,15 @@ void GavetaDaJanela::movimento(bool sangria) {
     }
     const MovimentoCaixa m{sangria ? 'S' : 'U', confirmado->first, confirmado->second,
                            caixa_.Sessao.NomeLogin, caixa_.Agora()};
-    turnoDoCaixa().Movimenta(*turno_, m, SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(),
-                             QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (caixa_.EmContingencia()) {
+        // No balance to check without the server: the drop is kept as it was done.
+        caixa_.contingencia->Diario().RegistraGaveta(
+            QString(QChar::fromLatin1(m.tipo)),
+            {{"valor", m.valor.ParaTexto()}, {"motivo", m.motivo}});
+    } else {
+        turnoDoCaixa().Movimenta(*turno_, m, SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(),
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
     try {
         const CabecalhoTurno c = cabecalho();
         // Two copies: one goes in the safe's bag. The slip opens the drawer.
@@ -181,7 +220,7 @@ void GavetaDaJanela::movimento(bool sangria) {
 }
 
 void GavetaDaJanela::Fechamento() {
-    if (!podeMexerNaGaveta(QStringLiteral("O fechamento"))) {
+    if (!podeMexerNaGaveta(QStringLiteral("O fechamento"), true)) {
         return;
     }
     fecha(false);
@@ -189,10 +228,13 @@ void GavetaDaJanela::Fechamento() {
 
 void GavetaDaJanela::fecha(bool forcaLiberacao) {
     Dialogos& d = caixa_.dialogos();
-    if (const int pendentes = caixa_.Pendentes(); pendentes > 0) {
+    const int gaveta = caixa_.contingencia
+                           ? static_cast<int>(caixa_.contingencia->Diario().GavetaPendente().size())
+                           : 0;
+    if (const int pendentes = caixa_.Pendentes() + gaveta; pendentes > 0) {
         d.Mensagem("Atenção",
-                   QStringLiteral("O fechamento precisa de todas as vendas da contingência no "
-                                  "servidor: %1 ainda a enviar.")
+                   QStringLiteral("O fechamento precisa no servidor de tudo o que foi feito em "
+                                  "contingência: %1 venda(s) ou movimento(s) de caixa a enviar.")
                        .arg(pendentes),
                    Icone::Aviso);
         return;

@@ -47,7 +47,8 @@ public:
 private:
     void abreAposLogin();
     TurnoCaixa turnoDoCaixa() const;
-    bool podeMexerNaGaveta(const QString& oQue);
+    bool podeMexerNaGaveta(const QString& oQue, bool precisaDoServidor);
+    void abreSemServidor();
     void movimento(bool sangria);
     void fecha(bool forcaLiberacao);
     struct CabecalhoTurno cabecalho() const;

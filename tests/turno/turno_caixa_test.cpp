@@ -3,6 +3,7 @@
 #include "turno/turno_caixa.h"
 #include "data/atualizacao_esquema.h"
 #include "data/conexao.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
@@ -10,8 +11,10 @@
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "turno/documentos_turno.h"
+#include "turno/entrega_gaveta.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -211,6 +214,40 @@ TEST_F(TurnoTest, ADrawerIsClosedOnceWhateverHappens) {
     }
     EXPECT_EQ(v("select count(*) from caixafechamento"), "4");
     EXPECT_EQ(v("select count(*) from caixaturno where fechado_em is not null"), "1");
+}
+
+// (f) Without the server: the opening and a drop kept in the journal, delivered once with the
+// till's time and key to the register's session; a drop with no session to go to waits.
+TEST_F(TurnoTest, TheDrawersJournalIsDeliveredOnceWithTheTillsTime) {
+    QTemporaryDir pasta;
+    DiarioLocal diario(pasta.filePath("contingencia.sqlite"));
+    diario.DefineAutor({"7", "CAIXA", "3"});
+    diario.RegistraGaveta("S", {{"valor", "10"}, {"motivo", "COFRE"}});
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), diario, 1), 1) << "no session yet: it waits";
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0");
+
+    DiarioLocal outro(pasta.filePath("outro.sqlite"));
+    outro.DefineAutor({"7", "CAIXA", "3"});
+    outro.RegistraGaveta("abre", {{"valor", "80"}});
+    outro.RegistraGaveta("S", {{"valor", "90"}, {"motivo", "COFRE"}});  // above: taken as done
+    outro.RegistraGaveta("U", {{"valor", "5,50"}, {"motivo", "MOEDAS"}});
+    const QDateTime aberturaNoCaixa = outro.GavetaPendente().first().feitoEm;
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), outro, 1), 0);
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), outro, 1), 0);  // again: nothing more
+    EXPECT_EQ(v("select concat_ws('|', codcaixa, codusur, fundo, aberto_em) from caixaturno"),
+              "3|7|80.00|" + aberturaNoCaixa.toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(v("select group_concat(concat_ws('|', tipo, valor, motivo) order by idmov) from "
+                "caixamovimento"),
+              "S|90.00|COFRE,U|5.50|MOEDAS");
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), diario, 1), 0) << "the first journal's drop now";
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "3");
+
+    // An opening typed offline while the server had the drawer open: the session stays.
+    DiarioLocal terceiro(pasta.filePath("terceiro.sqlite"));
+    terceiro.DefineAutor({"7", "CAIXA", "3"});
+    terceiro.RegistraGaveta("abre", {{"valor", "50"}});
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), terceiro, 1), 0);
+    EXPECT_EQ(v("select concat(count(*), '|', max(fundo)) from caixaturno"), "1|80.00");
 }
 
 TEST(DocumentosTurno, TheSlipOfADropHasItsAmountReasonAndASignature) {

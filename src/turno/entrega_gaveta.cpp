@@ -1,0 +1,53 @@
+#include "entrega_gaveta.h"
+
+#include "data/diario_local.h"
+#include "data/erro_banco.h"
+#include "data/texto.h"
+#include "turno_caixa.h"
+
+namespace {
+
+constexpr int kChaveRepetida = 1062;
+
+qint64 numero(const QString& texto) {
+    return SoNumeros(texto).toLongLong();
+}
+
+}  // namespace
+
+int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial) {
+    const QList<DiarioLocal::ComandoGaveta> pendentes = diario.GavetaPendente();
+    int entregues = 0;
+    for (const DiarioLocal::ComandoGaveta& c : pendentes) {
+        TurnoCaixa turno(conexao, codfilial, numero(c.autor.codcaixa));
+        const Dinheiro valor = Dinheiro::DeTexto(c.dados["valor"].toString());
+        if (c.tipo == QLatin1String("abre")) {
+            try {
+                turno.Abre(numero(c.autor.codusur), valor, c.feitoEm);
+            } catch (const ErroBanco& e) {
+                if (e.Codigo() != kChaveRepetida) {
+                    throw;
+                }
+                qWarning(
+                    "Abertura de caixa feita sem o servidor (fundo %s) não entregue: o caixa "
+                    "%s já estava aberto no servidor",
+                    qUtf8Printable(valor.ParaTexto()), qUtf8Printable(c.autor.codcaixa));
+            }
+        } else {
+            const std::optional<Turno> aberto = turno.Aberto();
+            if (!aberto) {
+                qWarning(
+                    "Sangria ou suprimento feito sem o servidor espera: o caixa %s não está "
+                    "aberto no servidor",
+                    qUtf8Printable(c.autor.codcaixa));
+                break;
+            }
+            const MovimentoCaixa m{c.tipo == QLatin1String("U") ? 'U' : 'S', valor,
+                                   c.dados["motivo"].toString(), c.autor.login, c.feitoEm};
+            turno.Movimenta(*aberto, m, numero(c.autor.codusur), c.chave, false);
+        }
+        diario.MarcaGavetaEntregue(c.id);
+        ++entregues;
+    }
+    return static_cast<int>(pendentes.size()) - entregues;
+}

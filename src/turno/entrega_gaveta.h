@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+class Conexao;
+class DiarioLocal;
+
+// Delivers the drawer's commands the journal took without the server, oldest first, each once
+// (its key): an opening with the till's time and float (a register already open on the server
+// keeps its session: the float typed offline is only logged), a cash drop or top-up to the
+// register's open session as it was done (no balance check: the cash has left the drawer).
+// A command with no session to go to waits, and so do the ones after it. Returns how many
+// wait. Throws ErroBanco on an outage.
+int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial);
