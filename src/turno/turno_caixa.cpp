@@ -276,6 +276,91 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
     });
 }
 
+namespace {
+
+// The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
+const char* const kColunasTurno =
+    "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, t.fechado_em,"
+    " t.fica_no_caixa, s.login supervisor from caixaturno t left join cadusuario u on u.codusur ="
+    " t.codusur left join cadusuario s on s.codusur = t.codusur_autorizou";
+
+Turno turnoDe(const Query& q) {
+    Turno t;
+    t.id = q.FieldByName("idturno").AsInteger();
+    t.codusur = q.FieldByName("codusur").AsInteger();
+    t.login = q.FieldByName("login").AsString();
+    t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
+    t.fundo = dinheiro(q.FieldByName("fundo"));
+    if (!q.FieldByName("fundo_anterior").IsNull()) {
+        t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
+    }
+    return t;
+}
+
+}  // namespace
+
+std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
+    Query q(conexao_);
+    q.SQL = QStringList{kColunasTurno,
+                        " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is not",
+                        " null order by t.fechado_em desc, t.idturno desc limit 1"};
+    q.ParamByName("filial", codfilial_);
+    q.ParamByName("caixa", codcaixa_);
+    q.Open();
+    if (q.IsEmpty()) {
+        return std::nullopt;
+    }
+    Fechado f{turnoDe(q),
+              q.FieldByName("fechado_em").AsDateTime(),
+              dinheiro(q.FieldByName("fica_no_caixa")),
+              q.FieldByName("supervisor").AsString(),
+              {}};
+    Query linhas(conexao_);
+    linhas.SQL = QStringList{
+        "select f.tipo, f.esperado, f.contado, (select max(moeda) from cadmoeda m where m.tipo =",
+        " f.tipo) moeda from caixafechamento f where f.idturno=:turno"};
+    linhas.ParamByName("turno", f.turno.id);
+    linhas.Open();
+    std::vector<LinhaFechamento> lidas;
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        LinhaFechamento l{linhas.FieldByName("tipo").AsString(),
+                          linhas.FieldByName("moeda").AsString().toUpper(),
+                          dinheiro(linhas.FieldByName("esperado")), std::nullopt};
+        if (!linhas.FieldByName("contado").IsNull()) {
+            l.contado = dinheiro(linhas.FieldByName("contado"));
+        }
+        lidas.push_back(l);
+    }
+    // In the order the closing showed them: the counted types first.
+    for (const auto& [tipo, rotulo] : TiposContados()) {
+        for (LinhaFechamento& l : lidas) {
+            if (l.tipo == tipo) {
+                l.rotulo = rotulo;
+                f.linhas.push_back(l);
+            }
+        }
+    }
+    for (const LinhaFechamento& l : lidas) {
+        if (!l.contado) {
+            f.linhas.push_back(l);
+        }
+    }
+    return f;
+}
+
+std::optional<Turno> TurnoCaixa::UltimoTurno() {
+    Query q(conexao_);
+    q.SQL = QStringList{kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa",
+                        " order by t.fechado_em is null desc, t.aberto_em desc limit 1"};
+    q.ParamByName("filial", codfilial_);
+    q.ParamByName("caixa", codcaixa_);
+    q.Open();
+    if (q.IsEmpty()) {
+        return std::nullopt;
+    }
+    return turnoDe(q);
+}
+
 std::pair<int, int> TurnoCaixa::Vendas(const Turno& turno) {
     Query q(conexao_);
     q.SQL = QStringList{

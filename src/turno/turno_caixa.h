@@ -92,6 +92,18 @@ public:
     void Fecha(const Turno& turno, const std::vector<LinhaFechamento>& linhas, Dinheiro ficaNoCaixa,
                qint64 codusur, std::optional<qint64> supervisor, const QDateTime& agora);
 
+    // The register's last closing as it was written, for printing it again.
+    struct Fechado {
+        Turno turno;
+        QDateTime fechadoEm;
+        Dinheiro ficaNoCaixa;
+        QString supervisor;  // who released the difference, when one did
+        std::vector<LinhaFechamento> linhas;
+    };
+    std::optional<Fechado> UltimoFechado();
+    // The register's open session, else its last one (its slips can be printed again).
+    std::optional<Turno> UltimoTurno();
+
     // How many of the session's sales were finished and how many were cancelled by the back
     // office (the register's own cancelling deletes the sale).
     std::pair<int, int> Vendas(const Turno& turno);

@@ -286,3 +286,39 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
         AoFechar();
     }
 }
+
+void GavetaDaJanela::ReimprimeFechamento() {
+    TurnoCaixa turno = turnoDoCaixa();
+    const std::optional<TurnoCaixa::Fechado> f = turno.UltimoFechado();
+    if (!f) {
+        caixa_.dialogos().Mensagem("Atenção", "Este caixa ainda não foi fechado.", Icone::Aviso);
+        return;
+    }
+    const auto [vendas, canceladas] = turno.Vendas(f->turno);
+    const ResumoFechamento r{f->turno,       f->linhas, turno.Movimentos(f->turno),
+                             f->ficaNoCaixa, vendas,    canceladas,
+                             f->supervisor};
+    CabecalhoTurno c = cabecalho();
+    c.agora = f->fechadoEm;
+    impressao_.ImprimeDocumentoDoCaixa(
+        [&](int colunas) { return RelatorioFechamento(c, r, colunas); });
+}
+
+void GavetaDaJanela::ReimprimeMovimentos() {
+    TurnoCaixa turno = turnoDoCaixa();
+    const std::optional<Turno> t = turno.UltimoTurno();
+    const std::vector<MovimentoCaixa> movimentos =
+        t ? turno.Movimentos(*t) : std::vector<MovimentoCaixa>{};
+    if (movimentos.empty()) {
+        caixa_.dialogos().Mensagem("Atenção", "Nenhuma sangria ou suprimento neste caixa.",
+                                   Icone::Aviso);
+        return;
+    }
+    CabecalhoTurno c = cabecalho();
+    for (const MovimentoCaixa& m : movimentos) {
+        c.operador = m.login;
+        c.agora = m.momento;
+        impressao_.ImprimeDocumentoDoCaixa(
+            [&](int colunas) { return ComprovanteMovimento(c, m, colunas); });
+    }
+}

@@ -27,6 +27,10 @@ public:
     void Sangria();
     void Suprimento();
     void Fechamento();
+    // From the reprint window: the register's last closing report, and the slips of its open
+    // (else last) session.
+    void ReimprimeFechamento();
+    void ReimprimeMovimentos();
     // After a closing: the register goes back to the login (the window's business).
     std::function<void()> AoFechar;
 

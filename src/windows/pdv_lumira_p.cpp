@@ -460,6 +460,8 @@ void TfrmPdvLumiraP::ReimprimeCupom1Click() {
         return;
     }
     TfrmReimpressao reimpressao(caixa_, impressao_, this);
+    reimpressao.ReimprimeFechamento = [this] { gaveta_.ReimprimeFechamento(); };
+    reimpressao.ReimprimeMovimentos = [this] { gaveta_.ReimprimeMovimentos(); };
     reimpressao.exec();
 }
 

@@ -55,6 +55,21 @@ TfrmReimpressao::TfrmReimpressao(Caixa& caixa, ImpressaoVenda& impressao, QWidge
     MenuGrade = new QMenu(this);
     i1 = MenuGrade->addAction("IMPRIMIR CUPOM");
     I2 = MenuGrade->addAction("IMPRIMIR MAPA DE SEPARAÇÃO");
+    MenuGrade->addSeparator();
+    acaoFechamento = MenuGrade->addAction("IMPRIMIR ÚLTIMO FECHAMENTO DE CAIXA");
+    acaoMovimentos = MenuGrade->addAction("IMPRIMIR SANGRIAS E SUPRIMENTOS DO CAIXA");
+    for (auto [acao, comando] : {std::pair{acaoFechamento, &ReimprimeFechamento},
+                                 std::pair{acaoMovimentos, &ReimprimeMovimentos}}) {
+        connect(acao, &QAction::triggered, this, [this, comando] {
+            try {
+                if (*comando) {
+                    (*comando)();
+                }
+            } catch (const std::exception& e) {
+                dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+            }
+        });
+    }
     Previa = new QLabel(Panel2);
     Previa->setObjectName("Previa");
     Previa->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

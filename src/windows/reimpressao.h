@@ -24,7 +24,9 @@ public:
     QDateEdit *dt1, *dt2;
     QTableView* DBGrid1;
     QMenu* MenuGrade;
-    QAction *i1, *I2;
+    QAction *i1, *I2, *acaoFechamento, *acaoMovimentos;
+    // The till's day's documents: the last closing report, the session's slips.
+    std::function<void()> ReimprimeFechamento, ReimprimeMovimentos;
     QLabel* Previa;
 
     void btnPesquisarClick();

@@ -158,6 +158,14 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
     EXPECT_TRUE(relatorio.contains("FECHAMENTO DE CAIXA")) << relatorio.toStdString();
     EXPECT_TRUE(relatorio.contains("-7,30"));
     EXPECT_TRUE(relatorio.contains("DIFERENCA LIBERADA POR: GERENTE"));
+
+    // From the reprint window: the last closing and the session's slips, again.
+    janela.Gaveta().ReimprimeFechamento();
+    janela.Gaveta().ReimprimeMovimentos();
+    const QByteArray denovo = impresso();
+    EXPECT_EQ(denovo.count("FECHAMENTO DE CAIXA"), 2);
+    EXPECT_EQ(denovo.count("-7,30"), 2 * relatorio.count("-7,30"));
+    EXPECT_EQ(denovo.count("SANGRIA"), 5) << "two slips and one again, and a line of each report";
 }
 
 }  // namespace
