@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/dinheiro.h"
+
+#include <QString>
+
+#include <vector>
+
+// A moment of the sale as the customer sees it across the counter: never the customer's CPF, a
+// supervisor's name or a message meant for the cashier.
+struct MomentoDaVenda {
+    enum class Tipo { Livre, Fechado, Item, Cancelado, Total, Pagamento, Pix, Obrigado };
+    Tipo tipo = Tipo::Livre;
+    QString loja;        // the shop's name (idle, closed)
+    QString descricao;   // the item's
+    QString quantidade;  // as the sale window shows it ("2", "0,477")
+    Dinheiro preco;      // the item's unit price
+    Dinheiro valor;      // the item's amount; the PIX amount
+    Dinheiro total;      // the sale's total so far
+    Dinheiro desconto;
+    Dinheiro pago;
+    Dinheiro troco;
+    QString pix;        // the PIX code (its QR code)
+    QString recebedor;  // the PIX receiver's name
+};
+
+// A view of the customer's side (the pole display, the customer's screen).
+class VistaDoCliente {
+public:
+    virtual ~VistaDoCliente() = default;
+    virtual void Mostra(const MomentoDaVenda& momento) = 0;
+};
+
+// The one object that speaks of the sale's moments to the customer's views; the sale window tells
+// it what happened and never talks to a view.
+class LadoDoCliente {
+public:
+    void Adiciona(VistaDoCliente* vista);
+
+    void Livre(const QString& loja);
+    void Fechado(const QString& loja);
+    void Item(const QString& descricao, const QString& quantidade, Dinheiro preco, Dinheiro valor,
+              Dinheiro total);
+    void Cancelado(const QString& descricao, Dinheiro total);
+    void Total(Dinheiro total);
+    void Pagamento(Dinheiro total, Dinheiro desconto, Dinheiro pago, Dinheiro troco);
+    void Pix(const QString& codigo, Dinheiro valor, const QString& recebedor);
+    void Obrigado(Dinheiro total, Dinheiro troco);
+
+    const MomentoDaVenda& Ultimo() const { return ultimo_; }
+
+private:
+    void mostra(const MomentoDaVenda& momento);
+
+    std::vector<VistaDoCliente*> vistas_;
+    MomentoDaVenda ultimo_;
+};
