@@ -170,6 +170,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     janela.Gaveta().AposLogin();
+    if (const auto& visor = credenciais.Visor; !visor.Porta.isEmpty()) {
+        janela.IniciaVisor({visor.Porta, visor.Parametros, visor.Colunas, visor.Linhas});
+    }
     janela.Espelha();
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());

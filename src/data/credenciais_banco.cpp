@@ -73,6 +73,14 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (const int d = v.value("contingencia/diasloginlocal").toInt(&ok); ok && d >= 0) {
             c.DiasLoginLocal = d;
         }
+        c.Visor.Porta = v.value("visor/porta");
+        c.Visor.Parametros = v.value("visor/parametros");
+        if (const int n = v.value("visor/colunas").toInt(&ok); ok && n > 0) {
+            c.Visor.Colunas = std::min(n, 80);
+        }
+        if (const int n = v.value("visor/linhas").toInt(&ok); ok && n > 0) {
+            c.Visor.Linhas = std::min(n, 4);
+        }
         c.Pix = {v.value("pix/urlapi"),      v.value("pix/urltoken"),
                  v.value("pix/clienteid"),   v.value("pix/clientesegredo"),
                  v.value("pix/certificado"), v.value("pix/chaveprivada"),

@@ -38,6 +38,12 @@ struct CredenciaisBanco {
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
     int IdadeMaximaCopia = 24;
     int DiasLoginLocal = 7;
+    // [Visor]: the pole display facing the customer (Porta empty: none), in the receipt
+    // printer's port forms; Parametros a serial port's.
+    struct VisorCliente {
+        QString Porta, Parametros;
+        int Colunas = 20, Linhas = 2;
+    } Visor;
     struct PixBanco {
         QString UrlApi, UrlToken, ClienteId, ClienteSegredo, Certificado, ChavePrivada, CA;
     } Pix;

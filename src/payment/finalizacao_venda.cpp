@@ -74,6 +74,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     estado.TxidPix = tela.edtPIX > Dinheiro() ? entrada.txidPix : QString();
     estado.E2eIdPix = tela.edtPIX > Dinheiro() ? entrada.e2eidPix : QString();
     estado.PagoDinheiro = tela.edtDinheiro;
+    estado.TrocoVenda = pagamento_.Trabalho.troco;
     if (tela.edtSaldo != Dinheiro()) {
         dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
         return false;

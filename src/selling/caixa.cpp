@@ -115,6 +115,7 @@ void Caixa::AbrirCupom1Click() {
         }
     }
     Estado.CodCliVenda = 0;
+    Estado.VendaFinalizada = false;  // of this sale, once its closing finishes it
     ReabreParametros();
     Tela.lblProd = "CAIXA LIVRE";
     Estado.DescontoVenda = "0";

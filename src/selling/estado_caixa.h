@@ -19,6 +19,7 @@ struct EstadoCaixa {
     bool PesquisaConfirmada = true;  // the product search was not left with its exit command
     QString CodVendedorVenda;        // salesperson code handed to the payment window
     Dinheiro PagoDinheiro;
+    Dinheiro TrocoVenda;  // the change of the last finished payment (the customer's display)
     Dinheiro PagoDebito;
     Dinheiro PagoPix;
     QString TxidPix;   // the PIX charge of the last payment finished, when one was confirmed

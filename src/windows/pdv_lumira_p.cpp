@@ -262,8 +262,71 @@ bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     return contingencia_.Inicia(retrato, diario, horasCopiaAntiga, verificador);
 }
 
+void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao) {
+    visor_ = std::make_unique<VisorCliente>(configuracao);
+    // Said on the status line once, while it has nothing else to say.
+    visor_->AoMudarEstado = [this](const QString& mensagem) {
+        QString& linha = caixa_.Tela.lblConexao;
+        if (mensagem.isEmpty() ? linha == mensagemVisor_ : linha.isEmpty()) {
+            linha = mensagem;
+        }
+        mensagemVisor_ = mensagem;
+        Espelha();
+    };
+    cliente_.Adiciona(visor_.get());
+    primeiraVista_ = true;
+    contaAoCliente();
+}
+
+// The sale's moments for the customer, from what the register shows: a new item, a cancelled
+// one, the end of a sale (the change), the free or closed register.
+void TfrmPdvLumiraP::contaAoCliente() {
+    const std::vector<ListaItens::Item>& itens = caixa_.Itens.Itens();
+    const bool aberta = caixa_.Estado.CupomAberto;
+    const Dinheiro total = Dinheiro::DeTexto(caixa_.Tela.lblTotal);
+    const Query& p = caixa_.qryParametros;
+    const QString loja = p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
+                             ? p.FieldByName("nomefilial").AsString()
+                             : QString();
+    if (aberta && itens.size() > itensVistos_.size() && !itens.empty()) {
+        const ListaItens::Item& i = itens.back();
+        cliente_.Item(i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
+                      Dinheiro::DeDouble(i.vlliq).Arredondado(2), total);
+    } else if (aberta && itens.size() < itensVistos_.size()) {
+        for (const auto& [coditem, descricao] : itensVistos_) {
+            if (std::none_of(itens.begin(), itens.end(),
+                             [&](const ListaItens::Item& i) { return i.coditem == coditem; })) {
+                cliente_.Cancelado(descricao, total);
+                break;
+            }
+        }
+    } else if (!aberta && vendaVista_ && caixa_.Estado.VendaFinalizada) {
+        cliente_.Obrigado(totalVisto_, caixa_.Estado.TrocoVenda);
+    } else if (!aberta && (vendaVista_ || primeiraVista_ ||
+                           cliente_.Ultimo().tipo != MomentoDaVenda::Tipo::Obrigado)) {
+        const bool fechado = gaveta_.MotivoFechado().has_value();
+        const MomentoDaVenda::Tipo tipo =
+            fechado ? MomentoDaVenda::Tipo::Fechado : MomentoDaVenda::Tipo::Livre;
+        if (primeiraVista_ || cliente_.Ultimo().tipo != tipo || cliente_.Ultimo().loja != loja) {
+            fechado ? cliente_.Fechado(loja) : cliente_.Livre(loja);
+        }
+    }
+    itensVistos_.clear();
+    for (const ListaItens::Item& i : itens) {
+        itensVistos_.push_back({i.coditem, i.descricao});
+    }
+    vendaVista_ = aberta;
+    primeiraVista_ = false;
+    if (aberta) {
+        totalVisto_ = total;
+    }
+}
+
 void TfrmPdvLumiraP::Espelha() {
     const TelaVenda& t = caixa_.Tela;
+    if (visor_) {
+        contaAoCliente();
+    }
     RegistroLog::DefineCaixa(caixa_.Sessao.CodCaixa);
     RegistroLog::DefineVenda(caixa_.Estado.CupomAberto ? caixa_.Estado.NumPedAtual : QString());
     if (Edit1->text() != t.Edit1) {
@@ -410,6 +473,9 @@ void TfrmPdvLumiraP::AbrirCupom1Click() {
 }
 
 void TfrmPdvLumiraP::EncerrarVenda1Click() {
+    if (caixa_.Estado.CupomAberto) {
+        cliente_.Total(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
+    }
     FechamentoVenda(caixa_).EncerrarVenda1Click();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cliente/lado_do_cliente.h"
+#include "cliente/visor_cliente.h"
 #include "contingencia_da_janela.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
@@ -55,6 +57,9 @@ public:
 
     // The till's day (opening after a login, cash drops and top-ups, the closing).
     GavetaDaJanela& Gaveta() { return gaveta_; }
+    // The pole display facing the customer, on its port; the sale's moments reach it from now on.
+    void IniciaVisor(const VisorCliente::Configuracao& configuracao);
+    LadoDoCliente& Cliente() { return cliente_; }
 
     // Commands of the menu.
     void AbrirCupom1Click();
@@ -104,6 +109,15 @@ private:
     ContingenciaDaJanela contingencia_;
     ImpressaoVenda impressao_;
     GavetaDaJanela gaveta_;
+    // What the customer's side was last told: the items then on the list, whether a sale was open.
+    void contaAoCliente();
+    LadoDoCliente cliente_;
+    std::unique_ptr<VisorCliente> visor_;
+    std::vector<std::pair<qint64, QString>> itensVistos_;
+    bool vendaVista_ = false;
+    bool primeiraVista_ = true;
+    Dinheiro totalVisto_;
+    QString mensagemVisor_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;
     QStringList modelos_;

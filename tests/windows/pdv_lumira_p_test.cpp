@@ -92,6 +92,37 @@ TEST_F(TfrmPdvLumiraPTest, FirstActivationClearsTheRegister) {
     EXPECT_TRUE(janela.Edit1->hasFocus());
 }
 
+// The pole display follows the sale from the window's keys: each item, a cancelled one, the end.
+TEST_F(TfrmPdvLumiraPTest, ThePoleDisplayFollowsTheSale) {
+    const QString visor = pasta.filePath("visor.bin");
+    janela.IniciaVisor({"FILE:" + visor, {}, 20, 2, 2000});
+    auto mostrado = [&](const QByteArray& fim) {
+        QByteArray lido;
+        QTest::qWaitFor(
+            [&] {
+                QFile f(visor);
+                lido = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                return lido.endsWith(fim);
+            },
+            5000);
+        return lido.endsWith(fim);
+    };
+    auto linhas = [](const char* l1, const char* l2) {
+        return QByteArray("\x0c\x1f\x24\x01\x01") + l1 + QByteArray("\x1f\x24\x01\x02") + l2;
+    };
+    EXPECT_TRUE(mostrado(linhas("", "CAIXA LIVRE")));
+    QTest::keyClicks(janela.Edit1, "3*1");
+    QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(mostrado(linhas("ARROZ", "3 x 27,90      83,70")));
+    dialogos.RespondeSim();
+    tecla(Qt::Key_F7);
+    EXPECT_TRUE(mostrado(linhas("CANCELADO", "ARROZ")))
+        << dialogos.Mensagens().join('|').toStdString();
+    dialogos.RespondeSim();
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(mostrado(linhas("", "CAIXA LIVRE")));
+}
+
 TEST_F(TfrmPdvLumiraPTest, AsteriskSetsTheQuantity) {
     const std::pair<const char*, const char*> casos[] = {
         {"0,5", "0,5"}, {"0,00001", "1"}, {"abc", "1"}, {"1.5", "1"}, {"12", "12"}};
@@ -393,6 +424,8 @@ protected:
 };
 
 TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
+    const QString visor = pasta.filePath("visor.bin");
+    janela.IniciaVisor({"FILE:" + visor, {}, 20, 2, 2000});
     QString troco, saldoAntes, titulo;
     f9([&](TfrmDescEspecial* p) {
         titulo = p->windowTitle();
@@ -429,6 +462,19 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
     EXPECT_TRUE(cupom.contains("COMANDA SIMPLES CONFERENCIA")) << cupom.toStdString();
     EXPECT_TRUE(cupom.contains(H("1D 56 00"))) << "the cut";
     EXPECT_TRUE(cupom.contains(H("1B 70"))) << "the drawer";
+    // The customer's display says the change until the next item.
+    QByteArray mostrado;
+    QTest::qWaitFor(
+        [&] {
+            QFile f(visor);
+            mostrado = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return mostrado.endsWith("3,03");
+        },
+        5000);
+    EXPECT_TRUE(mostrado.endsWith(QByteArray("\x0c\x1f\x24\x01\x01TROCO\x1f\x24\x01\x02") +
+                                  QByteArray(16, ' ') + "3,03"))
+        << mostrado.toHex(' ').data();
+    EXPECT_TRUE(mostrado.contains("TOTAL")) << "F9 showed the total first";
 }
 
 TEST_F(PagamentoNoTeclado, EscLeavesTheSaleOpen) {
