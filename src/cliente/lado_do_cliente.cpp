@@ -7,6 +7,10 @@ void LadoDoCliente::Adiciona(VistaDoCliente* vista) {
     vista->Mostra(ultimo_);
 }
 
+void LadoDoCliente::Retira(VistaDoCliente* vista) {
+    vistas_.erase(std::remove(vistas_.begin(), vistas_.end(), vista), vistas_.end());
+}
+
 void LadoDoCliente::mostra(const MomentoDaVenda& momento) {
     ultimo_ = momento;
     for (VistaDoCliente* v : vistas_) {

@@ -36,6 +36,7 @@ public:
 class LadoDoCliente {
 public:
     void Adiciona(VistaDoCliente* vista);
+    void Retira(VistaDoCliente* vista);
 
     void Livre(const QString& loja);
     void Fechado(const QString& loja);

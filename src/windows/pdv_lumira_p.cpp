@@ -92,6 +92,15 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
     caixa_.MostraDescEspecial = [this] {
         Espelha();
         TfrmDescEspecial pagamento(caixa_, this);
+        // The PIX code goes to the customer's side too, and the total back once it is closed.
+        auto mostraPix = pagamento.MostraPix;
+        pagamento.MostraPix = [this, mostraPix](const CobrancaPix::Codigo& codigo,
+                                                TfrmDescEspecial::ConfirmacaoPix& confirmacao) {
+            cliente_.Pix(codigo.payload, codigo.valor, codigo.nome);
+            const bool pago = mostraPix(codigo, confirmacao);
+            cliente_.Total(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
+            return pago;
+        };
         pagamento.exec();
     };
     caixa_.ImprimirCupomNoFiscal = [this] { impressao_.ImprimirCupomNoFiscal(); };

@@ -776,6 +776,17 @@ TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
     const QString numped = janela.Estado().NumPedAtual;
     QString lido, copiaECola, titulo;
     QSize lado;
+    MomentoDaVenda noCliente;  // what the customer's side was told while the code was shown
+    struct Espiao : VistaDoCliente {
+        MomentoDaVenda* ultimo;
+        void Mostra(const MomentoDaVenda& m) override {
+            if (m.tipo == MomentoDaVenda::Tipo::Pix) {
+                *ultimo = m;
+            }
+        }
+    } espiao;
+    espiao.ultimo = &noCliente;
+    janela.Cliente().Adiciona(&espiao);
     f9([&](TfrmDescEspecial* p) {
         p->edtPIX->setFocus();
         QTest::qWait(10);
@@ -808,6 +819,11 @@ TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
                           "pixcobranca"),
               numped + "|" + txid + "|E|26.97|RECEBIDO");
     EXPECT_TRUE(impresso().contains("TXID: " + txid.toUtf8())) << impresso().toStdString();
+    janela.Cliente().Retira(&espiao);
+    EXPECT_EQ(noCliente.pix, copiaECola) << "the same code on the customer's side";
+    EXPECT_EQ(noCliente.valor.ParaTexto(), "26,97");
+    EXPECT_EQ(VisorCliente::Linhas(noCliente, 20),
+              (QStringList{"PIX", QString(15, ' ') + "26,97"}));
 }
 
 // Esc in the "PIX" window gives the PIX up: the amount is cleared and the field keeps the focus.
