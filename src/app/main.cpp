@@ -13,6 +13,7 @@
 #include "windows/foco_de_volta.h"
 #include "windows/login.h"
 #include "windows/pdv_lumira_p.h"
+#include "windows/tela_cliente.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -170,6 +171,12 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     janela.Gaveta().AposLogin();
+    std::unique_ptr<TfrmTelaCliente> telaCliente;
+    if (!credenciais.Cliente.Tela.isEmpty()) {
+        telaCliente = std::make_unique<TfrmTelaCliente>(credenciais.Cliente.Tela,
+                                                        credenciais.Cliente.Imagens);
+        janela.Cliente().Adiciona(telaCliente.get());
+    }
     if (const auto& visor = credenciais.Visor; !visor.Porta.isEmpty()) {
         janela.IniciaVisor({visor.Porta, visor.Parametros, visor.Colunas, visor.Linhas});
     }
@@ -178,5 +185,9 @@ int main(int argc, char* argv[]) {
         janela.setGeometry(tela->availableGeometry());
     }
     janela.showMaximized();
-    return QApplication::exec();
+    const int saida = QApplication::exec();
+    if (telaCliente) {
+        janela.Cliente().Retira(telaCliente.get());
+    }
+    return saida;
 }

@@ -37,6 +37,7 @@ class LadoDoCliente {
 public:
     void Adiciona(VistaDoCliente* vista);
     void Retira(VistaDoCliente* vista);
+    bool TemVistas() const { return !vistas_.empty(); }
 
     void Livre(const QString& loja);
     void Fechado(const QString& loja);

@@ -73,6 +73,8 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (const int d = v.value("contingencia/diasloginlocal").toInt(&ok); ok && d >= 0) {
             c.DiasLoginLocal = d;
         }
+        c.Cliente.Tela = v.value("cliente/tela");
+        c.Cliente.Imagens = v.value("cliente/imagens");
         c.Visor.Porta = v.value("visor/porta");
         c.Visor.Parametros = v.value("visor/parametros");
         if (const int n = v.value("visor/colunas").toInt(&ok); ok && n > 0) {

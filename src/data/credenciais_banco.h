@@ -40,6 +40,11 @@ struct CredenciaisBanco {
     int DiasLoginLocal = 7;
     // [Visor]: the pole display facing the customer (Porta empty: none), in the receipt
     // printer's port forms; Parametros a serial port's.
+    // [Cliente]: the screen facing the customer (Tela: its name or number; empty: none) and a
+    // folder of pictures shown while the register is free (Imagens).
+    struct TelaCliente {
+        QString Tela, Imagens;
+    } Cliente;
     struct VisorCliente {
         QString Porta, Parametros;
         int Colunas = 20, Linhas = 2;

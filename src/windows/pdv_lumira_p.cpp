@@ -333,7 +333,7 @@ void TfrmPdvLumiraP::contaAoCliente() {
 
 void TfrmPdvLumiraP::Espelha() {
     const TelaVenda& t = caixa_.Tela;
-    if (visor_) {
+    if (cliente_.TemVistas()) {
         contaAoCliente();
     }
     RegistroLog::DefineCaixa(caixa_.Sessao.CodCaixa);

@@ -6,6 +6,7 @@
 #include "windows/dialogos_qt.h"
 #include "windows/foco_de_volta.h"
 #include "windows/modelo.h"
+#include "windows/tela_cliente.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -114,6 +115,20 @@ TEST_F(FocoX11, TheKeyboardComesBackAfterAMessageAndGoesToTheWindowStillOpen) {
     });
     janela.exec();
     EXPECT_TRUE(chega(campo, "6"));
+}
+
+// The customer's screen opening (here on the only screen) never takes the keyboard from the sale
+// window: the cashier's keys still reach the code field.
+TEST_F(FocoX11, TheCustomersScreenNeverTakesTheKeyboard) {
+    TfrmTelaCliente cliente("1");
+    ASSERT_TRUE(cliente.isVisible());
+    LadoDoCliente lado;
+    lado.Adiciona(&cliente);
+    lado.Item("ARROZ", "1", Dinheiro::DeTexto("27,90"), Dinheiro::DeTexto("27,90"),
+              Dinheiro::DeTexto("27,90"));
+    QTest::qWait(200);
+    EXPECT_TRUE(chega(campo, "789"));
+    lado.Retira(&cliente);
 }
 
 }  // namespace

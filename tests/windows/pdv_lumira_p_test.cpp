@@ -7,6 +7,7 @@
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"
+#include "support/le_qr_code.h"
 #include "windows/clientes.h"
 #include "windows/configuracao.h"
 #include "windows/desc_especial.h"
@@ -756,15 +757,6 @@ TEST_F(VendaNoTeclado, AnInvalidLineNumberLeavesTheFocusWhereItWas) {
 namespace {
 
 // What a phone's reader reads off the picture.
-QString leQrCode(const QPixmap& figura) {
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath("qr.png");
-    figura.save(arquivo);
-    QProcess leitor;
-    leitor.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", arquivo});
-    leitor.waitForFinished(20000);
-    return QString::fromUtf8(leitor.readAllStandardOutput()).trimmed();
-}
 
 // Enter on "PIX" with the amount shows its code; "PIX RECEBIDO" confirms it, the finishing keeps
 // the charge with its transaction id, and the receipt prints it under the PIX amount.
@@ -796,7 +788,7 @@ TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
             ASSERT_NE(pix, nullptr);
             titulo = pix->windowTitle();
             lado = pix->lblQrCode->pixmap().size();
-            lido = leQrCode(pix->lblQrCode->pixmap());
+            lido = LeQrCode(pix->lblQrCode->pixmap());
             copiaECola = pix->edtCopiaECola->text();
             EXPECT_EQ(pix->lblValor->text(), "R$ 26,97");
             EXPECT_EQ(pix->lblRecebedor->text(), "Mercado Sao Joao");

@@ -1,0 +1,266 @@
+#include "tela_cliente.h"
+
+#include "data/formato_numero.h"
+#include "pix.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString reais(Dinheiro valor) {
+    return FormatFloat("##,##0.00", valor.ParaDouble());
+}
+
+QLabel* rotulo(QWidget* pai, const QString& nome, const QString& cor = QStringLiteral("white")) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(nome);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet("color: " + cor + ";");
+    return l;
+}
+
+enum Pagina { kLivre, kVenda, kPagamento, kPix, kObrigado };
+
+}  // namespace
+
+QScreen* TfrmTelaCliente::ProcuraTela(const QString& nome) {
+    const QList<QScreen*> telas = QGuiApplication::screens();
+    bool numero = false;
+    const int n = nome.trimmed().toInt(&numero);
+    if (numero) {
+        return n >= 1 && n <= telas.size() ? telas.at(n - 1) : nullptr;
+    }
+    for (QScreen* t : telas) {
+        if (t->name() == nome.trimmed()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+TfrmTelaCliente::TfrmTelaCliente(const QString& tela, const QString& imagens)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      nomeTela_(tela) {
+    setObjectName("TfrmTelaCliente");
+    setWindowTitle("PDV LUMIRA - CLIENTE");
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet("TfrmTelaCliente { background: #10263f; }");
+    Paginas = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Paginas);
+
+    auto pagina = [this] {
+        auto* p = new QWidget(Paginas);
+        Paginas->addWidget(p);
+        return new QVBoxLayout(p);
+    };
+    QVBoxLayout* livre = pagina();
+    lblLoja = rotulo(Paginas, "lblLoja");
+    lblSituacao = rotulo(Paginas, "lblSituacao", "#ffd75e");
+    lblImagem = rotulo(Paginas, "lblImagem");
+    livre->addWidget(lblLoja);
+    livre->addWidget(lblImagem, 1);
+    livre->addWidget(lblSituacao);
+
+    QVBoxLayout* venda = pagina();
+    lstItens = new QListWidget(Paginas);
+    lstItens->setObjectName("lstItens");
+    lstItens->setFocusPolicy(Qt::NoFocus);
+    lstItens->setStyleSheet(
+        "QListWidget { background: #10263f; color: white; border: none; }"
+        "QListWidget::item:selected { background: #ffd75e; color: black; }");
+    lblTotal = rotulo(Paginas, "lblTotal", "#ffd75e");
+    venda->addWidget(lstItens, 1);
+    venda->addWidget(lblTotal);
+
+    QVBoxLayout* pagamento = pagina();
+    lblPagamento = rotulo(Paginas, "lblPagamento");
+    lblTrocoPagamento = rotulo(Paginas, "lblTrocoPagamento", "#ffd75e");
+    pagamento->addWidget(lblPagamento, 1);
+    pagamento->addWidget(lblTrocoPagamento);
+
+    QVBoxLayout* pix = pagina();
+    lblQrCode = rotulo(Paginas, "lblQrCode");
+    lblPixValor = rotulo(Paginas, "lblPixValor", "#ffd75e");
+    lblPixRecebedor = rotulo(Paginas, "lblPixRecebedor");
+    pix->addWidget(lblQrCode, 1);
+    pix->addWidget(lblPixValor);
+    pix->addWidget(lblPixRecebedor);
+
+    QVBoxLayout* obrigado = pagina();
+    lblObrigado = rotulo(Paginas, "lblObrigado", "#ffd75e");
+    lblObrigadoTotal = rotulo(Paginas, "lblObrigadoTotal");
+    lblObrigadoTroco = rotulo(Paginas, "lblObrigadoTroco", "#ffd75e");
+    obrigado->addWidget(lblObrigado, 1);
+    obrigado->addWidget(lblObrigadoTotal);
+    obrigado->addWidget(lblObrigadoTroco);
+
+    if (!imagens.isEmpty()) {
+        const QDir pasta(imagens);
+        for (const QString& nome : pasta.entryList(QDir::Files, QDir::Name)) {
+            imagens_ << pasta.filePath(nome);
+        }
+        connect(&rodizio_, &QTimer::timeout, this, [this] { proximaImagem(); });
+        rodizio_.start(6000);
+        proximaImagem();
+    }
+    fimObrigado_.setSingleShot(true);
+    connect(&fimObrigado_, &QTimer::timeout, this, [this] { mostraLivre(livre_); });
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { posiciona(); });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* s) {
+        if (s == tela_) {
+            tela_ = nullptr;
+            hide();  // the register goes on; the window comes back with its screen
+        }
+    });
+    Paginas->setCurrentIndex(kLivre);
+    lblSituacao->setText("CAIXA LIVRE");
+    posiciona();
+}
+
+void TfrmTelaCliente::posiciona() {
+    if (tela_) {
+        return;
+    }
+    tela_ = ProcuraTela(nomeTela_);
+    if (!tela_) {
+        hide();
+        return;
+    }
+    setScreen(tela_);
+    setGeometry(tela_->geometry());
+    ajustaFontes();
+    show();
+}
+
+void TfrmTelaCliente::ajustaFontes() {
+    const int altura = tela_ ? tela_->geometry().height() : 480;
+    auto fonte = [](QWidget* w, int pixels, bool negrito) {
+        QFont f = w->font();
+        f.setPixelSize(std::max(12, pixels));
+        f.setBold(negrito);
+        w->setFont(f);
+    };
+    // The total at least an eighth of the screen's height, readable at 1.5 m.
+    fonte(lblTotal, altura / 7, true);
+    fonte(lblTrocoPagamento, altura / 7, true);
+    fonte(lblObrigadoTroco, altura / 8, true);
+    fonte(lblObrigado, altura / 6, true);
+    fonte(lblLoja, altura / 10, true);
+    fonte(lblSituacao, altura / 9, true);
+    for (QWidget* w : {static_cast<QWidget*>(lstItens), static_cast<QWidget*>(lblPagamento),
+                       static_cast<QWidget*>(lblPixValor), static_cast<QWidget*>(lblPixRecebedor),
+                       static_cast<QWidget*>(lblObrigadoTotal)}) {
+        fonte(w, altura / 18, false);
+    }
+}
+
+void TfrmTelaCliente::proximaImagem() {
+    for (int tentativas = 0; tentativas < imagens_.size(); ++tentativas) {
+        imagemAtual_ = (imagemAtual_ + 1) % imagens_.size();
+        QImageReader leitor(imagens_.at(imagemAtual_));
+        const QImage imagem = leitor.read();
+        if (imagem.isNull()) {
+            qWarning("Imagem da tela do cliente ilegível: %s (%s)",
+                     qUtf8Printable(imagens_.at(imagemAtual_)),
+                     qUtf8Printable(leitor.errorString()));
+            imagens_.removeAt(imagemAtual_--);
+            if (imagens_.isEmpty()) {
+                break;
+            }
+            continue;
+        }
+        const QSize lado = tela_ ? tela_->geometry().size() * 0.6 : QSize(480, 320);
+        lblImagem->setPixmap(
+            QPixmap::fromImage(imagem.scaled(lado, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return;
+    }
+    lblImagem->clear();
+}
+
+void TfrmTelaCliente::mostraLivre(const MomentoDaVenda& m) {
+    lblLoja->setText(m.loja);
+    lblSituacao->setText(m.tipo == MomentoDaVenda::Tipo::Fechado ? "CAIXA FECHADO" : "CAIXA LIVRE");
+    Paginas->setCurrentIndex(kLivre);
+    vendaNova_ = true;
+}
+
+void TfrmTelaCliente::Mostra(const MomentoDaVenda& m) {
+    using T = MomentoDaVenda::Tipo;
+    // A new sale's moment ends the thanks at once; the free register waits for them to end.
+    if (m.tipo != T::Obrigado && m.tipo != T::Livre && m.tipo != T::Fechado) {
+        fimObrigado_.stop();
+    }
+    switch (m.tipo) {
+        case T::Livre:
+        case T::Fechado:
+            livre_ = m;
+            if (Paginas->currentIndex() != kObrigado || !fimObrigado_.isActive()) {
+                mostraLivre(m);
+            }
+            break;
+        case T::Item: {
+            if (vendaNova_) {
+                lstItens->clear();
+                vendaNova_ = false;
+            }
+            auto* linha = new QListWidgetItem(
+                QStringLiteral("%1   %2 x %3   %4")
+                    .arg(m.descricao, m.quantidade, reais(m.preco), reais(m.valor)));
+            lstItens->addItem(linha);
+            lstItens->setCurrentItem(linha);
+            lstItens->scrollToItem(linha);
+            lblTotal->setText("TOTAL  " + reais(m.total));
+            Paginas->setCurrentIndex(kVenda);
+            break;
+        }
+        case T::Cancelado:
+            for (int i = lstItens->count() - 1; i >= 0; --i) {
+                QListWidgetItem* linha = lstItens->item(i);
+                if (linha->text().startsWith(m.descricao) && !linha->font().strikeOut()) {
+                    QFont f = linha->font();
+                    f.setStrikeOut(true);
+                    linha->setFont(f);
+                    break;
+                }
+            }
+            lblTotal->setText("TOTAL  " + reais(m.total));
+            Paginas->setCurrentIndex(kVenda);
+            break;
+        case T::Total:
+            lblTotal->setText("TOTAL  " + reais(m.total));
+            Paginas->setCurrentIndex(kVenda);
+            break;
+        case T::Pagamento:
+            lblPagamento->setText(QStringLiteral("TOTAL  %1\nDESCONTO  %2\nPAGO  %3")
+                                      .arg(reais(m.total), reais(m.desconto), reais(m.pago)));
+            lblTrocoPagamento->setText("TROCO  " + reais(m.troco));
+            Paginas->setCurrentIndex(kPagamento);
+            break;
+        case T::Pix: {
+            const int lado = std::max(400, (tela_ ? tela_->geometry().height() : 480) / 2);
+            lblQrCode->setPixmap(QPixmap::fromImage(TfrmPix::DesenhaQrCode(m.pix, lado)));
+            lblPixValor->setText("PIX  " + reais(m.valor));
+            lblPixRecebedor->setText(m.recebedor);
+            Paginas->setCurrentIndex(kPix);
+            break;
+        }
+        case T::Obrigado:
+            lblObrigado->setText("OBRIGADO");
+            lblObrigadoTotal->setText("TOTAL  " + reais(m.total));
+            lblObrigadoTroco->setText("TROCO  " + reais(m.troco));
+            Paginas->setCurrentIndex(kObrigado);
+            vendaNova_ = true;
+            fimObrigado_.start(SegundosObrigado * 1000);
+            break;
+    }
+}

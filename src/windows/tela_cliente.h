@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cliente/lado_do_cliente.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+
+// "PDV LUMIRA - CLIENTE": the screen facing the customer, frameless and full-screen on the screen
+// the settings name, never taking the keyboard from the sale window. In large type: the shop's
+// name and "CAIXA LIVRE" (with the shop's pictures one after another, when a folder of them is
+// set); during a sale its items, the last one highlighted and in view, a cancelled one struck
+// out, and the "TOTAL"; the payment's total, discount, paid and "TROCO"; the PIX window's QR code
+// with its amount and receiver; "OBRIGADO" with the total and the change for a few seconds, then
+// idle. It follows the screen: unplugged, the window closes; plugged back, it returns.
+class TfrmTelaCliente : public QWidget, public VistaDoCliente {
+    Q_OBJECT
+public:
+    // `tela`: a screen's name or its number (1 the first); `imagens`: a folder of pictures.
+    TfrmTelaCliente(const QString& tela, const QString& imagens = {});
+
+    void Mostra(const MomentoDaVenda& momento) override;
+
+    // The screen it is on now (none: hidden).
+    QScreen* Tela() const { return tela_; }
+    static QScreen* ProcuraTela(const QString& nome);
+
+    QStackedWidget* Paginas;
+    QLabel *lblLoja, *lblSituacao, *lblImagem;
+    QListWidget* lstItens;
+    QLabel *lblTotal, *lblPagamento, *lblTrocoPagamento;
+    QLabel *lblQrCode, *lblPixValor, *lblPixRecebedor;
+    QLabel *lblObrigado, *lblObrigadoTotal, *lblObrigadoTroco;
+    // How long the thanks stay before the idle screen (5 s; tests shorten it).
+    int SegundosObrigado = 5;
+
+private:
+    void posiciona();
+    void mostraLivre(const MomentoDaVenda& m);
+    void proximaImagem();
+    void ajustaFontes();
+
+    QString nomeTela_;
+    QScreen* tela_ = nullptr;
+    QStringList imagens_;
+    int imagemAtual_ = -1;
+    QTimer rodizio_;
+    QTimer fimObrigado_;
+    MomentoDaVenda livre_;
+    bool vendaNova_ = true;  // the next item starts a new list
+};
