@@ -244,6 +244,9 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
 
 void TfrmDescEspecial::espelha() {
     spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
+    if (AoMudarValores) {
+        AoMudarValores(pagamento_.Tela);
+    }
     const QWidget* focado = QApplication::focusWidget();
     for (const CampoValor& c : campos_) {
         const Dinheiro valor = pagamento_.Tela.*c.valor;

@@ -45,6 +45,8 @@ public:
         QDateTime pagoEm;
     };
     std::function<bool(const CobrancaPix::Codigo&, ConfirmacaoPix&)> MostraPix;
+    // The window's amounts changed (the customer's side shows the total, discount, paid, change).
+    std::function<void(const TelaPagamento& tela)> AoMudarValores;
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;

@@ -93,6 +93,11 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         Espelha();
         TfrmDescEspecial pagamento(caixa_, this);
         // The PIX code goes to the customer's side too, and the total back once it is closed.
+        pagamento.AoMudarValores = [this](const TelaPagamento& t) {
+            const Dinheiro pago = t.edtDinheiro + t.EdtCartao + t.edtDebito + t.edtPIX +
+                                  t.edtPromissoria + t.edtVlCredito;
+            cliente_.Pagamento(t.edtVlPedido + t.edtVlEntrega, t.edtVlDesc, pago, t.edtTroco);
+        };
         auto mostraPix = pagamento.MostraPix;
         pagamento.MostraPix = [this, mostraPix](const CobrancaPix::Codigo& codigo,
                                                 TfrmDescEspecial::ConfirmacaoPix& confirmacao) {

@@ -165,7 +165,7 @@ void TfrmTelaCliente::ajustaFontes() {
 }
 
 void TfrmTelaCliente::proximaImagem() {
-    for (int tentativas = 0; tentativas < imagens_.size(); ++tentativas) {
+    while (!imagens_.isEmpty()) {
         imagemAtual_ = (imagemAtual_ + 1) % imagens_.size();
         QImageReader leitor(imagens_.at(imagemAtual_));
         const QImage imagem = leitor.read();
@@ -173,10 +173,7 @@ void TfrmTelaCliente::proximaImagem() {
             qWarning("Imagem da tela do cliente ilegível: %s (%s)",
                      qUtf8Printable(imagens_.at(imagemAtual_)),
                      qUtf8Printable(leitor.errorString()));
-            imagens_.removeAt(imagemAtual_--);
-            if (imagens_.isEmpty()) {
-                break;
-            }
+            imagens_.removeAt(imagemAtual_--);  // skipped from now on
             continue;
         }
         const QSize lado = tela_ ? tela_->geometry().size() * 0.6 : QSize(480, 320);

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -66,6 +69,21 @@ TEST(TelaCliente, ASaleAsTheCustomerSeesIt) {
         [&] { return tela.Paginas->currentWidget() == tela.lblLoja->parentWidget(); }, 3000));
 
     lado.Retira(&tela);  // (that it never takes the keyboard is tested under an X server)
+}
+
+// The shop's pictures while the register is free: an unreadable file is skipped (and logged).
+TEST(TelaCliente, TheShopsPicturesSkipAnUnreadableFile) {
+    QTemporaryDir pasta;
+    QFile ruim(pasta.filePath("a-ruim.png"));
+    ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
+    ruim.write("isto nao e uma imagem");
+    ruim.close();
+    QImage oferta(200, 100, QImage::Format_RGB32);
+    oferta.fill(Qt::red);
+    ASSERT_TRUE(oferta.save(pasta.filePath("b-oferta.png")));
+    TfrmTelaCliente tela("CLIENTE", pasta.path());
+    ASSERT_FALSE(tela.lblImagem->pixmap().isNull());
+    EXPECT_EQ(tela.lblImagem->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
 }
 
 }  // namespace
