@@ -59,12 +59,21 @@ protected:
         });
         vigia->start();
     }
+    // Types into the window's focused field (waiting for the window to have one: a loaded
+    // machine shows windows late), then presses `tecla`.
     static void digita(QWidget* janela, const QString& texto, int tecla = Qt::Key_Return) {
+        QTest::qWaitFor([&] { return janela->focusWidget() != nullptr; }, 2000);
         QWidget* campo = janela->focusWidget() ? janela->focusWidget() : janela;
         if (!texto.isEmpty()) {
             QTest::keyClicks(campo, texto);
         }
         QTest::keyClick(janela->focusWidget() ? janela->focusWidget() : janela, Qt::Key(tecla));
+    }
+    // The window's field named `nome` gets the focus (the cashier's first field).
+    static void comecaEm(QWidget* janela, const char* nome) {
+        if (auto* campo = janela->findChild<QWidget*>(QString::fromLatin1(nome))) {
+            campo->setFocus();
+        }
     }
     void comControl(int tecla) {
         QTest::keyClick(janela.Edit1, Qt::Key(tecla), Qt::ControlModifier);
@@ -99,12 +108,16 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
               "O caixa está fechado: faça a abertura de caixa (o fundo de troco) para vender.");
     EXPECT_EQ(v("select count(*) from pedido"), "0");
 
-    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) { digita(w, "150"); });
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
     janela.Gaveta().AposLogin();
     EXPECT_EQ(v("select concat_ws('|', codcaixa, codusur, fundo) from caixaturno"), "3|7|150.00");
 
     // Ctrl+S: 100,00 to the safe; the slip twice, with the drawer opened.
     quandoAbrir("SANGRIA", [](QWidget* w) {
+        comecaEm(w, "edtValor");
         digita(w, "100");
         digita(w, "COFRE");
     });
@@ -119,6 +132,7 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
     // A drop above the 50,00 the drawer should hold: refused, said.
     dialogos.Limpa();
     quandoAbrir("SANGRIA", [](QWidget* w) {
+        comecaEm(w, "edtValor");
         digita(w, "200");
         digita(w, "COFRE");
     });
@@ -129,15 +143,18 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
     // Ctrl+F: 42,70 counted for 50,00; 7,30 short, above the limit of 5,00: the supervisor.
     QString grade;
     quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
         digita(w, "42,70");  // DINHEIRO
         for (int i = 0; i < 3; ++i) {
             digita(w, {});  // the cards and cheques: none
         }
         digita(w, "40");  // FICA NO CAIXA: the comparison shows
         auto* g = w->findChild<QTableWidget*>("grdConferencia");
+        ASSERT_GT(g->rowCount(), 0) << "the comparison was not shown";
         grade = g->item(0, 0)->text() + "|" + g->item(0, 1)->text() + "|" + g->item(0, 2)->text() +
                 "|" + g->item(0, 3)->text();
         quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [](QWidget* l) {
+            comecaEm(l, "edtLogin");
             digita(l, "GERENTE", Qt::Key_Tab);
             digita(l, "GER1", Qt::Key_Tab);  // leaving the password tries it
         });
