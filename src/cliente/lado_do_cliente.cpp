@@ -18,6 +18,38 @@ void LadoDoCliente::mostra(const MomentoDaVenda& momento) {
     }
 }
 
+void LadoDoCliente::Acompanha(const VendaVista& v) {
+    using T = MomentoDaVenda::Tipo;
+    if (v.aberta && v.itens.size() > itensVistos_.size() && !v.itens.empty()) {
+        const VendaVista::Item& i = v.itens.back();
+        Item(i.descricao, i.quantidade, i.preco, i.valor, v.total);
+    } else if (v.aberta && v.itens.size() < itensVistos_.size()) {
+        for (const VendaVista::Item& visto : itensVistos_) {
+            if (std::none_of(v.itens.begin(), v.itens.end(), [&](const VendaVista::Item& i) {
+                    return i.coditem == visto.coditem;
+                })) {
+                Cancelado(visto.descricao, v.total);
+                break;
+            }
+        }
+    } else if (!v.aberta && vendaVista_ && v.finalizada) {
+        Obrigado(totalVisto_, v.troco);
+    } else if (!v.aberta &&
+               (vendaVista_ || primeiraVista_ || ultimo_.tipo != T::Obrigado || v.caixaFechado)) {
+        // The thanks stay on a free register; a closed one says so.
+        const T tipo = v.caixaFechado ? T::Fechado : T::Livre;
+        if (primeiraVista_ || ultimo_.tipo != tipo || ultimo_.loja != v.loja) {
+            v.caixaFechado ? Fechado(v.loja) : Livre(v.loja);
+        }
+    }
+    itensVistos_ = v.itens;
+    vendaVista_ = v.aberta;
+    primeiraVista_ = false;
+    if (v.aberta) {
+        totalVisto_ = v.total;
+    }
+}
+
 void LadoDoCliente::Livre(const QString& loja) {
     MomentoDaVenda m;
     m.loja = loja;

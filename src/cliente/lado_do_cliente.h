@@ -24,6 +24,24 @@ struct MomentoDaVenda {
     QString recebedor;  // the PIX receiver's name
 };
 
+// What the sale window shows now, as the customer's side follows it (Acompanha).
+struct VendaVista {
+    struct Item {
+        qint64 coditem = 0;
+        QString descricao;
+        QString quantidade;
+        Dinheiro preco;
+        Dinheiro valor;
+    };
+    std::vector<Item> itens;  // the sale's list, in its order
+    bool aberta = false;
+    bool finalizada = false;  // the sale that ended was finished (paid), not cancelled
+    Dinheiro total;
+    Dinheiro troco;  // of the finished payment
+    QString loja;
+    bool caixaFechado = false;
+};
+
 // A view of the customer's side (the pole display, the customer's screen).
 class VistaDoCliente {
 public:
@@ -49,6 +67,11 @@ public:
     void Pix(const QString& codigo, Dinheiro valor, const QString& recebedor);
     void Obrigado(Dinheiro total, Dinheiro troco);
 
+    // The moment a change of the sale window means: an item rung, one gone, a sale finished
+    // (its total and change: the thanks, kept until the next sale), the free or closed register.
+    // Nothing when nothing the customer sees changed.
+    void Acompanha(const VendaVista& agora);
+
     const MomentoDaVenda& Ultimo() const { return ultimo_; }
 
 private:
@@ -56,4 +79,8 @@ private:
 
     std::vector<VistaDoCliente*> vistas_;
     MomentoDaVenda ultimo_;
+    std::vector<VendaVista::Item> itensVistos_;
+    bool vendaVista_ = false;
+    bool primeiraVista_ = true;
+    Dinheiro totalVisto_;
 };

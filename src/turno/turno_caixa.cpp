@@ -18,6 +18,25 @@ QString reais(Dinheiro valor) {
     return FormatFloat("##,##0.00", valor.ParaDouble());
 }
 
+// The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
+const char* const kColunasTurno =
+    "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, t.fechado_em,"
+    " t.fica_no_caixa, s.login supervisor from caixaturno t left join cadusuario u on u.codusur ="
+    " t.codusur left join cadusuario s on s.codusur = t.codusur_autorizou";
+
+Turno turnoDe(const Query& q) {
+    Turno t;
+    t.id = q.FieldByName("idturno").AsInteger();
+    t.codusur = q.FieldByName("codusur").AsInteger();
+    t.login = q.FieldByName("login").AsString();
+    t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
+    t.fundo = dinheiro(q.FieldByName("fundo"));
+    if (!q.FieldByName("fundo_anterior").IsNull()) {
+        t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
+    }
+    return t;
+}
+
 }  // namespace
 
 TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa)
@@ -39,26 +58,15 @@ TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
 
 std::optional<Turno> TurnoCaixa::Aberto() {
     Query q(conexao_);
-    q.SQL =
-        QStringList{"select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior",
-                    " from caixaturno t left join cadusuario u on u.codusur = t.codusur",
-                    " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is null"};
+    q.SQL = QStringList{
+        kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is null"};
     q.ParamByName("filial", codfilial_);
     q.ParamByName("caixa", codcaixa_);
     q.Open();
     if (q.IsEmpty()) {
         return std::nullopt;
     }
-    Turno t;
-    t.id = q.FieldByName("idturno").AsInteger();
-    t.codusur = q.FieldByName("codusur").AsInteger();
-    t.login = q.FieldByName("login").AsString();
-    t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
-    t.fundo = dinheiro(q.FieldByName("fundo"));
-    if (!q.FieldByName("fundo_anterior").IsNull()) {
-        t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
-    }
-    return t;
+    return turnoDe(q);
 }
 
 Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
@@ -275,29 +283,6 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
         q.ExecSQLAdiado();
     });
 }
-
-namespace {
-
-// The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
-const char* const kColunasTurno =
-    "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, t.fechado_em,"
-    " t.fica_no_caixa, s.login supervisor from caixaturno t left join cadusuario u on u.codusur ="
-    " t.codusur left join cadusuario s on s.codusur = t.codusur_autorizou";
-
-Turno turnoDe(const Query& q) {
-    Turno t;
-    t.id = q.FieldByName("idturno").AsInteger();
-    t.codusur = q.FieldByName("codusur").AsInteger();
-    t.login = q.FieldByName("login").AsString();
-    t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
-    t.fundo = dinheiro(q.FieldByName("fundo"));
-    if (!q.FieldByName("fundo_anterior").IsNull()) {
-        t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
-    }
-    return t;
-}
-
-}  // namespace
 
 std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
     Query q(conexao_);

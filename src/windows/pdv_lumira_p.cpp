@@ -288,52 +288,26 @@ void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao)
         Espelha();
     };
     cliente_.Adiciona(visor_.get());
-    primeiraVista_ = true;
     contaAoCliente();
 }
 
-// The sale's moments for the customer, from what the register shows: a new item, a cancelled
-// one, the end of a sale (the change), the free or closed register.
+// What the register shows, for the customer's side to follow.
 void TfrmPdvLumiraP::contaAoCliente() {
-    const std::vector<ListaItens::Item>& itens = caixa_.Itens.Itens();
-    const bool aberta = caixa_.Estado.CupomAberto;
-    const Dinheiro total = Dinheiro::DeTexto(caixa_.Tela.lblTotal);
+    VendaVista v;
+    for (const ListaItens::Item& i : caixa_.Itens.Itens()) {
+        v.itens.push_back({i.coditem, i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
+                           Dinheiro::DeDouble(i.vlliq).Arredondado(2)});
+    }
+    v.aberta = caixa_.Estado.CupomAberto;
+    v.finalizada = caixa_.Estado.VendaFinalizada;
+    v.total = Dinheiro::DeTexto(caixa_.Tela.lblTotal);
+    v.troco = caixa_.Estado.TrocoVenda;
     const Query& p = caixa_.qryParametros;
-    const QString loja = p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
-                             ? p.FieldByName("nomefilial").AsString()
-                             : QString();
-    if (aberta && itens.size() > itensVistos_.size() && !itens.empty()) {
-        const ListaItens::Item& i = itens.back();
-        cliente_.Item(i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
-                      Dinheiro::DeDouble(i.vlliq).Arredondado(2), total);
-    } else if (aberta && itens.size() < itensVistos_.size()) {
-        for (const auto& [coditem, descricao] : itensVistos_) {
-            if (std::none_of(itens.begin(), itens.end(),
-                             [&](const ListaItens::Item& i) { return i.coditem == coditem; })) {
-                cliente_.Cancelado(descricao, total);
-                break;
-            }
-        }
-    } else if (!aberta && vendaVista_ && caixa_.Estado.VendaFinalizada) {
-        cliente_.Obrigado(totalVisto_, caixa_.Estado.TrocoVenda);
-    } else if (!aberta && (vendaVista_ || primeiraVista_ ||
-                           cliente_.Ultimo().tipo != MomentoDaVenda::Tipo::Obrigado)) {
-        const bool fechado = gaveta_.MotivoFechado().has_value();
-        const MomentoDaVenda::Tipo tipo =
-            fechado ? MomentoDaVenda::Tipo::Fechado : MomentoDaVenda::Tipo::Livre;
-        if (primeiraVista_ || cliente_.Ultimo().tipo != tipo || cliente_.Ultimo().loja != loja) {
-            fechado ? cliente_.Fechado(loja) : cliente_.Livre(loja);
-        }
-    }
-    itensVistos_.clear();
-    for (const ListaItens::Item& i : itens) {
-        itensVistos_.push_back({i.coditem, i.descricao});
-    }
-    vendaVista_ = aberta;
-    primeiraVista_ = false;
-    if (aberta) {
-        totalVisto_ = total;
-    }
+    v.loja = p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
+                 ? p.FieldByName("nomefilial").AsString()
+                 : QString();
+    v.caixaFechado = gaveta_.MotivoFechado().has_value();
+    cliente_.Acompanha(v);
 }
 
 void TfrmPdvLumiraP::Espelha() {

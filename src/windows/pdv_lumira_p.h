@@ -109,14 +109,9 @@ private:
     ContingenciaDaJanela contingencia_;
     ImpressaoVenda impressao_;
     GavetaDaJanela gaveta_;
-    // What the customer's side was last told: the items then on the list, whether a sale was open.
     void contaAoCliente();
     LadoDoCliente cliente_;
     std::unique_ptr<VisorCliente> visor_;
-    std::vector<std::pair<qint64, QString>> itensVistos_;
-    bool vendaVista_ = false;
-    bool primeiraVista_ = true;
-    Dinheiro totalVisto_;
     QString mensagemVisor_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;

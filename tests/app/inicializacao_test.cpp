@@ -50,6 +50,20 @@ protected:
         escreve(programa.filePath("sys.txt"), "127.0.0.1\n");
         escreve(programa.filePath("banco.txt"), banco.Nome().toUtf8() + "\n");
     }
+    // An account of the test's database that the server takes only with the second password;
+    // the settings name it with a first password the server refuses. Dropped by the caller.
+    QString contaSoComASenhaB(const char* prefixo) {
+        const QString usuario =
+            QString("%1_%2").arg(QLatin1String(prefixo)).arg(QCoreApplication::applicationPid());
+        banco.ExecutaScript(QString("create user '%1'@'127.0.0.1' identified by 'xy12345678';\n"
+                                    "grant all on %2.* to '%1'@'127.0.0.1';\n")
+                                .arg(usuario, banco.Nome()));
+        arquivosNoPrograma();
+        credenciais.Usuario = usuario;
+        credenciais.SenhaA = "1234567ab";
+        credenciais.SenhaB = "xy12345678";
+        return usuario;
+    }
     std::unique_ptr<Inicializacao> inicializacao;
 };
 
@@ -105,14 +119,7 @@ TEST_F(InicializacaoTest, TrailingBlanksReachTheConnection) {
 }
 
 TEST_F(InicializacaoTest, PasswordAIsTriedTwiceThenB) {
-    const QString usuario = QString("somente_b_%1").arg(QCoreApplication::applicationPid());
-    banco.ExecutaScript(QString("create user '%1'@'127.0.0.1' identified by 'xy12345678';\n"
-                                "grant all on %2.* to '%1'@'127.0.0.1';\n")
-                            .arg(usuario, banco.Nome()));
-    arquivosNoPrograma();
-    credenciais.Usuario = usuario;
-    credenciais.SenhaA = "1234567ab";
-    credenciais.SenhaB = "xy12345678";
+    const QString usuario = contaSoComASenhaB("somente_b");
     QStringList senhas;
     const bool conectou = [&] {
         inicializacao = std::make_unique<Inicializacao>(
@@ -232,14 +239,7 @@ TEST_F(InicializacaoTest, WithoutTheServerTheRegisterOpensForALocalLogin) {
 // A register switched on during an outage on a server that takes only the second password:
 // its connection once the server answers, and the delivery's copy of it, try both.
 TEST_F(InicializacaoTest, AfterAnOutageEveryConnectionTriesBothPasswords) {
-    const QString usuario = QString("so_b_%1").arg(QCoreApplication::applicationPid());
-    banco.ExecutaScript(QString("create user '%1'@'127.0.0.1' identified by 'xy12345678';\n"
-                                "grant all on %2.* to '%1'@'127.0.0.1';\n")
-                            .arg(usuario, banco.Nome()));
-    arquivosNoPrograma();
-    credenciais.Usuario = usuario;
-    credenciais.SenhaA = "1234567ab";
-    credenciais.SenhaB = "xy12345678";
+    const QString usuario = contaSoComASenhaB("so_b");
     credenciais.Porta = 1;  // nobody there
     ASSERT_TRUE(conecta(true));
     ASSERT_TRUE(inicializacao->SemServidor());

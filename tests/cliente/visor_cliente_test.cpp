@@ -1,6 +1,7 @@
 // The pole display facing the customer: its bytes for each moment of the sale, through a file
 // port and a serial pair, and a display that hangs never holding the till.
 #include "cliente/visor_cliente.h"
+#include "support/arquivos_teste.h"
 #include "support/par_serial.h"
 
 #include <gtest/gtest.h>
@@ -68,16 +69,44 @@ TEST(VisorCliente, TheLinesOfEachMoment) {
         << "initialise and overwrite mode first";
 }
 
-QByteArray esperaArquivo(const QString& caminho, const QByteArray& fim) {
-    QByteArray lido;
-    QTest::qWaitFor(
-        [&] {
-            QFile f(caminho);
-            lido = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            return lido.endsWith(fim);
-        },
-        5000);
-    return lido;
+// What the sale window shows, followed: each change is the moment it means, once.
+TEST(LadoDoCliente, FollowsTheSaleWindow) {
+    struct Registro : VistaDoCliente {
+        QStringList vistos;
+        void Mostra(const MomentoDaVenda& m) override {
+            vistos << VisorCliente::Linhas(m, 20).join('/');
+        }
+    } registro;
+    LadoDoCliente lado;
+    lado.Adiciona(&registro);
+    registro.vistos.clear();
+    VendaVista v;
+    v.loja = "LOJA";
+    lado.Acompanha(v);
+    lado.Acompanha(v);  // nothing new: nothing said
+    v.aberta = true;
+    v.itens = {{1, "ARROZ", "1", R("27,90"), R("27,90")}};
+    v.total = R("27,90");
+    lado.Acompanha(v);
+    v.itens.push_back({2, "FEIJAO", "2", R("8,49"), R("16,98")});
+    v.total = R("44,88");
+    lado.Acompanha(v);
+    v.itens.erase(v.itens.begin());
+    v.total = R("16,98");
+    lado.Acompanha(v);
+    v.aberta = false;
+    v.finalizada = true;
+    v.troco = R("3,02");
+    v.itens.clear();
+    lado.Acompanha(v);
+    lado.Acompanha(v);  // the thanks stay until the next sale
+    v.caixaFechado = true;
+    v.finalizada = false;
+    lado.Acompanha(v);
+    EXPECT_EQ(registro.vistos, (QStringList{"LOJA/CAIXA LIVRE", "ARROZ/1 x 27,90      27,90",
+                                            "FEIJAO/2 x 8,49       16,98", "CANCELADO/ARROZ",
+                                            "TROCO/                3,02", "LOJA/CAIXA FECHADO"}));
+    lado.Retira(&registro);
 }
 
 TEST(VisorCliente, ThroughAFilePortAndASerialPair) {
@@ -87,7 +116,7 @@ TEST(VisorCliente, ThroughAFilePortAndASerialPair) {
         VisorCliente visor({"FILE:" + arquivo, {}, 20, 2, 2000});
         visor.Mostra(item());
         const QByteArray esperado = tela("FEIJAO CARIOCA 1KG T", "2 x 8,49       16,98");
-        EXPECT_EQ(esperaArquivo(arquivo, esperado).toHex(' '),
+        EXPECT_EQ(EsperaFimDoArquivo(arquivo, esperado).toHex(' '),
                   (QByteArray("\x1b\x40\x1f\x01") + esperado).toHex(' '));
     }
     ParSerial par;

@@ -2,6 +2,7 @@
 // while the drawer is closed, a cash drop with its slip, the blind closing with a shortage a
 // supervisor releases, and the closing report on paper.
 #include "data/atualizacao_esquema.h"
+#include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "windows/fechamento_caixa.h"
@@ -78,23 +79,14 @@ protected:
     void comControl(int tecla) {
         QTest::keyClick(janela.Edit1, Qt::Key(tecla), Qt::ControlModifier);
     }
-    static QString configuracaoImpressora(const QTemporaryDir& pasta) {
-        const QString ini = pasta.filePath("pdv-lumira.ini");
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(("[PosPrinter]\r\nPorta=FILE:" + pasta.filePath("cupom.bin") + "\r\n").toUtf8());
-        return ini;
-    }
-    QByteArray impresso() {
-        QFile f(pasta.filePath("cupom.bin"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray impresso() { return LeArquivo(pasta.filePath("cupom.bin")); }
     QString v(const QString& sql) { return banco.Valor(sql); }
 
     QTemporaryDir pasta;
     BancoTeste banco;
     DialogosRoteirizados dialogos;
-    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr, configuracaoImpressora(pasta)};
+    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr,
+                          IniComImpressoraEmArquivo(pasta.path())};
     int voltasAoLogin = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "data/conexao.h"
 #include "pix/banco_pix.h"
 #include "pix/br_code.h"
+#include "support/arquivos_teste.h"
 #include "support/banco_pix_falso.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
@@ -67,22 +68,13 @@ protected:
         }
         return nullptr;
     }
-    // Printer settings of the test: the receipts go to a file of the test's own folder.
-    static QString configuracaoImpressora(const QTemporaryDir& pasta) {
-        const QString ini = pasta.filePath("pdv-lumira.ini");
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(("[PosPrinter]\r\nPorta=FILE:" + pasta.filePath("cupom.bin") + "\r\n").toUtf8());
-        return ini;
-    }
-    QByteArray impresso() {
-        QFile f(pasta.filePath("cupom.bin"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    // The receipts of the test's printer (a file of the test's own folder).
+    QByteArray impresso() { return LeArquivo(pasta.filePath("cupom.bin")); }
     QTemporaryDir pasta;
     BancoTeste banco;
     DialogosRoteirizados dialogos;
-    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr, configuracaoImpressora(pasta)};
+    TfrmPdvLumiraP janela{banco.conexao(), dialogos, nullptr,
+                          IniComImpressoraEmArquivo(pasta.path())};
 };
 
 TEST_F(TfrmPdvLumiraPTest, FirstActivationClearsTheRegister) {
@@ -98,15 +90,7 @@ TEST_F(TfrmPdvLumiraPTest, ThePoleDisplayFollowsTheSale) {
     const QString visor = pasta.filePath("visor.bin");
     janela.IniciaVisor({"FILE:" + visor, {}, 20, 2, 2000});
     auto mostrado = [&](const QByteArray& fim) {
-        QByteArray lido;
-        QTest::qWaitFor(
-            [&] {
-                QFile f(visor);
-                lido = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                return lido.endsWith(fim);
-            },
-            5000);
-        return lido.endsWith(fim);
+        return EsperaFimDoArquivo(visor, fim).endsWith(fim);
     };
     auto linhas = [](const char* l1, const char* l2) {
         return QByteArray("\x0c\x1f\x24\x01\x01") + l1 + QByteArray("\x1f\x24\x01\x02") + l2;
@@ -464,14 +448,7 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
     EXPECT_TRUE(cupom.contains(H("1D 56 00"))) << "the cut";
     EXPECT_TRUE(cupom.contains(H("1B 70"))) << "the drawer";
     // The customer's display says the change until the next item.
-    QByteArray mostrado;
-    QTest::qWaitFor(
-        [&] {
-            QFile f(visor);
-            mostrado = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            return mostrado.endsWith("3,03");
-        },
-        5000);
+    const QByteArray mostrado = EsperaFimDoArquivo(visor, "3,03");
     EXPECT_TRUE(mostrado.endsWith(QByteArray("\x0c\x1f\x24\x01\x01TROCO\x1f\x24\x01\x02") +
                                   QByteArray(16, ' ') + "3,03"))
         << mostrado.toHex(' ').data();
