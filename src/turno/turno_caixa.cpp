@@ -56,10 +56,10 @@ TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
     return p;
 }
 
-std::optional<Turno> TurnoCaixa::Aberto() {
+// This register's first session in the order `resto` gives (its condition and order).
+std::optional<Turno> TurnoCaixa::leTurno(const QString& resto) {
     Query q(conexao_);
-    q.SQL = QStringList{
-        kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is null"};
+    q.SQL = QStringList{kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa", resto};
     q.ParamByName("filial", codfilial_);
     q.ParamByName("caixa", codcaixa_);
     q.Open();
@@ -67,6 +67,10 @@ std::optional<Turno> TurnoCaixa::Aberto() {
         return std::nullopt;
     }
     return turnoDe(q);
+}
+
+std::optional<Turno> TurnoCaixa::Aberto() {
+    return leTurno(QStringLiteral(" and t.fechado_em is null"));
 }
 
 Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
@@ -334,16 +338,7 @@ std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
 }
 
 std::optional<Turno> TurnoCaixa::UltimoTurno() {
-    Query q(conexao_);
-    q.SQL = QStringList{kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa",
-                        " order by t.fechado_em is null desc, t.aberto_em desc limit 1"};
-    q.ParamByName("filial", codfilial_);
-    q.ParamByName("caixa", codcaixa_);
-    q.Open();
-    if (q.IsEmpty()) {
-        return std::nullopt;
-    }
-    return turnoDe(q);
+    return leTurno(QStringLiteral(" order by t.fechado_em is null desc, t.aberto_em desc limit 1"));
 }
 
 std::pair<int, int> TurnoCaixa::Vendas(const Turno& turno) {

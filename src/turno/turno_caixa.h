@@ -112,6 +112,7 @@ private:
     std::map<QString, Dinheiro> somasDasFormas(const Turno& turno);
     QString vendasDoTurno() const;
     void travaAberto(const Turno& turno);
+    std::optional<Turno> leTurno(const QString& resto);
 
     Conexao& conexao_;
     qint64 codfilial_;
