@@ -186,6 +186,8 @@ int main(int argc, char* argv[]) {
     }
     janela.showMaximized();
     const int saida = QApplication::exec();
+    janela.DespedeDoCliente();
+    QCoreApplication::processEvents();  // the customer's screen drawn closed before it goes
     if (telaCliente) {
         janela.Cliente().Retira(telaCliente.get());
     }

@@ -1,5 +1,7 @@
 #include "lado_do_cliente.h"
 
+#include "data/formato_numero.h"
+
 #include <algorithm>
 
 void LadoDoCliente::Adiciona(VistaDoCliente* vista) {
@@ -68,7 +70,7 @@ void LadoDoCliente::Item(const QString& descricao, const QString& quantidade, Di
     MomentoDaVenda m;
     m.tipo = MomentoDaVenda::Tipo::Item;
     m.descricao = descricao;
-    m.quantidade = quantidade;
+    m.quantidade = QuantidadeNaTela(quantidade);  // never the digits of a weight's division
     m.preco = preco;
     m.valor = valor;
     m.total = total;

@@ -129,12 +129,14 @@ void VisorCliente::trabalha() {
     };
     for (;;) {
         MomentoDaVenda momento;
+        bool ultimo = false;  // the register is leaving: this moment is shown once, then the end
         {
             std::unique_lock trava(trava_);
             aviso_.wait(trava, [this] { return fim_ || proximo_.has_value(); });
-            if (fim_) {
+            if (!proximo_) {
                 return;
             }
+            ultimo = fim_;
             momento = *proximo_;
             proximo_.reset();
         }
@@ -156,7 +158,13 @@ void VisorCliente::trabalha() {
                 qInfo("Visor do cliente em %s de volta", qUtf8Printable(configuracao_.porta));
                 diz(QString());
             }
+            if (ultimo) {
+                return;
+            }
         } catch (const std::exception& e) {
+            if (ultimo) {
+                return;
+            }
             if (ativa) {
                 try {
                     porta.Desativar();
@@ -170,12 +178,16 @@ void VisorCliente::trabalha() {
                          qUtf8Printable(configuracao_.porta), e.what());
                 diz(QStringLiteral("Visor do cliente sem resposta (%1)").arg(configuracao_.porta));
             }
-            // Tried again with the next moment; the newest one is kept to be shown then.
-            std::lock_guard trava(trava_);
+            // Tried again after a pause with the newest moment (this one, unless the window
+            // has handed a newer one). The pause holds no lock: the window never waits for it.
+            std::unique_lock trava(trava_);
             if (!proximo_) {
                 proximo_ = momento;
             }
-            QThread::msleep(500);
+            aviso_.wait_for(trava, std::chrono::milliseconds(500), [this] { return fim_; });
+            if (fim_) {
+                return;  // the register left with the display away
+            }
         }
     }
 }

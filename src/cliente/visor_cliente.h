@@ -21,7 +21,9 @@ class QThread;
 // The till never waits for it: a moment is handed to the display's own thread, which writes only
 // the newest one (a display that hangs holds nothing up and builds no queue); a display that is
 // off or unplugged is said once (AoMudarEstado, on the thread that created this object) and
-// brought up to date when it answers again.
+// brought up to date when it answers again; while it is away, it is tried every half second
+// without holding what the window hands it. Destroying the object shows the moment handed last
+// (the closed register) once, within the port's time limit, unless the display is away.
 class VisorCliente : public VistaDoCliente {
 public:
     struct Configuracao {

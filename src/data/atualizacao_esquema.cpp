@@ -58,6 +58,22 @@ constexpr const char* kCaixaFechamento =
     "create table if not exists caixafechamento (idturno bigint not null, tipo varchar(4) not "
     "null, esperado decimal(12,2) not null, contado decimal(12,2) null, diferenca decimal(12,2) "
     "null, primary key (idturno, tipo)) engine=InnoDB default charset=utf8mb4";
+// What was rung up and cancelled ('V' a sale, 'S' its items, 'I' an item on its own), kept by
+// the register: the back office's rows of a cancelled sale are deleted.
+constexpr const char* kVendaCancelada =
+    "create table if not exists vendacancelada (idcancel bigint not null auto_increment primary "
+    "key, numped int not null, tipo char(1) not null, coditem int null, codprod int null, "
+    "descricao varchar(120) null, qt double null, punit double null, valor decimal(12,2) not "
+    "null, momento datetime not null, codusur int not null, codcaixa int not null, codfilial int "
+    "not null, key vendacancelada_caixa (codfilial, codcaixa, momento), key vendacancelada_numped "
+    "(numped)) engine=InnoDB default charset=utf8mb4";
+// Each count of a blind closing once its expected amounts were shown: a recount is a further
+// count, never a change of the first.
+constexpr const char* kCaixaContagem =
+    "create table if not exists caixacontagem (idturno bigint not null, contagem int not null, "
+    "tipo varchar(4) not null, esperado decimal(12,2) not null, contado decimal(12,2) not null, "
+    "momento datetime not null, primary key (idturno, contagem, tipo)) engine=InnoDB default "
+    "charset=utf8mb4";
 
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
@@ -87,6 +103,8 @@ constexpr Alteracao alteracoes[] = {
     {"caixaturno", "idturno", kCaixaTurno},
     {"caixamovimento", "idmov", kCaixaMovimento},
     {"caixafechamento", "idturno", kCaixaFechamento},
+    {"vendacancelada", "idcancel", kVendaCancelada},
+    {"caixacontagem", "idturno", kCaixaContagem},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

@@ -26,6 +26,9 @@ const char* const kTabelas[] = {
     "create table if not exists gaveta (id integer primary key autoincrement, tipo text not "
     "null, dados text not null, feito_em text not null, codusur text, login text, codcaixa "
     "text, entregue integer not null default 0)",
+    // The register's drawer as last seen on the server.
+    "create table if not exists gaveta_vista (codcaixa text primary key, estado text not null, "
+    "visto_em text not null)",
 };
 
 DiarioLocal::Situacao situacao(const QString& t) {
@@ -215,6 +218,22 @@ QList<DiarioLocal::ComandoGaveta> DiarioLocal::GavetaPendente() const {
                             chave_ + QStringLiteral("-g") + q.value(0).toString()});
     }
     return comandos;
+}
+
+void DiarioLocal::GuardaGaveta(const QString& codcaixa, const QJsonObject& estado) {
+    executa(QStringLiteral("insert or replace into gaveta_vista (codcaixa, estado, visto_em) "
+                           "values (?, ?, ?)"),
+            {codcaixa, QString::fromUtf8(QJsonDocument(estado).toJson(QJsonDocument::Compact)),
+             agora()});
+}
+
+std::optional<QJsonObject> DiarioLocal::GavetaVista(const QString& codcaixa) const {
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select estado from gaveta_vista where codcaixa = ?"), {codcaixa});
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
 }
 
 void DiarioLocal::MarcaGavetaEntregue(qint64 id) {

@@ -94,6 +94,12 @@ public:
     QList<ComandoGaveta> GavetaPendente() const;
     void MarcaGavetaEntregue(qint64 id);
 
+    // The register's drawer as the server last said it was (its open session's number, when it
+    // was opened, by whom, its float; `aberto` false: closed), so that a register restarted
+    // without the server knows its drawer is open and asks for no float again.
+    void GuardaGaveta(const QString& codcaixa, const QJsonObject& estado);
+    std::optional<QJsonObject> GavetaVista(const QString& codcaixa) const;
+
     // The sale left open (after a restart, the one the cashier goes on with).
     std::optional<Venda> VendaAberta() const;
     std::optional<Venda> Le(qint64 venda) const;

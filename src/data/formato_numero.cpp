@@ -184,3 +184,8 @@ std::optional<double> LerNumeroTela(const QString& texto) {
     }
     return valor;
 }
+
+QString QuantidadeNaTela(const QString& quantidade) {
+    const std::optional<double> qt = LerNumeroTela(quantidade);
+    return qt ? FormatFloat("#,##0.###", *qt) : quantidade;
+}

@@ -23,3 +23,8 @@ QString FloatToSql(double valor);
 // Reads a number typed in screen notation ("1234,5", " -0,5 ", "1E3"); no thousands points are
 // accepted (pass screen text through RetiraPonto first). Nothing when the text is not a number.
 std::optional<double> LerNumeroTela(const QString& texto);
+
+// A quantity as every screen and display of the register shows it: at most three decimals
+// ("2", "0,27", "1,25", "1.000"), whatever digits a weighed item's division left; the text
+// itself when it is not a number.
+QString QuantidadeNaTela(const QString& quantidade);

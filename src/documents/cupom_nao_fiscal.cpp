@@ -86,6 +86,7 @@ CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa)
 
 void CupomNaoFiscal::Query_Pedido() {
     provisorio_.clear();
+    Reimpressao = false;
     if (daVendaEncerradaEmContingencia()) {
         carregaDaContingencia();
         return;
@@ -202,16 +203,15 @@ QString CupomNaoFiscal::cabecalhoData() const {
 
 // Lines 1 to 10 of the receipt and of the picking list.
 QStringList CupomNaoFiscal::cabecalho(const QString& titulo) const {
-    QStringList linhas{"</zera>",
-                       "</fn></ce>",
-                       "</linha_simples>",
-                       "</CE>" + titulo,
-                       "</linha_simples>",
-                       "IMPRESSO POR: " + TextoParaDocumento(caixa_.Sessao.NomeLogin),
-                       "IMPRESSO EM.: " + cabecalhoData(),
-                       "</linha_simples>",
-                       "* * * DOCUMENTO SEM VALOR FISCAL * * *",
+    QStringList linhas{"</zera>", "</fn></ce>", "</linha_simples>", "</CE>" + titulo,
                        "</linha_simples>"};
+    if (Reimpressao) {
+        linhas << "</ce>REIMPRESSÃO"
+               << "</linha_simples>";
+    }
+    linhas << QStringList{"IMPRESSO POR: " + TextoParaDocumento(caixa_.Sessao.NomeLogin),
+                          "IMPRESSO EM.: " + cabecalhoData(), "</linha_simples>",
+                          "* * * DOCUMENTO SEM VALOR FISCAL * * *", "</linha_simples>"};
     if (!provisorio_.isEmpty()) {
         linhas << "</ce>EMITIDO EM CONTINGENCIA"
                << "</linha_simples>";
@@ -314,6 +314,9 @@ QStringList CupomNaoFiscal::DocumentoImpressora(int C) {
       << "<N>FORMAS DE PAGAMENTO</N>";
     for (const FormaDaVenda& forma : formas_) {
         l << linhaTotal(forma.rotulo, dinheiro(forma.valor.ParaDouble()), C);
+        if (const QString parcelas = DescreveParcelas(forma.parcelas); !parcelas.isEmpty()) {
+            l << espacos(C - static_cast<int>(parcelas.size())) + parcelas;
+        }
         if (!forma.txid.isEmpty()) {
             l << "</ae>TXID: " + TextoParaDocumento(forma.txid);
         }
@@ -353,6 +356,9 @@ QStringList CupomNaoFiscal::CopiaTexto() {
                   tracos,
                   "DOCUMENTO SEM VALOR FISCAL",
                   tracos};
+    if (Reimpressao) {
+        l << espacos(18) + "REIMPRESSÃO" << tracos;
+    }
     if (!provisorio_.isEmpty()) {
         l << "EMITIDO EM CONTINGENCIA" << tracos;
     }

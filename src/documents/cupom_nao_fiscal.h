@@ -21,7 +21,10 @@ public:
     Query qryPedido;
     // Its tenders, read with it from the sale's own tender rows.
     Query qryFormas;
+    // Loads the sale (and clears Reimpressao: a sale printed as it is finished is no reprint).
     void Query_Pedido();
+    // The sale loaded is printed again: its documents say "REIMPRESSÃO" under their title.
+    bool Reimpressao = false;
 
     // The lines of the receipt for `colunas` columns (the printer document).
     QStringList DocumentoImpressora(int colunas);

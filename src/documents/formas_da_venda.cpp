@@ -1,5 +1,6 @@
 #include "formas_da_venda.h"
 
+#include "data/formato_numero.h"
 #include "data/texto.h"
 #include "selling/estado_caixa.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 const char* const kCredito = "TROCA";
 const char* const kPix = "PIXID";
+const char* const kParcela = "PARCELA";
 
 struct Rotulo {
     const char* tipo;
@@ -55,6 +57,10 @@ QStringList somaDasFormas(const QString& vendas) {
 
 void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix) {
     q.SQL = somaDasFormas(QStringLiteral(":numped"));
+    // The card's instalments one by one, their number where the PIX ids go.
+    q.SQL << " union all select 'PARCELA', '', cadformapag.valor, cadformapag.parcela, null"
+             " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda"
+             " where cadformapag.numped = :numped and cadmoeda.tipo = 'CC'";
     if (comPix) {
         q.SQL << " union all select 'PIXID', '', 0, txid, e2eid from pixcobranca"
                  " where pixcobranca.numped = :numped";
@@ -73,8 +79,15 @@ void ConsultaFormasDoPeriodo(Query& q, const QDate& inicio, const QDate& fim) {
 std::vector<FormaDaVenda> FormasDaVenda(Query& q, Dinheiro troco) {
     std::vector<std::pair<int, FormaDaVenda>> formas;  // the receipt's order, the tender
     QString txid, e2eid;
+    std::vector<std::pair<int, Dinheiro>> parcelas;  // number, value
     for (q.First(); !q.Eof(); q.Next()) {
         const QString tipo = q.FieldByName("tipo").AsString();
+        if (tipo == QLatin1String(kParcela)) {
+            parcelas.emplace_back(
+                q.FieldByName("txid").AsInteger(),
+                Dinheiro::DeDouble(q.FieldByName("valor").AsFloat()).Arredondado(2));
+            continue;
+        }
         if (tipo == QLatin1String(kPix)) {
             txid = q.FieldByName("txid").AsString();
             e2eid = q.FieldByName("e2eid").AsString();
@@ -97,6 +110,13 @@ std::vector<FormaDaVenda> FormasDaVenda(Query& q, Dinheiro troco) {
             forma.txid = txid;
             forma.e2eid = e2eid;
         }
+        if (forma.rotulo == QLatin1String("CARTAO DE CREDITO")) {
+            std::sort(parcelas.begin(), parcelas.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [_, valor] : parcelas) {
+                forma.parcelas.push_back(valor);
+            }
+        }
         ordenadas.push_back(std::move(forma));
     }
     return ordenadas;
@@ -113,8 +133,24 @@ std::vector<FormaDaVenda> FormasDoEstado(const EstadoCaixa& estado) {
         if (valor > Dinheiro()) {
             const bool pix = QLatin1String(rotulo) == QLatin1String("PIX");
             formas.push_back({QString::fromLatin1(rotulo), valor, pix ? estado.TxidPix : QString(),
-                              pix ? estado.E2eIdPix : QString()});
+                              pix ? estado.E2eIdPix : QString(),
+                              valor == estado.PagoCartaoCredito && !pix ? estado.ParcelasCartao
+                                                                        : std::vector<Dinheiro>{}});
         }
     }
     return formas;
+}
+
+QString DescreveParcelas(const std::vector<Dinheiro>& parcelas) {
+    if (parcelas.size() < 2) {
+        return {};
+    }
+    const auto reais = [](Dinheiro v) { return FormatFloat("##,##0.00", v.ParaDouble()); };
+    const Dinheiro primeira = parcelas.front();
+    const Dinheiro ultima = parcelas.back();
+    const auto iguais = static_cast<int>(std::count(parcelas.begin(), parcelas.end(), primeira));
+    if (iguais == static_cast<int>(parcelas.size())) {
+        return QStringLiteral("%1 x %2").arg(parcelas.size()).arg(reais(primeira));
+    }
+    return QStringLiteral("%1 x %2 + 1 x %3").arg(iguais).arg(reais(primeira), reais(ultima));
 }

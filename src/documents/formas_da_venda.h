@@ -16,7 +16,12 @@ struct FormaDaVenda {
     Dinheiro valor;
     QString txid;
     QString e2eid;
+    std::vector<Dinheiro> parcelas;  // the credit card's instalments, in order
 };
+
+// The instalments as the receipt prints them under the card's line: "3 x 53,30", or
+// "2 x 33,33 + 1 x 33,34" when the last one carries the remainder; empty for a single payment.
+QString DescreveParcelas(const std::vector<Dinheiro>& parcelas);
 
 // The statement that reads a sale's tenders from its own rows (tender rows by currency type,
 // exchange credits it took, its PIX charge), for `numped`. `comPix`: the shop has the PIX charges'

@@ -31,6 +31,7 @@ void Reimpressao::carrega(qint64 numped) {
     caixa_.Tela.lblCOO = QString::number(numped);
     caixa_.Estado.NumPedAtual = "0";
     impressao_.Cupom.Query_Pedido();
+    impressao_.Cupom.Reimpressao = true;
 }
 
 void Reimpressao::DBGrid1DblClick(qint64 numped) {
@@ -59,6 +60,7 @@ QByteArray Reimpressao::BytesDoCupom(qint64 numped) {
     QByteArray bytes;
     try {
         impressao_.Cupom.Query_Pedido();
+        impressao_.Cupom.Reimpressao = true;
         bytes = impressao_.BytesDe(impressao_.Cupom.DocumentoImpressora(impressao_.Colunas()));
     } catch (...) {
         caixa_.Tela.lblCOO = coo;

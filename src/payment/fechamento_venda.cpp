@@ -18,11 +18,13 @@ qint64 numero(const QString& numPed) {
 
 void MarcaVendaFinal(Conexao& conexao, qint64 numped, Dinheiro total, Dinheiro desconto) {
     Query qryInsere(conexao);
-    qryInsere.SQL =
-        QStringList{"update pedido set vlliquido=", ":total-",          ":desconto",
-                    ",VlDesconto=:desconto",        ",Estatistica='S'", " where numped=:numped"};
-    qryInsere.ParamByName("total", total.Arredondado(2).ParaDouble());
-    qryInsere.ParamByName("desconto", desconto.Arredondado(2).ParaDouble());
+    // The net in cents, computed here: the server's difference of two doubles is not
+    // (73,96 - 11,09 would be kept as 62.86999999999999).
+    const Dinheiro emCentavos = desconto.Arredondado(2);
+    qryInsere.SQL = QStringList{"update pedido set vlliquido=:liquido", ",VlDesconto=:desconto",
+                                ",Estatistica='S'", " where numped=:numped"};
+    qryInsere.ParamByName("liquido", (total.Arredondado(2) - emCentavos).ParaSql());
+    qryInsere.ParamByName("desconto", emCentavos.ParaSql());
     qryInsere.ParamByName("numped", numped);
     qryInsere.ExecSQLAdiado();
 }

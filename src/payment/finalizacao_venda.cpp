@@ -129,6 +129,12 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
 
     parcelas_ = CalculaParcelas(caixa_.ConexaoDeLeitura(), pagamento_.Trabalho, entrada.spParcelas,
                                 caixa_.Agora().date());
+    estado.ParcelasCartao.clear();
+    for (const Parcela& p : parcelas_) {
+        if (p.TIPO == QLatin1String("CC")) {
+            estado.ParcelasCartao.push_back(p.VALOR);
+        }
+    }
 
     // Everything asked, the rows are written in one transaction (run again whole on a deadlock);
     // a refusal found inside it rolls it back and is said once it has ended.

@@ -47,11 +47,9 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
     if (!achou) {
         ++falhas;
         senhaErrada_ = true;
-        qWarning(
-            "Liberação de desconto recusada: login \"%s\", caixa %s, venda %lld, %d falha(s) "
-            "seguida(s)",
-            qUtf8Printable(SemControles(l)), qUtf8Printable(caixa_.Sessao.CodCaixa),
-            caixa_.Estado.NumeroDaVenda(), falhas);
+        qWarning("Liberação de %s recusada: login \"%s\", caixa %s, %d falha(s) seguida(s)",
+                 qUtf8Printable(assunto()), qUtf8Printable(SemControles(l)),
+                 qUtf8Printable(caixa_.Sessao.CodCaixa), falhas);
         dialogos.Mensagem("Atenção", "Login ou Senha incorreta!", Icone::Aviso);
         return false;
     }
@@ -73,7 +71,16 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
     }
     caixa_.Estado.CodSupervisorLiberacao = qrySenha.FieldByName("codusur").AsString();
     caixa_.Estado.LoginSupervisorLiberacao = qrySenha.FieldByName("login").AsString();
+    qInfo("Liberação de %s por \"%s\", caixa %s", qUtf8Printable(assunto()),
+          qUtf8Printable(SemControles(caixa_.Estado.LoginSupervisorLiberacao)),
+          qUtf8Printable(caixa_.Sessao.CodCaixa));
     return true;
+}
+
+QString LiberacaoPreco::assunto() const {
+    return Assunto.isEmpty()
+               ? QStringLiteral("desconto da venda %1").arg(caixa_.Estado.NumeroDaVenda())
+               : Assunto;
 }
 
 void GravaLiberacao(Caixa& caixa, const TelaPagamento& t) {

@@ -31,8 +31,13 @@ public:
     }
     // How the wait is made (the window keeps drawing meanwhile); tests record it.
     std::function<void(int milissegundos)> Espera;
+    // What is released, as the log says it: the sale's discount by default; a drawer's closing
+    // difference ("diferença do fechamento de caixa") when the drawer asks.
+    QString Assunto;
 
 private:
+    QString assunto() const;
+
     Caixa& caixa_;
     const Pagamento& pagamento_;
     bool senhaErrada_ = false;

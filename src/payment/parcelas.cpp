@@ -27,12 +27,14 @@ std::vector<Parcela> CalculaParcelas(Conexao& conexao, const Pagamento::Copias& 
     std::vector<Parcela> lista;
     auto uma = [&](const QString& tipo, Dinheiro valor, const QDate& vencimento) {
         if (valor > Dinheiro()) {
-            lista.push_back({MoedaDoTipo(conexao, tipo), valor, vencimento, "1", 1});
+            lista.push_back({MoedaDoTipo(conexao, tipo), valor, vencimento, "1", 1, tipo});
         }
     };
-    if (valores.dinheiro > Dinheiro()) {
+    // Cash net of the change: the change paid from the drawer leaves its books even when the
+    // customer handed no cash (an exchange credit above what was owed).
+    if (valores.dinheiro > Dinheiro() || valores.troco > Dinheiro()) {
         lista.push_back(
-            {MoedaDoTipo(conexao, "D"), valores.dinheiro - valores.troco, hoje, "1", 1});
+            {MoedaDoTipo(conexao, "D"), valores.dinheiro - valores.troco, hoje, "1", 1, "D"});
     }
     uma("PX", valores.pix, hoje);
     uma("PR", valores.promissoria, hoje.addMonths(1));
@@ -41,7 +43,8 @@ std::vector<Parcela> CalculaParcelas(Conexao& conexao, const Pagamento::Copias& 
         const qint64 moeda = MoedaDoTipo(conexao, "CC");
         for (int i = 1; i <= parcelas; ++i) {
             const Dinheiro valor = i == parcelas ? valorParcela + resto : valorParcela;
-            lista.push_back({moeda, valor, hoje.addMonths(1), QString::number(i), parcelas});
+            // The card pays the shop month by month: instalment i falls due i months on.
+            lista.push_back({moeda, valor, hoje.addMonths(i), QString::number(i), parcelas, "CC"});
         }
     }
     return lista;

@@ -16,14 +16,16 @@ struct Parcela {
     QDate VENCIMENTO;
     QString PARCELA;  // "1" to "6"
     int QTPARCELAS = 1;
+    QString TIPO;  // the tender's type: "D", "PX", "PR", "CD", "CC"
 };
 
 // The first currency of a type ('D', 'PX', 'PR', 'CD', 'CC', ...) in codmoeda order; 0 when the
 // shop has none of that type.
 qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo);
 
-// CalculaParcelas: cash (less the change), PIX, promissory note, debit card and the credit card
-// split into `parcelas` instalments (the remainder on the last), each tender above 0 in this
+// CalculaParcelas: cash (less the change; negative when the change exceeds the cash handed),
+// PIX, promissory note, debit card and the credit card split into `parcelas` instalments (the
+// remainder on the last; instalment i due i months after `hoje`), each tender above 0 in this
 // order. The exchange credit gives no row.
 std::vector<Parcela> CalculaParcelas(Conexao& conexao, const Pagamento::Copias& valores,
                                      int parcelas, const QDate& hoje);

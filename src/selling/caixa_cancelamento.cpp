@@ -1,6 +1,8 @@
 // Cancelling items (F8, F7, "Excluir Item") and the whole sale (F2). Items and sales are
-// deleted; the stock is given back; each command writes all of its rows or none.
+// deleted, as the back office expects, and kept in the register's own record of cancellations;
+// the stock is given back; each command writes all of its rows or none.
 #include "caixa.h"
+#include "configuracoes.h"
 #include "contingencia_do_caixa.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
@@ -8,6 +10,17 @@
 #include "data/texto.h"
 #include "data/transacao.h"
 #include "pagamento_da_venda.h"
+#include "registro_cancelamento.h"
+
+namespace {
+
+AutorCancelamento autorDe(const Caixa& caixa) {
+    return {SoNumeros(caixa.Sessao.CodUsuario).toLongLong(),
+            SoNumeros(caixa.Sessao.CodCaixa).toLongLong(),
+            SoNumeros(caixa.Sessao.CodFilial).toLongLong(), caixa.Agora()};
+}
+
+}  // namespace
 
 void Caixa::cancelaItem(const ListaItens::Item& item) {
     if (EmContingencia()) {
@@ -16,8 +29,12 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         return;
     }
     bool apagado = false;
+    const bool registra = TemRegistroDeCancelamentos(conexao_);
     EmTransacao(conexao_, [&] {
         travaVendaAberta();
+        if (registra) {
+            RegistraItemCancelado(conexao_, Estado.NumeroDaVenda(), item.coditem, autorDe(*this));
+        }
         Query q(conexao_);
         q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
         q.ParamByName("coditem", item.coditem);
@@ -131,6 +148,7 @@ void Caixa::cancelarCupom1Click() {
         return;
     }
     Tela.lblCOO = FormatFloat("0000000000", Estado.NumPedAtual.toDouble());
+    const bool registra = TemRegistroDeCancelamentos(conexao_);
     EmTransacao(conexao_, [&] {
         Query itens(conexao_);  // read with the lock, in the same round trip
         itens.SQL = QStringList{"select * from pedidoitens where numped=:numped"};
@@ -142,6 +160,9 @@ void Caixa::cancelarCupom1Click() {
                 return;  // cancelled already: an earlier attempt whose reply was lost
             case SituacaoVenda::Aberta:
                 break;
+        }
+        if (registra) {
+            RegistraVendaCancelada(conexao_, Estado.NumeroDaVenda(), autorDe(*this));
         }
         Query q(conexao_);
         q.SQL = QStringList{"update cadprod set quota =quota+:qt", ",qtestoque =qtestoque+:qt",

@@ -183,6 +183,19 @@ int CaixaEmContingencia::Pendentes() {
     }
 }
 
+// The drawer's commands taken without the server and still to deliver.
+int CaixaEmContingencia::movimentosDeGaveta() const {
+    if (!caixa_.contingencia) {
+        return 0;
+    }
+    try {
+        return static_cast<int>(caixa_.contingencia->Diario().GavetaPendente().size());
+    } catch (const std::exception& e) {
+        qWarning("Diário de contingência ilegível: %s", e.what());
+        return 0;
+    }
+}
+
 void CaixaEmContingencia::MostraContaRecusada(const QString& motivo, int pendentes) {
     caixa_.Tela.lblConexao =
         pendentes > 0 ? QStringLiteral("%1 venda(s) a enviar: %2").arg(pendentes).arg(motivo)
@@ -197,8 +210,11 @@ void CaixaEmContingencia::MostraPendentes(int pendentes, int entregues, int recu
             "O diário de contingência veio de outra máquina: nada é "
             "enviado ao servidor até confirmar em VENDAS EM "
             "CONTINGÊNCIA");
-    } else if (pendentes > 0) {
+    } else if (const int gaveta = movimentosDeGaveta(); pendentes > 0 || gaveta > 0) {
         caixa_.Tela.lblConexao = QStringLiteral("%1 venda(s) a enviar").arg(pendentes);
+        if (gaveta > 0) {
+            caixa_.Tela.lblConexao += QStringLiteral(" e %1 movimento(s) de caixa").arg(gaveta);
+        }
         if (recusadas > 0) {
             caixa_.Tela.lblConexao +=
                 QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);

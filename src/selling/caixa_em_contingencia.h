@@ -70,6 +70,7 @@ private:
     void autor();
     void avisaCopiaAntiga();
     QString comIdadeDaCopia(const QString& texto) const;
+    int movimentosDeGaveta() const;
 
     PartesDoCaixa caixa_;
     bool voltarAoServidor_ = false;

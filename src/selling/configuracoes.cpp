@@ -44,6 +44,26 @@ bool TemCobrancasPix(Conexao& conexao) {
     return q.FieldByName("n").AsInteger() > 0;
 }
 
+void ConsultaTabelaCancelamentos(Query& q) {
+    q.SQL = QStringList{"select count(*) n from information_schema.tables",
+                        " where table_schema = database() and table_name = 'vendacancelada'"};
+}
+
+bool TemRegistroDeCancelamentos(Conexao& conexao) {
+    Query q(conexao);
+    ConsultaTabelaCancelamentos(q);
+    q.OpenLembrado();
+    const bool tem = q.FieldByName("n").AsInteger() > 0;
+    static bool avisado = false;
+    if (!tem && !avisado) {
+        avisado = true;
+        qWarning(
+            "O banco não tem a tabela vendacancelada: as vendas e itens cancelados não são "
+            "registrados até rodar pdv-lumira-banco");
+    }
+    return tem;
+}
+
 void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas) {
     conexao.EsqueceLembrancas();
     std::vector<std::unique_ptr<Query>> outras;
@@ -55,6 +75,7 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     }
     ConsultaVendedores(*outra());
     ConsultaTabelaPix(*outra());
+    ConsultaTabelaCancelamentos(*outra());
     std::vector<Query*> todas = juntas;
     for (const auto& q : outras) {
         todas.push_back(q.get());

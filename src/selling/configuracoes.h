@@ -17,6 +17,10 @@ void ConsultaVendedores(Query& q);
 // Whether the shop database has the PIX charges' table (pdv-lumira-banco brings it).
 void ConsultaTabelaPix(Query& q);
 bool TemCobrancasPix(Conexao& conexao);
+// Whether it has the register's record of cancellations (the schema upgrade or pdv-lumira-banco
+// make it): a database not yet brought up to date cancels without it.
+void ConsultaTabelaCancelamentos(Query& q);
+bool TemRegistroDeCancelamentos(Conexao& conexao);
 
 // Reads `juntas` and, in the same round trip, the settings of branch `codfilial`, which the
 // connection keeps until the next time (a sale's first scan, and its closing, read them as they

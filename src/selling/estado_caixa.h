@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // The register state: one instance, owned by the sale window and shared with the logic.
 struct EstadoCaixa {
     bool CupomAberto = false;  // a sale is open on the register
@@ -25,6 +27,7 @@ struct EstadoCaixa {
     QString TxidPix;   // the PIX charge of the last payment finished, when one was confirmed
     QString E2eIdPix;  // and its payment's end-to-end id, when the bank confirmed it
     Dinheiro PagoCartaoCredito;
+    std::vector<Dinheiro> ParcelasCartao;  // its instalments, in order
     int FalhasLiberacao = 0;  // wrong supervisor logins or passwords in a row on this register
     // The supervisor whose login released the discount of the payment in course (empty: none).
     QString CodSupervisorLiberacao;

@@ -20,16 +20,15 @@ QString linha(const QString& rotulo, const QString& valor, int colunas) {
 }
 
 QStringList cabecalho(const CabecalhoTurno& c, const QString& titulo) {
-    return {"</zera>",
-            "</fn></ce>",
-            "</linha_simples>",
-            "</ce>" + TextoParaDocumento(c.loja),
-            "</ce>" + titulo,
-            "</linha_simples>",
-            "</ae>CAIXA: " + TextoParaDocumento(c.caixa),
-            "</ae>OPERADOR: " + TextoParaDocumento(c.operador),
-            "</ae>DATA: " + momento(c.agora),
-            "</linha_simples>"};
+    QStringList l{"</zera>", "</fn></ce>", "</linha_simples>", "</ce>" + TextoParaDocumento(c.loja),
+                  "</ce>" + titulo};
+    if (c.reimpressao) {
+        l << QStringLiteral("</ce>REIMPRESSÃO");
+    }
+    return l << "</linha_simples>"
+             << "</ae>CAIXA: " + TextoParaDocumento(c.caixa)
+             << "</ae>OPERADOR: " + TextoParaDocumento(c.operador)
+             << "</ae>DATA: " + momento(c.agora) << "</linha_simples>";
 }
 
 QStringList fim(bool abreGaveta) {
@@ -93,8 +92,17 @@ QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento&
     if (r.movimentos.empty()) {
         l << "</ae>SEM SANGRIAS NEM SUPRIMENTOS";
     }
-    l << "</linha_simples>" << linha(QStringLiteral("VENDAS"), QString::number(r.vendas), colunas)
-      << linha(QStringLiteral("VENDAS CANCELADAS"), QString::number(r.canceladas), colunas);
+    const TurnoCaixa::Vendas& v = r.vendas;
+    l << "</linha_simples>"
+      << linha(QStringLiteral("VENDAS"), QString::number(v.finalizadas), colunas)
+      << linha(QStringLiteral("VENDAS CANCELADAS"), QString::number(v.canceladas), colunas);
+    if (v.valorCanceladas != Dinheiro()) {
+        l << linha(QStringLiteral("  VALOR"), reais(v.valorCanceladas), colunas);
+    }
+    if (v.itensCancelados > 0) {
+        l << linha(QStringLiteral("ITENS CANCELADOS"), QString::number(v.itensCancelados), colunas)
+          << linha(QStringLiteral("  VALOR"), reais(v.valorItensCancelados), colunas);
+    }
     if (!r.supervisor.isEmpty()) {
         l << "</ae>DIFERENCA LIBERADA POR: " + TextoParaDocumento(r.supervisor);
     }

@@ -10,6 +10,7 @@ struct CabecalhoTurno {
     QString caixa;     // the register's number
     QString operador;  // who is at the till
     QDateTime agora;
+    bool reimpressao = false;  // printed again: "REIMPRESSÃO" under the title
 };
 
 // The slip of a cash drop ("SANGRIA") or top-up ("SUPRIMENTO"): register, operator, when, the
@@ -23,8 +24,7 @@ struct ResumoFechamento {
     std::vector<LinhaFechamento> linhas;
     std::vector<MovimentoCaixa> movimentos;
     Dinheiro ficaNoCaixa;
-    int vendas = 0;
-    int canceladas = 0;
+    TurnoCaixa::Vendas vendas;
     QString supervisor;  // empty when none released
 };
 

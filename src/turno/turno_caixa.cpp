@@ -30,6 +30,9 @@ Turno turnoDe(const Query& q) {
     t.codusur = q.FieldByName("codusur").AsInteger();
     t.login = q.FieldByName("login").AsString();
     t.abertoEm = q.FieldByName("aberto_em").AsDateTime();
+    if (!q.FieldByName("fechado_em").IsNull()) {
+        t.fechadoEm = q.FieldByName("fechado_em").AsDateTime();
+    }
     t.fundo = dinheiro(q.FieldByName("fundo"));
     if (!q.FieldByName("fundo_anterior").IsNull()) {
         t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
@@ -105,13 +108,28 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
 }
 
 QString TurnoCaixa::vendasDoTurno() const {
-    // The register's final sales from the session's opening (sessions of a register never
-    // overlap): the register that finished a sale is its receivables'.
+    // The register's final sales between the session's opening and its closing (sessions of a
+    // register never overlap): the register that finished a sale is its receivables'.
     return QStringLiteral(
-        "select pedido.numped from pedido where pedido.Estatistica='S' and pedido.dtcancel is "
-        "null and timestamp(pedido.dtpedido, pedido.hrpedido) >= :aberto and exists (select 1 "
-        "from contasreceber where contasreceber.numped = pedido.numped and "
-        "contasreceber.codcaixa = :caixa)");
+               "select pedido.numped from pedido where pedido.Estatistica='S' and "
+               "pedido.dtcancel is null and ") +
+           periodoDoTurno(QStringLiteral("pedido")) +
+           QStringLiteral(
+               " and exists (select 1 from contasreceber where contasreceber.numped = "
+               "pedido.numped and contasreceber.codcaixa = :caixa)");
+}
+
+QString TurnoCaixa::periodoDoTurno(const QString& pedido) {
+    return QStringLiteral("timestamp(%1.dtpedido, %1.hrpedido) between :aberto and :fechado")
+        .arg(pedido);
+}
+
+void TurnoCaixa::ligaTurno(Query& q, const Turno& turno) const {
+    q.ParamByName("aberto", turno.abertoEm);
+    // An open session's sales go on; a closed one's end at its closing (a reprint counts the
+    // session, not the days after it).
+    q.ParamByName("fechado", turno.fechadoEm.value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0))));
+    q.ParamByName("caixa", codcaixa_);
 }
 
 std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
@@ -120,8 +138,7 @@ std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
         "select cadmoeda.tipo, sum(cadformapag.valor) valor",
         " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
         " where cadformapag.numped in (" + vendasDoTurno() + ")", " group by cadmoeda.tipo"};
-    q.ParamByName("aberto", turno.abertoEm);
-    q.ParamByName("caixa", codcaixa_);
+    ligaTurno(q, turno);
     q.Open();
     std::map<QString, Dinheiro> somas;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -245,6 +262,74 @@ std::vector<LinhaFechamento> TurnoCaixa::Confere(const Turno& turno,
     return linhas;
 }
 
+int TurnoCaixa::RegistraContagem(const Turno& turno, const std::vector<LinhaFechamento>& linhas,
+                                 const QDateTime& agora) {
+    std::map<QString, Dinheiro> contados;
+    for (const LinhaFechamento& l : linhas) {
+        if (l.contado) {
+            contados[l.tipo] = *l.contado;
+        }
+    }
+    int total = 0;
+    EmTransacao(conexao_, [&] {
+        travaAberto(turno);
+        const auto anteriores = Contagens(turno);
+        total = static_cast<int>(anteriores.size());
+        if (!anteriores.empty() && anteriores.back() == contados) {
+            return;  // shown again as it was: the same count
+        }
+        ++total;
+        for (const LinhaFechamento& l : linhas) {
+            if (!l.contado) {
+                continue;
+            }
+            Query q(conexao_);
+            q.SQL = QStringList{
+                "insert into caixacontagem (idturno, contagem, tipo, esperado, contado, momento)",
+                " values (:turno, :contagem, :tipo, :esperado, :contado, :momento)"};
+            q.ParamByName("turno", turno.id);
+            q.ParamByName("contagem", total);
+            q.ParamByName("tipo", l.tipo);
+            q.ParamByName("esperado", l.esperado.ParaSql());
+            q.ParamByName("contado", l.contado->ParaSql());
+            q.ParamByName("momento", agora);
+            q.ExecSQLAdiado();
+        }
+    });
+    return total;
+}
+
+std::vector<std::map<QString, Dinheiro>> TurnoCaixa::Contagens(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{"select contagem, tipo, contado from caixacontagem where idturno=:turno",
+                        " order by contagem, tipo"};
+    q.ParamByName("turno", turno.id);
+    q.Open();
+    std::vector<std::map<QString, Dinheiro>> contagens;
+    int atual = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int n = static_cast<int>(q.FieldByName("contagem").AsInteger());
+        if (n != atual) {
+            contagens.emplace_back();
+            atual = n;
+        }
+        contagens.back()[q.FieldByName("tipo").AsString()] = dinheiro(q.FieldByName("contado"));
+    }
+    return contagens;
+}
+
+std::optional<Dinheiro> TurnoCaixa::DiferencaDaPrimeiraContagem(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{"select count(*) n, coalesce(sum(contado - esperado), 0) diferenca",
+                        " from caixacontagem where idturno=:turno and contagem=1"};
+    q.ParamByName("turno", turno.id);
+    q.Open();
+    if (q.FieldByName("n").AsInteger() == 0) {
+        return std::nullopt;
+    }
+    return dinheiro(q.FieldByName("diferenca"));
+}
+
 Dinheiro TurnoCaixa::DiferencaTotal(const std::vector<LinhaFechamento>& linhas) {
     Dinheiro total;
     for (const LinhaFechamento& l : linhas) {
@@ -341,16 +426,28 @@ std::optional<Turno> TurnoCaixa::UltimoTurno() {
     return leTurno(QStringLiteral(" order by t.fechado_em is null desc, t.aberto_em desc limit 1"));
 }
 
-std::pair<int, int> TurnoCaixa::Vendas(const Turno& turno) {
+TurnoCaixa::Vendas TurnoCaixa::VendasDoTurno(const Turno& turno) {
     Query q(conexao_);
     q.SQL = QStringList{
-        "select count(*) vendas, (select count(*) from pedido where dtcancel is not null and",
-        " timestamp(dtpedido, hrpedido) >= :aberto and exists (select 1 from contasreceber",
-        " where contasreceber.numped = pedido.numped and contasreceber.codcaixa = :caixa))",
-        " canceladas from (" + vendasDoTurno() + ") v"};
-    q.ParamByName("aberto", turno.abertoEm);
-    q.ParamByName("caixa", codcaixa_);
+        "select (select count(*) from (" + vendasDoTurno() + ") v) finalizadas,",
+        // cancelled by the back office: marked, not deleted
+        " (select count(*) from pedido where dtcancel is not null and " +
+            periodoDoTurno(QStringLiteral("pedido")) +
+            " and exists (select 1 from contasreceber where contasreceber.numped = pedido.numped",
+        " and contasreceber.codcaixa = :caixa)) fora,",
+        " coalesce(sum(c.tipo = 'V'), 0) canceladas, coalesce(sum(if(c.tipo = 'V', c.valor, 0)),",
+        " 0) valor_canceladas, coalesce(sum(c.tipo = 'I'), 0) itens, coalesce(sum(if(c.tipo =",
+        " 'I', c.valor, 0)), 0) valor_itens from vendacancelada c where c.codfilial = :filial and",
+        " c.codcaixa = :caixa and c.tipo in ('V', 'I') and c.momento between :aberto and :fechado"};
+    ligaTurno(q, turno);
+    q.ParamByName("filial", codfilial_);
     q.Open();
-    return {static_cast<int>(q.FieldByName("vendas").AsInteger()),
-            static_cast<int>(q.FieldByName("canceladas").AsInteger())};
+    Vendas v;
+    v.finalizadas = static_cast<int>(q.FieldByName("finalizadas").AsInteger());
+    v.canceladas = static_cast<int>(q.FieldByName("canceladas").AsInteger() +
+                                    q.FieldByName("fora").AsInteger());
+    v.valorCanceladas = dinheiro(q.FieldByName("valor_canceladas"));
+    v.itensCancelados = static_cast<int>(q.FieldByName("itens").AsInteger());
+    v.valorItensCancelados = dinheiro(q.FieldByName("valor_itens"));
+    return v;
 }

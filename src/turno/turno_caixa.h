@@ -10,6 +10,7 @@
 #include <vector>
 
 class Conexao;
+class Query;
 
 // One session of a register: from the opening float counted to the closing count.
 struct Turno {
@@ -17,6 +18,7 @@ struct Turno {
     qint64 codusur = 0;  // who opened it
     QString login;       // that operator's login, for the messages
     QDateTime abertoEm;
+    std::optional<QDateTime> fechadoEm;     // a closed session's end: its sales end there
     Dinheiro fundo;                         // the float counted at the opening
     std::optional<Dinheiro> fundoAnterior;  // what the previous closing left in the drawer
 };
@@ -77,6 +79,16 @@ public:
     // what was counted: `contados` by type; the counted types missing from it count as 0.
     std::vector<LinhaFechamento> Confere(const Turno& turno,
                                          const std::map<QString, Dinheiro>& contados);
+    // A count whose expected amounts the cashier has seen: recorded as the session's next count
+    // (unless it is the last one again), so that a recount never replaces it. Returns the counts
+    // recorded so far.
+    int RegistraContagem(const Turno& turno, const std::vector<LinhaFechamento>& linhas,
+                         const QDateTime& agora);
+    // The session's recorded counts, oldest first, by tender type.
+    std::vector<std::map<QString, Dinheiro>> Contagens(const Turno& turno);
+    // The first recorded count's total difference (nothing before a count was compared).
+    std::optional<Dinheiro> DiferencaDaPrimeiraContagem(const Turno& turno);
+
     // The sum of the counted types' differences.
     static Dinheiro DiferencaTotal(const std::vector<LinhaFechamento>& linhas);
     // A difference beyond the limit, either sign, needs a supervisor's release.
@@ -104,13 +116,25 @@ public:
     // The register's open session, else its last one (its slips can be printed again).
     std::optional<Turno> UltimoTurno();
 
-    // How many of the session's sales were finished and how many were cancelled by the back
-    // office (the register's own cancelling deletes the sale).
-    std::pair<int, int> Vendas(const Turno& turno);
+    // The session's sales: finished, and cancelled (at the till, kept in the register's record
+    // of cancellations, or by the back office), and the items cancelled on their own.
+    struct Vendas {
+        int finalizadas = 0;
+        int canceladas = 0;
+        Dinheiro valorCanceladas;
+        int itensCancelados = 0;
+        Dinheiro valorItensCancelados;
+        bool operator==(const Vendas&) const = default;
+    };
+    Vendas VendasDoTurno(const Turno& turno);
 
 private:
     std::map<QString, Dinheiro> somasDasFormas(const Turno& turno);
     QString vendasDoTurno() const;
+    // The condition that a sale (`pedido`, the table's alias) is of the session.
+    static QString periodoDoTurno(const QString& pedido);
+    // Binds the session's :aberto, :fechado and :caixa.
+    void ligaTurno(Query& q, const Turno& turno) const;
     void travaAberto(const Turno& turno);
     std::optional<Turno> leTurno(const QString& resto);
 

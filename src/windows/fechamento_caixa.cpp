@@ -21,8 +21,9 @@ QString reais(Dinheiro valor) {
 
 }  // namespace
 
-TfrmFechamentoCaixa::TfrmFechamentoCaixa(Conexao& conexao, Dialogos& dialogos, Confere confere,
-                                         QWidget* pai)
+TfrmFechamentoCaixa::TfrmFechamentoCaixa(
+    Conexao& conexao, Dialogos& dialogos, Confere confere,
+    const std::optional<std::map<QString, Dinheiro>>& contagemAnterior, QWidget* pai)
     : TfrmModelo(conexao, dialogos, pai), confere_(std::move(confere)) {
     setWindowTitle("FECHAMENTO DE CAIXA");
     auto* topo = new QHBoxLayout(Panel1);
@@ -58,6 +59,13 @@ TfrmFechamentoCaixa::TfrmFechamentoCaixa(Conexao& conexao, Dialogos& dialogos, C
     corpo->addWidget(grdConferencia);
     resize(560, 460);
     Contados.at(QStringLiteral("D"))->setFocus();
+    if (contagemAnterior) {
+        for (const auto& [tipo, campo] : Contados) {
+            const auto contado = contagemAnterior->find(tipo);
+            campo->setText(contado == contagemAnterior->end() ? QString() : reais(contado->second));
+        }
+        mostraConferencia();
+    }
 }
 
 void TfrmFechamentoCaixa::mostraConferencia() {

@@ -14,6 +14,7 @@
 #include "selling/contingencia_do_caixa.h"
 #include "turno/documentos_turno.h"
 
+#include <QJsonObject>
 #include <QUuid>
 
 namespace {
@@ -37,8 +38,10 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         return w.Confirmado;
     };
     MostraFechamento =
-        [this](const TfrmFechamentoCaixa::Confere& confere) -> std::optional<Contagem> {
-        TfrmFechamentoCaixa w(caixa_.conexao(), caixa_.dialogos(), confere, janela_);
+        [this](
+            const TfrmFechamentoCaixa::Confere& confere,
+            const std::optional<std::map<QString, Dinheiro>>& anterior) -> std::optional<Contagem> {
+        TfrmFechamentoCaixa w(caixa_.conexao(), caixa_.dialogos(), confere, anterior, janela_);
         w.exec();
         if (!w.Confirmado) {
             return std::nullopt;
@@ -49,6 +52,7 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         Pagamento semPagamento(caixa_.dialogos());
         TfrmLiberacaoPreco2 w(caixa_, semPagamento, janela_,
                               QStringLiteral("LIBERAÇÃO DE DIFERENÇA"));
+        w.DefineAssunto(QStringLiteral("diferença do fechamento de caixa"));
         w.exec();
         return w.DescontoLiberado;
     };
@@ -70,8 +74,29 @@ CabecalhoTurno GavetaDaJanela::cabecalho() const {
 void GavetaDaJanela::AposLogin() {
     try {
         abreAposLogin();
+        guardaEstado();
     } catch (const std::exception& e) {
         caixa_.dialogos().Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
+    }
+}
+
+// What the server said of the drawer, kept in the journal for a restart without the server.
+void GavetaDaJanela::guardaEstado() {
+    if (!caixa_.contingencia || caixa_.EmContingencia() || !parametros_.controla) {
+        return;
+    }
+    QJsonObject estado{{"aberto", turno_.has_value()}};
+    if (turno_) {
+        estado.insert("idturno", turno_->id);
+        estado.insert("aberto_em", turno_->abertoEm.toString(Qt::ISODate));
+        estado.insert("fundo", turno_->fundo.ParaTexto());
+        estado.insert("codusur", turno_->codusur);
+        estado.insert("login", turno_->login);
+    }
+    try {
+        caixa_.contingencia->Diario().GuardaGaveta(caixa_.Sessao.CodCaixa, estado);
+    } catch (const std::exception& e) {
+        qWarning("Situação do caixa não guardada no diário: %s", e.what());
     }
 }
 
@@ -124,6 +149,18 @@ void GavetaDaJanela::abreSemServidor() {
         return;  // a copy made before the drawer was controlled: selling as without it
     }
     if (!parametros_.controla || !caixa_.contingencia) {
+        return;
+    }
+    // Open on the server at the last contact: it stays open, and no float is asked again.
+    if (const auto vista = caixa_.contingencia->Diario().GavetaVista(caixa_.Sessao.CodCaixa);
+        vista && vista->value("aberto").toBool()) {
+        Turno aberto;
+        aberto.id = vista->value("idturno").toInteger();
+        aberto.abertoEm = QDateTime::fromString(vista->value("aberto_em").toString(), Qt::ISODate);
+        aberto.fundo = Dinheiro::DeTexto(vista->value("fundo").toString());
+        aberto.codusur = vista->value("codusur").toInteger();
+        aberto.login = vista->value("login").toString();
+        turno_ = aberto;
         return;
     }
     const std::optional<Dinheiro> fundo = MostraAbertura();
@@ -241,23 +278,43 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
     }
     TurnoCaixa turno = turnoDoCaixa();
     const Turno aberto = *turno_;
-    const auto contagem = MostraFechamento([&](const std::map<QString, Dinheiro>& contados) {
-        return turno.Confere(aberto, contados);
-    });
+    // The counts already compared: the window opens on the last one, and the first one's
+    // difference stands whatever a recount says.
+    const auto contagens = turno.Contagens(aberto);
+    std::optional<std::map<QString, Dinheiro>> anterior;
+    if (!contagens.empty()) {
+        anterior = contagens.back();
+    }
+    const auto contagem = MostraFechamento(
+        [&](const std::map<QString, Dinheiro>& contados) {
+            std::vector<LinhaFechamento> linhas = turno.Confere(aberto, contados);
+            turno.RegistraContagem(aberto, linhas, caixa_.Agora());
+            return linhas;
+        },
+        anterior);
     if (!contagem) {
         return;
     }
-    const Dinheiro diferenca = TurnoCaixa::DiferencaTotal(contagem->linhas);
+    Dinheiro diferenca = TurnoCaixa::DiferencaTotal(contagem->linhas);
+    if (const auto primeira = turno.DiferencaDaPrimeiraContagem(aberto);
+        primeira && TurnoCaixa::PrecisaLiberacao(*primeira, parametros_.limiteDiferenca) &&
+        !TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
+        diferenca = *primeira;  // a recount does not undo what the first count found
+    }
     std::optional<qint64> supervisor;
     QString nomeSupervisor;
     if (forcaLiberacao || TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
-        if (!MostraLiberacao()) {
-            d.Mensagem("Atenção",
-                       QStringLiteral("Diferença de %1 (limite de %2): o fechamento precisa da "
-                                      "liberação de um supervisor.")
-                           .arg(reais(diferenca), reais(parametros_.limiteDiferenca)),
-                       Icone::Aviso);
-            return;
+        // The count stays recorded whatever happens here: a refused or cancelled release asks
+        // again, and a later Ctrl+F opens on the same count.
+        while (!MostraLiberacao()) {
+            if (!d.Pergunta("Atenção",
+                            QStringLiteral("Diferença de %1 (limite de %2): o fechamento precisa "
+                                           "da liberação de um supervisor. Chamar o supervisor "
+                                           "de novo?")
+                                .arg(reais(diferenca), reais(parametros_.limiteDiferenca)),
+                            Icone::Pergunta)) {
+                return;
+            }
         }
         supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
         nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
@@ -266,12 +323,17 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
     turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
                 SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, agora);
     turno_.reset();
+    guardaEstado();
     caixa_.Tela.lblMensagem = QStringLiteral("CAIXA FECHADO");
     try {
-        const auto [vendas, canceladas] = turno.Vendas(aberto);
-        const ResumoFechamento r{
-            aberto,     contagem->linhas, turno.Movimentos(aberto), contagem->ficaNoCaixa, vendas,
-            canceladas, nomeSupervisor};
+        Turno fechado = aberto;
+        fechado.fechadoEm = agora;
+        const ResumoFechamento r{fechado,
+                                 contagem->linhas,
+                                 turno.Movimentos(fechado),
+                                 contagem->ficaNoCaixa,
+                                 turno.VendasDoTurno(fechado),
+                                 nomeSupervisor};
         CabecalhoTurno c = cabecalho();
         c.agora = agora;
         impressao_.ImprimeDocumentoDoCaixa(
@@ -294,12 +356,15 @@ void GavetaDaJanela::ReimprimeFechamento() {
         caixa_.dialogos().Mensagem("Atenção", "Este caixa ainda não foi fechado.", Icone::Aviso);
         return;
     }
-    const auto [vendas, canceladas] = turno.Vendas(f->turno);
-    const ResumoFechamento r{f->turno,       f->linhas, turno.Movimentos(f->turno),
-                             f->ficaNoCaixa, vendas,    canceladas,
+    const ResumoFechamento r{f->turno,
+                             f->linhas,
+                             turno.Movimentos(f->turno),
+                             f->ficaNoCaixa,
+                             turno.VendasDoTurno(f->turno),
                              f->supervisor};
     CabecalhoTurno c = cabecalho();
     c.agora = f->fechadoEm;
+    c.reimpressao = true;
     impressao_.ImprimeDocumentoDoCaixa(
         [&](int colunas) { return RelatorioFechamento(c, r, colunas); });
 }
@@ -315,6 +380,7 @@ void GavetaDaJanela::ReimprimeMovimentos() {
         return;
     }
     CabecalhoTurno c = cabecalho();
+    c.reimpressao = true;
     for (const MovimentoCaixa& m : movimentos) {
         c.operador = m.login;
         c.agora = m.momento;

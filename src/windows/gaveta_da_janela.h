@@ -41,8 +41,11 @@ public:
         std::vector<LinhaFechamento> linhas;
         Dinheiro ficaNoCaixa;
     };
+    // `anterior`: the count last shown with its expected amounts (the window opens on it, the
+    // comparison in view: a further count is a recount).
     std::function<std::optional<Contagem>(
-        const std::function<std::vector<LinhaFechamento>(const std::map<QString, Dinheiro>&)>&)>
+        const std::function<std::vector<LinhaFechamento>(const std::map<QString, Dinheiro>&)>&,
+        const std::optional<std::map<QString, Dinheiro>>& anterior)>
         MostraFechamento;
     // The supervisor's release of a difference: true when released (the supervisor is then in
     // the register's state, as a price release leaves it).
@@ -53,6 +56,7 @@ private:
     TurnoCaixa turnoDoCaixa() const;
     bool podeMexerNaGaveta(const QString& oQue, bool precisaDoServidor);
     void abreSemServidor();
+    void guardaEstado();
     void movimento(bool sangria);
     void fecha(bool forcaLiberacao);
     struct CabecalhoTurno cabecalho() const;

@@ -25,9 +25,8 @@ int GradeItens::primeiraVisivel() const {
 QStringList GradeItens::TextoPainel(int indice) const {
     const auto& item = itens_.at(indice);
     // Weighed quantities show grams, not the fifteen digits of a division.
-    const double qt = LerNumeroTela(item.qt).value_or(0);
     return {FormatFloat("000", item.linha), item.descricao,
-            FormatFloat("#,##0.###", qt) + " X " + FormatFloat("##,##0.00", item.punit),
+            QuantidadeNaTela(item.qt) + " X " + FormatFloat("##,##0.00", item.punit),
             "SUB-TOTAL: " + FormatFloat("##,##0.00", item.vlliq)};
 }
 

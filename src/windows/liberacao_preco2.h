@@ -21,6 +21,8 @@ public:
     bool DescontoLiberado = false;
 
     void btnLiberarClick();
+    // What is released, for the log (the sale's discount when not set).
+    void DefineAssunto(const QString& assunto) { liberacao_.Assunto = assunto; }
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;

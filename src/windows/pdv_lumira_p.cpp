@@ -101,7 +101,8 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         auto mostraPix = pagamento.MostraPix;
         pagamento.MostraPix = [this, mostraPix](const CobrancaPix::Codigo& codigo,
                                                 TfrmDescEspecial::ConfirmacaoPix& confirmacao) {
-            cliente_.Pix(codigo.payload, codigo.valor, codigo.nome);
+            const QString nome = loja();
+            cliente_.Pix(codigo.payload, codigo.valor, nome.isEmpty() ? codigo.nome : nome);
             const bool pago = mostraPix(codigo, confirmacao);
             cliente_.Total(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
             return pago;
@@ -291,6 +292,22 @@ void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao)
     contaAoCliente();
 }
 
+// The shop's name as the customer reads it, with its accents (the PIX code's is folded).
+QString TfrmPdvLumiraP::loja() const {
+    const Query& p = caixa_.qryParametros;
+    return p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
+               ? p.FieldByName("nomefilial").AsString()
+               : QString();
+}
+
+void TfrmPdvLumiraP::DespedeDoCliente() {
+    cliente_.Fechado(loja());
+    if (visor_) {
+        cliente_.Retira(visor_.get());
+        visor_.reset();  // shows the closed register, then its thread ends
+    }
+}
+
 // What the register shows, for the customer's side to follow.
 void TfrmPdvLumiraP::contaAoCliente() {
     VendaVista v;
@@ -302,10 +319,7 @@ void TfrmPdvLumiraP::contaAoCliente() {
     v.finalizada = caixa_.Estado.VendaFinalizada;
     v.total = Dinheiro::DeTexto(caixa_.Tela.lblTotal);
     v.troco = caixa_.Estado.TrocoVenda;
-    const Query& p = caixa_.qryParametros;
-    v.loja = p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
-                 ? p.FieldByName("nomefilial").AsString()
-                 : QString();
+    v.loja = loja();
     v.caixaFechado = gaveta_.MotivoFechado().has_value();
     cliente_.Acompanha(v);
 }

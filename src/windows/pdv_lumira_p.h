@@ -60,6 +60,8 @@ public:
     // The pole display facing the customer, on its port; the sale's moments reach it from now on.
     void IniciaVisor(const VisorCliente::Configuracao& configuracao);
     LadoDoCliente& Cliente() { return cliente_; }
+    // Leaving the register: the pole display and the customer's screen say it is closed.
+    void DespedeDoCliente();
 
     // Commands of the menu.
     void AbrirCupom1Click();
@@ -110,6 +112,7 @@ private:
     ImpressaoVenda impressao_;
     GavetaDaJanela gaveta_;
     void contaAoCliente();
+    QString loja() const;
     LadoDoCliente cliente_;
     std::unique_ptr<VisorCliente> visor_;
     QString mensagemVisor_;

@@ -5,11 +5,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,13 @@ QLabel* rotulo(QWidget* pai, const QString& nome, const QString& cor = QStringLi
 }
 
 enum Pagina { kLivre, kVenda, kPagamento, kPix, kObrigado };
+enum Coluna { kQuantidade, kDescricao, kUnitario, kValor };
+
+// A picture never asks for more room than the page gives it (it is drawn to fit instead).
+void semTamanhoMinimo(QLabel* l) {
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    l->setMinimumSize(1, 1);
+}
 
 }  // namespace
 
@@ -52,6 +60,7 @@ TfrmTelaCliente::TfrmTelaCliente(const QString& tela, const QString& imagens)
     setObjectName("TfrmTelaCliente");
     setWindowTitle("PDV LUMIRA - CLIENTE");
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the sale window's closing ends the program
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet("TfrmTelaCliente { background: #10263f; }");
     Paginas = new QStackedWidget(this);
@@ -67,19 +76,31 @@ TfrmTelaCliente::TfrmTelaCliente(const QString& tela, const QString& imagens)
     lblLoja = rotulo(Paginas, "lblLoja");
     lblSituacao = rotulo(Paginas, "lblSituacao", "#ffd75e");
     lblImagem = rotulo(Paginas, "lblImagem");
+    semTamanhoMinimo(lblImagem);
     livre->addWidget(lblLoja);
     livre->addWidget(lblImagem, 1);
     livre->addWidget(lblSituacao);
 
     QVBoxLayout* venda = pagina();
-    lstItens = new QListWidget(Paginas);
-    lstItens->setObjectName("lstItens");
-    lstItens->setFocusPolicy(Qt::NoFocus);
-    lstItens->setStyleSheet(
-        "QListWidget { background: #10263f; color: white; border: none; }"
-        "QListWidget::item:selected { background: #ffd75e; color: black; }");
+    grdItens = new QTableWidget(0, 4, Paginas);
+    grdItens->setObjectName("grdItens");
+    grdItens->setHorizontalHeaderLabels({"QTDE", "DESCRIÇÃO", "UNIT.", "VALOR"});
+    grdItens->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdItens->horizontalHeader()->setSectionResizeMode(kDescricao, QHeaderView::Stretch);
+    grdItens->verticalHeader()->hide();
+    grdItens->setShowGrid(false);
+    grdItens->setFocusPolicy(Qt::NoFocus);
+    grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdItens->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdItens->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdItens->setStyleSheet(
+        "QTableWidget { background: #10263f; color: white; border: none; }"
+        "QTableWidget::item:selected { background: #ffd75e; color: black; }"
+        "QHeaderView::section { background: #10263f; color: #9fb7d0; border: none; }");
     lblTotal = rotulo(Paginas, "lblTotal", "#ffd75e");
-    venda->addWidget(lstItens, 1);
+    venda->addWidget(grdItens, 1);
     venda->addWidget(lblTotal);
 
     QVBoxLayout* pagamento = pagina();
@@ -92,6 +113,7 @@ TfrmTelaCliente::TfrmTelaCliente(const QString& tela, const QString& imagens)
     lblQrCode = rotulo(Paginas, "lblQrCode");
     lblPixValor = rotulo(Paginas, "lblPixValor", "#ffd75e");
     lblPixRecebedor = rotulo(Paginas, "lblPixRecebedor");
+    semTamanhoMinimo(lblQrCode);
     pix->addWidget(lblQrCode, 1);
     pix->addWidget(lblPixValor);
     pix->addWidget(lblPixRecebedor);
@@ -144,6 +166,7 @@ void TfrmTelaCliente::posiciona() {
 
 void TfrmTelaCliente::ajustaFontes() {
     const int altura = tela_ ? tela_->geometry().height() : 480;
+    const int largura = tela_ ? tela_->geometry().width() : 800;
     auto fonte = [](QWidget* w, int pixels, bool negrito) {
         QFont f = w->font();
         f.setPixelSize(std::max(12, pixels));
@@ -157,11 +180,23 @@ void TfrmTelaCliente::ajustaFontes() {
     fonte(lblObrigado, altura / 6, true);
     fonte(lblLoja, altura / 10, true);
     fonte(lblSituacao, altura / 9, true);
-    for (QWidget* w : {static_cast<QWidget*>(lstItens), static_cast<QWidget*>(lblPagamento),
+    for (QWidget* w : {static_cast<QWidget*>(grdItens), static_cast<QWidget*>(lblPagamento),
                        static_cast<QWidget*>(lblPixValor), static_cast<QWidget*>(lblPixRecebedor),
                        static_cast<QWidget*>(lblObrigadoTotal)}) {
         fonte(w, altura / 18, false);
     }
+    fonte(grdItens->horizontalHeader(), altura / 26, false);
+    grdItens->verticalHeader()->setDefaultSectionSize(altura / 18 + altura / 60);
+    for (auto* l :
+         {lblTotal, lblTrocoPagamento, lblObrigado, lblObrigadoTroco, lblLoja, lblSituacao}) {
+        l->setMaximumWidth(largura);
+    }
+}
+
+// The QR code's side on this screen: large, and still leaving room for its amount and receiver.
+int TfrmTelaCliente::ladoDoQrCode() const {
+    const QSize tela = tela_ ? tela_->geometry().size() : QSize(800, 480);
+    return std::min(tela.height() * 11 / 20, tela.width() / 2);
 }
 
 void TfrmTelaCliente::proximaImagem() {
@@ -207,26 +242,33 @@ void TfrmTelaCliente::Mostra(const MomentoDaVenda& m) {
             break;
         case T::Item: {
             if (vendaNova_) {
-                lstItens->clear();
+                grdItens->setRowCount(0);
                 vendaNova_ = false;
             }
-            auto* linha = new QListWidgetItem(
-                QStringLiteral("%1   %2 x %3   %4")
-                    .arg(m.descricao, m.quantidade, reais(m.preco), reais(m.valor)));
-            lstItens->addItem(linha);
-            lstItens->setCurrentItem(linha);
-            lstItens->scrollToItem(linha);
+            const int linha = grdItens->rowCount();
+            grdItens->insertRow(linha);
+            const QString celulas[] = {m.quantidade, m.descricao, reais(m.preco), reais(m.valor)};
+            for (int c = kQuantidade; c <= kValor; ++c) {
+                auto* celula = new QTableWidgetItem(celulas[c]);
+                celula->setTextAlignment((c == kDescricao ? Qt::AlignLeft : Qt::AlignRight) |
+                                         Qt::AlignVCenter);
+                grdItens->setItem(linha, c, celula);
+            }
+            grdItens->selectRow(linha);
+            grdItens->scrollToItem(grdItens->item(linha, kDescricao));
             lblTotal->setText("TOTAL  " + reais(m.total));
             Paginas->setCurrentIndex(kVenda);
             break;
         }
         case T::Cancelado:
-            for (int i = lstItens->count() - 1; i >= 0; --i) {
-                QListWidgetItem* linha = lstItens->item(i);
-                if (linha->text().startsWith(m.descricao) && !linha->font().strikeOut()) {
-                    QFont f = linha->font();
-                    f.setStrikeOut(true);
-                    linha->setFont(f);
+            for (int i = grdItens->rowCount() - 1; i >= 0; --i) {
+                if (grdItens->item(i, kDescricao)->text() == m.descricao &&
+                    !grdItens->item(i, kDescricao)->font().strikeOut()) {
+                    for (int c = kQuantidade; c <= kValor; ++c) {
+                        QFont f = grdItens->item(i, c)->font();
+                        f.setStrikeOut(true);
+                        grdItens->item(i, c)->setFont(f);
+                    }
                     break;
                 }
             }
@@ -244,8 +286,7 @@ void TfrmTelaCliente::Mostra(const MomentoDaVenda& m) {
             Paginas->setCurrentIndex(kPagamento);
             break;
         case T::Pix: {
-            const int lado = std::max(400, (tela_ ? tela_->geometry().height() : 480) / 2);
-            lblQrCode->setPixmap(QPixmap::fromImage(TfrmPix::DesenhaQrCode(m.pix, lado)));
+            lblQrCode->setPixmap(QPixmap::fromImage(TfrmPix::DesenhaQrCode(m.pix, ladoDoQrCode())));
             lblPixValor->setText("PIX  " + reais(m.valor));
             lblPixRecebedor->setText(m.recebedor);
             Paginas->setCurrentIndex(kPix);

@@ -7,16 +7,19 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
 class QStackedWidget;
+class QTableWidget;
 
 // "PDV LUMIRA - CLIENTE": the screen facing the customer, frameless and full-screen on the screen
 // the settings name, never taking the keyboard from the sale window. In large type: the shop's
 // name and "CAIXA LIVRE" (with the shop's pictures one after another, when a folder of them is
-// set); during a sale its items, the last one highlighted and in view, a cancelled one struck
+// set); during a sale its items in columns (quantity, description, unit price, amount, the
+// amounts aligned at the right), the last one highlighted and in view, a cancelled one struck
 // out, and the "TOTAL"; the payment's total, discount, paid and "TROCO"; the PIX window's QR code
 // with its amount and receiver; "OBRIGADO" with the total and the change for a few seconds, then
-// idle. It follows the screen: unplugged, the window closes; plugged back, it returns.
+// idle. Every page fits the screen it is on (an 800 x 480 display as a 1920 x 1080 one). It follows
+// the screen: unplugged, the window closes; plugged back, it returns. It never keeps the
+// register running: leaving the sale window ends the program.
 class TfrmTelaCliente : public QWidget, public VistaDoCliente {
     Q_OBJECT
 public:
@@ -31,7 +34,7 @@ public:
 
     QStackedWidget* Paginas;
     QLabel *lblLoja, *lblSituacao, *lblImagem;
-    QListWidget* lstItens;
+    QTableWidget* grdItens;  // QTDE, DESCRIÇÃO, UNIT., VALOR
     QLabel *lblTotal, *lblPagamento, *lblTrocoPagamento;
     QLabel *lblQrCode, *lblPixValor, *lblPixRecebedor;
     QLabel *lblObrigado, *lblObrigadoTotal, *lblObrigadoTroco;
@@ -43,6 +46,7 @@ private:
     void mostraLivre(const MomentoDaVenda& m);
     void proximaImagem();
     void ajustaFontes();
+    int ladoDoQrCode() const;
 
     QString nomeTela_;
     QScreen* tela_ = nullptr;

@@ -1,5 +1,6 @@
 #include "data/atualizacao_esquema.h"
 #include "documents/cupom_nao_fiscal.h"
+#include "documents/formas_da_venda.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "posprinter/pos_printer.h"
@@ -99,6 +100,7 @@ TEST_F(CupomTest, TheReceiptLineByLine) {
                                "<N>FORMAS DE PAGAMENTO</N>",
                                "<N>DINHEIRO" + pontos(35) + "20,00</N>",
                                "<N>CARTAO DE CREDITO" + pontos(26) + "20,00</N>",
+                               s(39) + "2 x 10,00",
                                "</N></linha_simples>",
                                "<N>VALOR LIQUIDO" + pontos(30) + "37,74</N>",
                                "<N>VALOR DESCONTO" + pontos(29) + "-2,00</N>",
@@ -123,6 +125,14 @@ TEST_F(CupomTest, TheReceiptLineByLine) {
     // The item second line: price ending at column 21, subtotal at 48.
     EXPECT_EQ(linhas[25].indexOf("5,00") + 4, 21);
     EXPECT_EQ(linhas[25].size(), 48);
+}
+
+TEST(ParcelasNoCupom, TheCardsInstalmentsAsPrinted) {
+    const auto r = [](const char* t) { return Dinheiro::DeTexto(QString::fromLatin1(t)); };
+    EXPECT_EQ(DescreveParcelas({r("100")}), "");
+    EXPECT_EQ(DescreveParcelas({r("53,3"), r("53,3"), r("53,3")}), "3 x 53,30");
+    EXPECT_EQ(DescreveParcelas({r("33,33"), r("33,33"), r("33,34")}), "2 x 33,33 + 1 x 33,34");
+    EXPECT_EQ(DescreveParcelas({r("1.666,67"), r("1.666,65")}), "1 x 1.666,67 + 1 x 1.666,65");
 }
 
 // Every tender of the sale is printed from its own rows: a promissory note, an exchange credit, a
@@ -158,7 +168,8 @@ TEST_F(CupomTest, NarrowPaperKeepsTheItemLinesAndFollowsTheColumnsElsewhere) {
     EXPECT_EQ(linhas[22], "</ae>QTDE      P.UINT.                       SUBTOTAL");
     EXPECT_EQ(linhas[25].size(), 48);
     EXPECT_EQ(linhas[30], "<N>DINHEIRO" + pontos(19) + "20,00</N>");
-    EXPECT_EQ(linhas[41], s(3) + "OBRIGADO PELA PREFERENCIA");
+    EXPECT_EQ(linhas[32], s(23) + "2 x 10,00");
+    EXPECT_EQ(linhas[42], s(3) + "OBRIGADO PELA PREFERENCIA");
     // A label and value longer than the columns get no dots.
     EXPECT_EQ(cupom.DocumentoImpressora(10)[30], "<N>DINHEIRO20,00</N>");
 }

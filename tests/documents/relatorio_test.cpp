@@ -84,7 +84,7 @@ TEST_F(PeriodoTest, TheReprintListHoldsFinalUncancelledPaidSalesNewestFirst) {
     EXPECT_TRUE(r.qryLista.IsEmpty());
 }
 
-TEST_F(PeriodoTest, AReprintSendsTheBytesOfTheFirstPrintAndItsPreviewShowsThem) {
+TEST_F(PeriodoTest, AReprintIsTheFirstPrintMarkedAsSuchAndItsPreviewShowsIt) {
     QTemporaryDir pasta;
     const QString ini = pasta.filePath("pdv.ini");
     QFile f(ini);
@@ -109,27 +109,43 @@ TEST_F(PeriodoTest, AReprintSendsTheBytesOfTheFirstPrintAndItsPreviewShowsThem) 
     const QByteArray primeira = arquivo();
     ASSERT_FALSE(primeira.isEmpty());
 
+    // A reprint is the first print marked "REIMPRESSÃO" (centred, CP850) under its title.
+    const qsizetype titulo = primeira.indexOf("IMPRESSO POR:");
+    ASSERT_GT(titulo, 0);
+    const QByteArray marca = QByteArray::fromHex(
+                                 "1b6101"
+                                 "5245494d5052455353"
+                                 "c7"
+                                 "4f"
+                                 "0a") +
+                             QByteArray(48, '-') + '\n';
+    const QByteArray reimpressa = primeira.left(titulo) + marca + primeira.mid(titulo);
     Reimpressao r(caixa, impressao);
-    EXPECT_EQ(r.BytesDoCupom(2), primeira);  // the preview's bytes
+    EXPECT_EQ(r.BytesDoCupom(2).toHex(' '), reimpressa.toHex(' '));  // the preview's bytes
     EXPECT_EQ(caixa.Estado.NumPedAtual, "2");
 
     r.i1Click(2);  // receipt only
-    EXPECT_EQ(arquivo(), primeira + primeira);
+    EXPECT_EQ(arquivo(), primeira + reimpressa);
     EXPECT_EQ(caixa.Tela.lblCOO, "2");
     EXPECT_EQ(caixa.Estado.NumPedAtual, "2");
     EXPECT_FALSE(r.qryLista.Active() && impressao.Cupom.qryPedido.Active());
 
     dialogos.RespondeSim();
     r.I2Click(2);  // picking list only
-    const QByteArray mapa = arquivo().mid(2 * primeira.size());
+    const QByteArray mapa = arquivo().mid(primeira.size() + reimpressa.size());
     EXPECT_TRUE(mapa.contains("MAPA DE SEPARACAO"));
+    EXPECT_TRUE(mapa.contains(marca)) << "the picking list printed again says so too";
     EXPECT_FALSE(mapa.contains("COMANDA"));
 
     dialogos.RespondeSim();
     r.DBGrid1DblClick(2);  // both
-    const QByteArray ambos = arquivo().mid(2 * primeira.size() + mapa.size());
-    EXPECT_TRUE(ambos.startsWith(primeira));
-    EXPECT_TRUE(ambos.mid(primeira.size()).contains("MAPA DE SEPARACAO"));
+    const QByteArray ambos = arquivo().mid(primeira.size() + reimpressa.size() + mapa.size());
+    EXPECT_TRUE(ambos.startsWith(reimpressa));
+    EXPECT_TRUE(ambos.mid(reimpressa.size()).contains("MAPA DE SEPARACAO"));
+
+    // The next sale's receipt is no reprint.
+    impressao.Cupom.Query_Pedido();
+    EXPECT_FALSE(impressao.Cupom.Reimpressao);
 }
 
 TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheTenders) {

@@ -190,20 +190,22 @@ TEST_F(FechamentoTest, EachTenderHasItsCurrencyAndDueDate) {
         int parcelas;
         QString contas;
     } casos[] = {
+        // The card pays the shop month by month: instalment i is due i months after the sale.
         {{{C::Cartao, "100"}},
          3,
-         QString("2/1/33.33/%1/1 2/2/33.33/%1/1 2/3/33.34/%1/1").arg(dia(0, 1))},
+         QString("2/1/33.33/%1/1 2/2/33.33/%2/1 2/3/33.34/%3/1")
+             .arg(dia(0, 1), dia(0, 2), dia(0, 3))},
         {{{C::Cartao, "100"}},
          6,
-         QString("2/1/16.67/%1/1 2/2/16.67/%1/1 2/3/16.67/%1/1 2/4/16.67/%1/1 2/5/16.67/%1/1 "
-                 "2/6/16.65/%1/1")
-             .arg(dia(0, 1))},
+         QString("2/1/16.67/%1/1 2/2/16.67/%2/1 2/3/16.67/%3/1 2/4/16.67/%4/1 2/5/16.67/%5/1 "
+                 "2/6/16.65/%6/1")
+             .arg(dia(0, 1), dia(0, 2), dia(0, 3), dia(0, 4), dia(0, 5), dia(0, 6))},
         {{{C::PIX, "100"}}, 1, "4/1/100/" + dia() + "/1"},
         {{{C::Debito, "100"}}, 1, "3/1/100/" + dia(2) + "/1"},
         {{{C::Dinheiro, "10"}, {C::PIX, "20"}, {C::Debito, "30"}, {C::Cartao, "40"}},
          2,
-         QString("1/1/10/%1/1 4/1/20/%1/1 3/1/30/%2/1 2/1/20/%3/1 2/2/20/%3/1")
-             .arg(dia(), dia(2), dia(0, 1))},
+         QString("1/1/10/%1/1 4/1/20/%1/1 3/1/30/%2/1 2/1/20/%3/1 2/2/20/%4/1")
+             .arg(dia(), dia(2), dia(0, 1), dia(0, 2))},
     };
     recebimento.entrada.txidPix = "F1C3P1";  // the PIX window's confirmed charge
     for (const auto& c : casos) {
@@ -220,6 +222,24 @@ TEST_F(FechamentoTest, EachTenderHasItsCurrencyAndDueDate) {
     }
     // pedido.codmoeda is the currency of the last row.
     EXPECT_EQ(v("select codmoeda from pedido order by numped desc limit 1"), "2");
+}
+
+// Every amount of the sale is kept in cents: a 15 % discount on 73,96 leaves 62,87, not the
+// server's difference of two doubles.
+TEST_F(FechamentoTest, TheSalesAmountsAreStoredToTheCent) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit) values (4, 'LEITE', "
+        "'UN', 73.96);\n");
+    vende("4");
+    recebimento.digita = {{C::PecDesc, "15"}, {C::Dinheiro, "62,87"}};
+    recebimento.liberacao = true;
+    dialogos.RespondeSim();  // the release of a discount above 10 %
+    dialogos.RespondeSim();  // "Encerrar recebimento?"
+    encerra();
+    EXPECT_FALSE(caixa.Estado.CupomAberto) << dialogos.Mensagens().join("|").toStdString();
+    EXPECT_EQ(v("select concat_ws('|', vltotal, VlDesconto, vlliquido) from pedido"),
+              "73.96|11.09|62.87");
+    EXPECT_EQ(v("select concat_ws('|', vlliq, vltotal) from contasreceber"), "62.87|62.87");
 }
 
 TEST_F(FechamentoTest, RefusalsLeaveTheWindowOpenAndWriteNothing) {

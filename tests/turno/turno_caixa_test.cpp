@@ -103,7 +103,7 @@ TEST_F(TurnoTest, ADayThatReconcilesToTheCent) {
     EXPECT_EQ(v("select count(*) from caixamovimento"), "2");
     EXPECT_FALSE(turno.Aberto());
 
-    ResumoFechamento r{t, linhas, turno.Movimentos(t), R("150"), 1, 0, {}};
+    ResumoFechamento r{t, linhas, turno.Movimentos(t), R("150"), {1}, {}};
     const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
     EXPECT_TRUE(papel.contains("</ae>DIFERENCA" + QString(48 - 13, u'.') + "0,00"))
         << papel.join('\n').toStdString();
@@ -137,7 +137,7 @@ TEST_F(TurnoTest, AShortageIsRecordedAsCountedAndADropAboveTheDrawerIsRefused) {
                 "tipo='D'"),
               "195.50|188.20|-7.30");
     EXPECT_EQ(v("select codusur_autorizou from caixaturno"), "9");
-    ResumoFechamento r{t, linhas, {}, R("100"), 1, 0, "GERENTE"};
+    ResumoFechamento r{t, linhas, {}, R("100"), {1}, "GERENTE"};
     const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
     EXPECT_TRUE(papel.contains("</ae>  DIFERENCA" + QString(48 - 16, u'.') + "-7,30"))
         << papel.join('\n').toStdString();
@@ -156,7 +156,7 @@ TEST_F(TurnoTest, TheOpeningDifferenceIsCountedOnce) {
     EXPECT_EQ(T(turno.DinheiroEsperado(t)), "60");
     const auto linhas = turno.Confere(t, {{"D", R("60")}});
     EXPECT_EQ(T(TurnoCaixa::DiferencaTotal(linhas)), "0") << "not counted again at the closing";
-    ResumoFechamento r{t, linhas, {}, R("60"), 0, 0, {}};
+    ResumoFechamento r{t, linhas, {}, R("60"), {}, {}};
     const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
     EXPECT_TRUE(papel.contains("</ae>DIFERENCA NA ABERTURA" + QString(48 - 27, u'.') + "-90,00"))
         << papel.join('\n').toStdString();
@@ -186,7 +186,66 @@ TEST_F(TurnoTest, EachTenderCountsOnItsOwnAndOnlyThisRegistersSales) {
     EXPECT_EQ(linhas[4].tipo, "PX");
     EXPECT_EQ(T(linhas[4].esperado), "12");
     EXPECT_FALSE(linhas[4].contado);
-    EXPECT_EQ(turno.Vendas(t), (std::pair<int, int>{2, 0}));
+    EXPECT_EQ(turno.VendasDoTurno(t).finalizadas, 2);
+}
+
+// A sale rung up and cancelled (F2) and an item taken back (F7) leave the register's record and
+// reach the closing report; the session's sales end at its closing, so a reprint made after
+// later sales counts what the closing counted, and says it is a reprint.
+TEST_F(TurnoTest, TheClosingCountsWhatWasCancelledAndEndsAtItsClosing) {
+    const Turno t = turno.Abre(7, R("100"), agora().addSecs(-120));
+    caixa.Tela.EditNum15 = "2";
+    caixa.Tela.Edit1 = "1";
+    caixa.AchaProd();
+    const QString cancelada = caixa.Estado.NumPedAtual;
+    dialogos.RespondeSim();
+    caixa.CancelarCupom1Click();
+    ASSERT_FALSE(caixa.Estado.CupomAberto);
+    caixa.Tela.EditNum15 = "1";
+    caixa.Tela.Edit1 = "1";
+    caixa.AchaProd();
+    caixa.CancelarltimoItem1Click();
+    vendeEmDinheiro("50");
+    vendeEmDinheiro("50");
+    EXPECT_EQ(v("select count(*) from pedido where numped = " + cancelada), "0")
+        << "the back office's rows of a cancelled sale are deleted";
+    EXPECT_EQ(v("select group_concat(concat_ws('|', numped = " + cancelada +
+                ", tipo, ifnull(descricao, '-'), qt, valor, codusur, codcaixa) order by idcancel)"
+                " from vendacancelada"),
+              "1|V|-|1|91.00|7|3,1|S|QUEIJO|2|91.00|7|3,0|I|QUEIJO|1|45.50|7|3");
+
+    const QDateTime fechamento = agora().addSecs(1);
+    turno.Fecha(t, turno.Confere(t, {{"D", R("191")}}), R("100"), 7, std::nullopt, fechamento);
+    const TurnoCaixa::Vendas contadas{2, 1, R("91"), 1, R("45,5")};
+    const auto fechado = turno.UltimoFechado();
+    ASSERT_TRUE(fechado);
+    EXPECT_EQ(turno.VendasDoTurno(fechado->turno), contadas);
+    // A later session's sale of this register, an hour on.
+    const QDateTime depois = agora().addSecs(3600);
+    banco.ExecutaScript(QString("insert into pedido (numped, dtpedido, hrpedido, Estatistica) "
+                                "values (990, '%1', '%2', 'S');\n"
+                                "insert into contasreceber (numped, codcaixa, moeda, vlliq) "
+                                "values (990, 3, 1, 10);\n"
+                                "insert into cadformapag (numped, codmoeda, valor) values (990, "
+                                "1, 10);\n")
+                            .arg(depois.toString("yyyy-MM-dd"), depois.toString("HH:mm:ss")));
+    EXPECT_EQ(turno.VendasDoTurno(turno.UltimoFechado()->turno), contadas)
+        << "a reprint counts the session, not the days after it";
+
+    CabecalhoTurno c{"LOJA", "3", "CAIXA", fechamento};
+    c.reimpressao = true;
+    const ResumoFechamento r{fechado->turno,       fechado->linhas, {},
+                             fechado->ficaNoCaixa, contadas,        {}};
+    const QStringList papel = RelatorioFechamento(c, r, 48);
+    EXPECT_EQ(papel.mid(3, 4), (QStringList{"</ce>LOJA", "</ce>FECHAMENTO DE CAIXA",
+                                            "</ce>REIMPRESSÃO", "</linha_simples>"}));
+    const auto pos = papel.indexOf("</ae>VENDAS" + QString(48 - 7, u'.') + "2");
+    ASSERT_GE(pos, 0) << papel.join('\n').toStdString();
+    EXPECT_EQ(papel.mid(pos + 1, 4),
+              (QStringList{"</ae>VENDAS CANCELADAS" + QString(48 - 18, u'.') + "1",
+                           "</ae>  VALOR" + QString(48 - 12, u'.') + "91,00",
+                           "</ae>ITENS CANCELADOS" + QString(48 - 17, u'.') + "1",
+                           "</ae>  VALOR" + QString(48 - 12, u'.') + "45,50"}));
 }
 
 // (h) A connection cut inside the closing's transaction: nothing of it stays, and the cashier's

@@ -177,4 +177,75 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
     EXPECT_EQ(denovo.count("SANGRIA"), 5) << "two slips and one again, and a line of each report";
 }
 
+// Once the expected amounts are on screen the count is fixed: the cashier who goes back and types
+// the expected amount makes a recount beside the first, whose shortage still needs the
+// supervisor; a cashier without the right is refused, the count kept, and the supervisor asked
+// again; leaving the window and coming back finds the same count with its comparison.
+TEST_F(GavetaNaJanela, TheBlindCountStaysBlindOnceTheExpectedAmountsAreSeen) {
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select count(*) from caixaturno"), "1");
+
+    // 137,60 counted for 150,00: the comparison shows 12,40 short; the cashier leaves.
+    quandoAbrir("FECHAMENTO DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "137,60");
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        digita(w, {}, Qt::Key_Escape);
+    });
+    comControl(Qt::Key_F);
+    EXPECT_EQ(v("select group_concat(concat_ws('|', contagem, esperado, contado)) from "
+                "caixacontagem where tipo='D'"),
+              "1|150.00|137.60");
+
+    // Back: the same count and its comparison; Shift+Tab to the cash, 150 typed over it.
+    QString reaberta;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        auto* g = w->findChild<QTableWidget*>("grdConferencia");
+        auto* dinheiro = w->findChild<QLineEdit*>("edtContadoD");
+        reaberta = QString("%1|%2").arg(g->isVisible()).arg(dinheiro->text());
+        comecaEm(w, "edtFicaNoCaixa");
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(w->focusWidget(), Qt::Key_Backtab);
+        }
+        w->focusWidget()->setProperty("text", QString());
+        digita(w, "150", Qt::Key_Tab);
+        comecaEm(w, "edtFicaNoCaixa");
+        digita(w, "150");  // the comparison again: a second count
+        // The cashier tries to release it alone, then the supervisor is called again.
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "CAIXA", Qt::Key_Tab);
+            digita(l, "C1", Qt::Key_Tab);
+            quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [](QWidget* l2) {
+                comecaEm(l2, "edtLogin");
+                digita(l2, "GERENTE", Qt::Key_Tab);
+                digita(l2, "GER1", Qt::Key_Tab);
+            });
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    dialogos.RespondeSim();  // the supervisor again
+    comControl(Qt::Key_F);
+    EXPECT_EQ(reaberta, "1|137,60");
+    EXPECT_TRUE(
+        dialogos.Mensagens().contains("Este usuário não tem permissão para liberação e preços."))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(v("select group_concat(concat_ws('|', contagem, contado) order by contagem) from "
+                "caixacontagem where tipo='D'"),
+              "1|137.60,2|150.00")
+        << "both counts recorded";
+    EXPECT_EQ(v("select concat_ws('|', fechado_em is not null, codusur_autorizou) from "
+                "caixaturno"),
+              "1|9")
+        << "the first count's shortage released by the supervisor";
+}
+
 }  // namespace
