@@ -171,6 +171,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     janela.Gaveta().AposLogin();
+    // The screens as [Cliente] Tela= names them, for the technician: number, name and size.
+    const QList<QScreen*> telas = QGuiApplication::screens();
+    for (int i = 0; i < telas.size(); ++i) {
+        qInfo("Tela %d: %s %dx%d em (%d,%d)", i + 1, qUtf8Printable(telas.at(i)->name()),
+              telas.at(i)->geometry().width(), telas.at(i)->geometry().height(),
+              telas.at(i)->geometry().x(), telas.at(i)->geometry().y());
+    }
     std::unique_ptr<TfrmTelaCliente> telaCliente;
     if (!credenciais.Cliente.Tela.isEmpty()) {
         telaCliente = std::make_unique<TfrmTelaCliente>(credenciais.Cliente.Tela,

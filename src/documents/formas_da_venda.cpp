@@ -134,8 +134,9 @@ std::vector<FormaDaVenda> FormasDoEstado(const EstadoCaixa& estado) {
             const bool pix = QLatin1String(rotulo) == QLatin1String("PIX");
             formas.push_back({QString::fromLatin1(rotulo), valor, pix ? estado.TxidPix : QString(),
                               pix ? estado.E2eIdPix : QString(),
-                              valor == estado.PagoCartaoCredito && !pix ? estado.ParcelasCartao
-                                                                        : std::vector<Dinheiro>{}});
+                              QLatin1String(rotulo) == QLatin1String("CARTAO DE CREDITO")
+                                  ? estado.ParcelasCartao
+                                  : std::vector<Dinheiro>{}});
         }
     }
     return formas;

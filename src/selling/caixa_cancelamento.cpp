@@ -14,6 +14,19 @@
 
 namespace {
 
+// The panel of the item rung last shows what is last now, never an item just cancelled.
+void mostraUltimoItem(const ListaItens& itens, TelaVenda& tela) {
+    if (itens.Itens().empty()) {
+        tela.lblProd = QStringLiteral(" ");
+        tela.lblUnitario = tela.lblSubTotal = QStringLiteral("0,00");
+        return;
+    }
+    const ListaItens::Item& ultimo = itens.Itens().back();
+    tela.lblProd = ultimo.descricao;
+    tela.lblUnitario = FormatFloat("##,##0.00", ultimo.punit);
+    tela.lblSubTotal = FormatFloat("##,##0.00", ultimo.vlliq);
+}
+
 AutorCancelamento autorDe(const Caixa& caixa) {
     return {SoNumeros(caixa.Sessao.CodUsuario).toLongLong(),
             SoNumeros(caixa.Sessao.CodCaixa).toLongLong(),
@@ -26,6 +39,7 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
     if (EmContingencia()) {
         contingencia->CancelaItem(item.coditem);
         emContingencia_.MostraItensLocais();
+        mostraUltimoItem(Itens, Tela);
         return;
     }
     bool apagado = false;
@@ -55,6 +69,7 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
     if (!apagado || !Itens.Retira(item.coditem, Tela)) {
         Soma();
     }
+    mostraUltimoItem(Itens, Tela);
 }
 
 void Caixa::CancelaItem1Click() {

@@ -211,10 +211,14 @@ void CaixaEmContingencia::MostraPendentes(int pendentes, int entregues, int recu
             "enviado ao servidor até confirmar em VENDAS EM "
             "CONTINGÊNCIA");
     } else if (const int gaveta = movimentosDeGaveta(); pendentes > 0 || gaveta > 0) {
-        caixa_.Tela.lblConexao = QStringLiteral("%1 venda(s) a enviar").arg(pendentes);
-        if (gaveta > 0) {
-            caixa_.Tela.lblConexao += QStringLiteral(" e %1 movimento(s) de caixa").arg(gaveta);
+        QStringList aEnviar;
+        if (pendentes > 0) {
+            aEnviar << QStringLiteral("%1 venda(s)").arg(pendentes);
         }
+        if (gaveta > 0) {
+            aEnviar << QStringLiteral("%1 movimento(s) de caixa").arg(gaveta);
+        }
+        caixa_.Tela.lblConexao = aEnviar.join(QStringLiteral(" e ")) + QStringLiteral(" a enviar");
         if (recusadas > 0) {
             caixa_.Tela.lblConexao +=
                 QStringLiteral(" (%1 recusada(s): veja VENDAS EM CONTINGÊNCIA)").arg(recusadas);

@@ -87,7 +87,11 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
             q.SQL = QStringList{
                 "insert into caixaturno (codfilial, codcaixa, codusur, aberto_em, fundo,",
                 " fundo_anterior)",
-                " select :filial, :caixa, :codusur, :agora, :fundo,",
+                // A session opened in the second its predecessor closed starts the second
+                // after: the sales of that second are the closed session's alone.
+                " select :filial, :caixa, :codusur, greatest(:agora, coalesce((select",
+                " max(fechado_em) from caixaturno where codfilial=:filial and codcaixa=:caixa)",
+                " + interval 1 second, :agora)), :fundo,",
                 " (select fica_no_caixa from caixaturno where codfilial=:filial and",
                 " codcaixa=:caixa and fechado_em is not null order by fechado_em desc,",
                 " idturno desc limit 1)"};

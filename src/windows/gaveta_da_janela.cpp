@@ -151,6 +151,17 @@ void GavetaDaJanela::abreSemServidor() {
     if (!parametros_.controla || !caixa_.contingencia) {
         return;
     }
+    // Opened here without the server, and still to deliver: open, with the float typed then.
+    for (const DiarioLocal::ComandoGaveta& c : caixa_.contingencia->Diario().GavetaPendente()) {
+        if (c.tipo == QLatin1String("abre") && c.autor.codcaixa == caixa_.Sessao.CodCaixa) {
+            Turno aberto;
+            aberto.fundo = Dinheiro::DeTexto(c.dados.value("valor").toString());
+            aberto.abertoEm = c.feitoEm;
+            aberto.login = c.autor.login;
+            turno_ = aberto;
+            return;
+        }
+    }
     // Open on the server at the last contact: it stays open, and no float is asked again.
     if (const auto vista = caixa_.contingencia->Diario().GavetaVista(caixa_.Sessao.CodCaixa);
         vista && vista->value("aberto").toBool()) {

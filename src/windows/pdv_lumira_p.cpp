@@ -427,6 +427,11 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
         case Qt::Key_F4:
         case Qt::Key_F12:
             return true;  // commands of later steps; F4 and F12 have none
+        case Qt::Key_F11:
+        case Qt::Key_Menu:
+            // The command menu from the keyboard, under the code field.
+            MenuComandos->popup(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+            return true;
         case Qt::Key_F10:
             executa([this] { ReimprimeCupom1Click(); });
             return true;

@@ -258,8 +258,11 @@ TEST_F(VendaTest, CancellingItems) {
 
     caixa.CancelarltimoItem1Click();
     EXPECT_EQ(v("select concat(qtestoque, '/', quota) from cadprod where codprod=10"), "100/97");
+    EXPECT_EQ(caixa.Tela.lblProd, v("select descricao from cadprod where codprod=2"))
+        << "the last item's panel shows the item now last";
     caixa.CancelarltimoItem1Click();
     EXPECT_EQ(v("select concat(vltotal, '/', vlliquido) from pedido"), "0/0");
+    EXPECT_EQ(caixa.Tela.lblProd + "|" + caixa.Tela.lblSubTotal, " |0,00");
     EXPECT_EQ(caixa.Tela.lblQtItens, "Total de Itens: 00");
     EXPECT_TRUE(caixa.Estado.CupomAberto);
     caixa.CancelarltimoItem1Click();

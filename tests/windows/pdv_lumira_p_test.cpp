@@ -106,6 +106,18 @@ TEST_F(TfrmPdvLumiraPTest, ThePoleDisplayFollowsTheSale) {
     dialogos.RespondeSim();
     tecla(Qt::Key_F2);
     EXPECT_TRUE(mostrado(linhas("", "CAIXA LIVRE")));
+    // Leaving the register: the display says it is closed before its thread ends.
+    janela.DespedeDoCliente();
+    EXPECT_TRUE(LeArquivo(visor).endsWith(linhas("", "CAIXA FECHADO")));
+}
+
+// The command menu has a key of its own (F11, or the keyboard's Menu key).
+TEST_F(TfrmPdvLumiraPTest, F11OpensTheCommandMenu) {
+    for (const int k : {Qt::Key_F11, Qt::Key_Menu}) {
+        tecla(k);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return janela.MenuComandos->isVisible(); }, 2000));
+        janela.MenuComandos->hide();
+    }
 }
 
 TEST_F(TfrmPdvLumiraPTest, AsteriskSetsTheQuantity) {

@@ -143,3 +143,70 @@ TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBa
 }
 
 }  // namespace
+
+namespace {
+
+// A register whose drawer was opened online, restarted while the server does not answer: the
+// journal knows the drawer is open, so no float is asked again and selling goes on; a drop is
+// kept for the server, and the status line counts it with the sales waiting.
+TEST(QuedaNaJanela, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
+    ServidorProprio servidor;
+    BancoTeste banco(servidor.Dados());
+    AtualizaEsquema(banco.conexao());
+    banco.ExecutaScript(
+        "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+        "insert into cadparametos (codfilial, CodCliConsumidor, ControlaCaixa) values (1, 1, "
+        "'S');\n"
+        "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+        "insert into cadusuario (codusur, login, status) values (7, 'CAIXA', 'S');\n"
+        "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque) values (123, "
+        "'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50);\n");
+    banco.conexao().TempoLimiteConexaoSegundos = 2;
+    QTemporaryDir pasta;
+    const QString retrato = pasta.filePath("retrato.sqlite");
+    const QString diario = pasta.filePath("contingencia.sqlite");
+    auto prepara = [](TfrmPdvLumiraP& janela) {
+        Caixa& caixa = janela.caixa();
+        caixa.Sessao = {"CAIXA", "7", "3", "1"};
+        caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+    };
+    int fundosPedidos = 0;
+    {
+        DialogosRoteirizados dialogos;
+        TfrmPdvLumiraP janela(banco.conexao(), dialogos);
+        prepara(janela);
+        janela.IniciaContingencia(retrato, diario);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return RetratoLocal(retrato).Le().feitoEm.isValid(); }, 20000));
+        janela.Gaveta().MostraAbertura = [&] {
+            ++fundosPedidos;
+            return std::optional<Dinheiro>(Dinheiro::DeTexto("150"));
+        };
+        janela.Gaveta().AposLogin();
+        ASSERT_EQ(banco.Valor("select concat_ws('|', codcaixa, fundo) from caixaturno"),
+                  "3|150.00");
+    }
+    servidor.Para();
+    DialogosRoteirizados dialogos;
+    TfrmPdvLumiraP janela(banco.conexao(), dialogos);
+    prepara(janela);
+    janela.IniciaContingencia(retrato, diario);
+    ASSERT_TRUE(janela.caixa().EntraSemServidor()) << dialogos.Mensagens().join('|').toStdString();
+    janela.Gaveta().MostraAbertura = [&] {
+        ++fundosPedidos;
+        return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
+    };
+    janela.Gaveta().AposLogin();
+    EXPECT_EQ(fundosPedidos, 1) << "the float asked again of a drawer open on the server";
+    EXPECT_FALSE(janela.Gaveta().MotivoFechado());
+    janela.Gaveta().MostraMovimento = [](bool) {
+        return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("40"), "COFRE"});
+    };
+    janela.Gaveta().Sangria();
+    janela.caixa().MostraPendentes(0, 0, 0, false);
+    EXPECT_TRUE(janela.caixa().Tela.lblConexao.startsWith("1 movimento(s) de caixa a enviar"))
+        << janela.caixa().Tela.lblConexao.toStdString();
+    servidor.Inicia();  // the test's database is dropped on it
+}
+
+}  // namespace
