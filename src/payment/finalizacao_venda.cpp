@@ -100,13 +100,9 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         return false;
     }
 
-    Query parametros(caixa_.conexao());
-    ConsultaParametrosDaFilial(parametros, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
-    caixa_.LeConfiguracao(parametros);
     DescontoLiberado = true;
     bool liberado = false;  // by a supervisor: recorded with the finishing
-    const Campo maximo = parametros.FieldByName("MaxDescPed");
-    const Dinheiro maxDesc = maximo.IsNull() ? Dinheiro() : Dinheiro::DeDouble(maximo.AsFloat());
+    const Dinheiro maxDesc = DescontoMaximo().value_or(Dinheiro());
     if (maxDesc > Dinheiro() && pagamento_.PercentualDado() > maxDesc && caixa_.EmContingencia()) {
         dialogos.Mensagem(kAtencao, kSemServidor.arg("A liberação de desconto"), Icone::Aviso);
         zeraPercentual();
@@ -245,6 +241,15 @@ bool FinalizacaoVenda::Prestacoes(const QString& codigoCliente) {
     return caixa_.dialogos().Pergunta(
         kAtencao, "Cliente tem débito(s) em aberto. Deseja continuar mesmo assim?",
         Icone::Pergunta);
+}
+
+std::optional<Dinheiro> FinalizacaoVenda::DescontoMaximo() {
+    Query parametros(caixa_.conexao());
+    ConsultaParametrosDaFilial(parametros, SoNumeros(caixa_.Sessao.CodFilial).toLongLong());
+    caixa_.LeConfiguracao(parametros);
+    const Campo maximo = parametros.FieldByName("MaxDescPed");
+    const Dinheiro maxDesc = maximo.IsNull() ? Dinheiro() : Dinheiro::DeDouble(maximo.AsFloat());
+    return maxDesc > Dinheiro() ? std::optional<Dinheiro>(maxDesc) : std::nullopt;
 }
 
 void FinalizacaoVenda::gravaContas(const EntradaFinalizacao& entrada) {

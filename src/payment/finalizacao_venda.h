@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "credito_troca.h"
 #include "entrada_finalizacao.h"
 #include "pagamento.h"
@@ -37,6 +39,9 @@ public:
     bool Prestacoes(const QString& codigoCliente);
 
     bool DescontoLiberado = false;
+    // The branch's largest discount a cashier gives alone (cadparametos.MaxDescPed, in percent),
+    // when one is set: the payment window flags a discount above it as it is typed.
+    std::optional<Dinheiro> DescontoMaximo();
     CreditoTroca& credito() { return credito_; }
 
 private:

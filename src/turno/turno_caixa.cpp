@@ -176,6 +176,15 @@ std::vector<MovimentoCaixa> TurnoCaixa::Movimentos(const Turno& turno) {
     return movimentos;
 }
 
+std::optional<QString> TurnoCaixa::RecusaSangria(const Turno& turno, Dinheiro valor) {
+    const Dinheiro temNoCaixa = DinheiroEsperado(turno);
+    if (valor <= temNoCaixa) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Sangria maior que o dinheiro do caixa: o caixa deve ter %1 em dinheiro.")
+        .arg(reais(temNoCaixa));
+}
+
 void TurnoCaixa::Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
                            const QString& chave, bool confereSaldo) {
     if (movimento.valor <= Dinheiro()) {
@@ -192,11 +201,8 @@ void TurnoCaixa::Movimenta(const Turno& turno, const MovimentoCaixa& movimento, 
                 return;  // written before (a reply lost, a delivery again): done once
             }
             if (movimento.tipo == 'S' && confereSaldo) {
-                const Dinheiro temNoCaixa = DinheiroEsperado(turno);
-                if (movimento.valor > temNoCaixa) {
-                    throw ErroBanco(QStringLiteral("Sangria maior que o dinheiro do caixa: o "
-                                                   "caixa deve ter %1 em dinheiro.")
-                                        .arg(reais(temNoCaixa)));
+                if (const auto recusa = RecusaSangria(turno, movimento.valor)) {
+                    throw ErroBanco(*recusa);
                 }
             }
             Query q(conexao_);

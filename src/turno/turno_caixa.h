@@ -74,6 +74,8 @@ public:
     void Movimenta(const Turno& turno, const MovimentoCaixa& movimento, qint64 codusur,
                    const QString& chave, bool confereSaldo = true);
     std::vector<MovimentoCaixa> Movimentos(const Turno& turno);
+    // Why a drop of `valor` is refused now (more than the cash the drawer should hold), if it is.
+    std::optional<QString> RecusaSangria(const Turno& turno, Dinheiro valor);
 
     // Per tender type, what the session's rows say (cash with float, drops and top-ups), and
     // what was counted: `contados` by type; the counted types missing from it count as 0.

@@ -96,6 +96,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     edtTroco = campoDinheiro("edtTroco", false);
     edtSaldo = campoDinheiro("edtSaldo", false);
     btnFinalizar = new QPushButton("FINALIZAR [F9]", Panel2);
+    btnFinalizar->setObjectName("btnFinalizar");
     btnFinalizar->setAutoDefault(false);
     edtVlPedido = campoDinheiro("edtVlPedido", false);
     edtDocumento = new QLineEdit(Panel2);
@@ -124,29 +125,33 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
         grade->addWidget(campo, l, c + 1);
     };
     linha(0, 0, "VALOR DO PEDIDO", edtVlPedido);
-    linha(1, 0, "% DESCONTO", edtPecDesc);
+    linha(1, 0, "% DESCONTO [F7]", edtPecDesc);
     linha(2, 0, "DESCONTO", edtVlDesc);
     linha(3, 0, "TX. ENTREGA", edtVlEntrega);
     linha(4, 0, "VALOR LÍQUIDO", edtVlLiq);
     linha(5, 0, "CRÉDITO TROCA", edtCodCredito);
     linha(6, 0, "VALOR CRÉDITO", edtVlCredito);
     linha(7, 0, "VENDEDOR", DBLookupComboBox1);
-    linha(0, 2, "DINHEIRO", edtDinheiro);
-    linha(1, 2, "CARTÃO DE CRÉDITO", EdtCartao);
+    linha(0, 2, "DINHEIRO [F2]", edtDinheiro);
+    linha(1, 2, "CARTÃO DE CRÉDITO [F3]", EdtCartao);
     linha(2, 2, "PARCELAS", spParcelas);
-    linha(3, 2, "CARTÃO DE DÉBITO", edtDebito);
-    linha(4, 2, "PIX", edtPIX);
+    linha(3, 2, "CARTÃO DE DÉBITO [F4]", edtDebito);
+    linha(4, 2, "PIX [F5]", edtPIX);
     auto* promissoria = new QWidget(Panel2);
     auto* lp = new QHBoxLayout(promissoria);
     lp->setContentsMargins(0, 0, 0, 0);
     lp->addWidget(edtPromissoria, 1);
     lp->addWidget(legenda("30 DIAS", promissoria));
-    linha(5, 2, "PROMISSÓRIA", promissoria);
-    linha(6, 2, "CPF/CLIENTE", edtCliente);
+    linha(5, 2, "PROMISSÓRIA [F6]", promissoria);
+    linha(6, 2, "CPF/CLIENTE [F8]", edtCliente);
     grade->addWidget(DBText2, 7, 2, 1, 2);
     grade->addWidget(DBText1, 8, 2, 1, 2);
     linha(9, 0, "TROCO", edtTroco);
     linha(9, 2, "SALDO A PARCELAR", edtSaldo);
+    lblDescontoAcima = legenda(QString(), Panel2);
+    lblDescontoAcima->setObjectName("lblDescontoAcima");
+    lblDescontoAcima->setStyleSheet("color: #c00000; font-weight: bold;");
+    grade->addWidget(lblDescontoAcima, 8, 0, 1, 2);
     grade->addWidget(btnFinalizar, 10, 0, 1, 4);
     grade->setRowStretch(8, 1);  // the free height below the customer, not between its lines
     // Below the visible area: reached only by moving the focus onto them.
@@ -219,9 +224,57 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     }
     DBLookupComboBox1->setCurrentIndex(0);
     pagamento_.DefineValorPedido(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
+    try {
+        descontoMaximo_ = finalizacao_.DescontoMaximo();
+    } catch (const std::exception& e) {
+        qWarning("Limite de desconto não lido: %s", e.what());  // asked again at the finishing
+    }
     espelha();
     mostraCliente();
     edtPecDesc->setFocus();
+}
+
+// A discount above the branch's limit is flagged as it is typed, not only at the finishing.
+void TfrmDescEspecial::mostraLimiteDoDesconto() {
+    const bool acima = descontoMaximo_ && pagamento_.PercentualDado() > *descontoMaximo_;
+    lblDescontoAcima->setText(
+        acima ? QStringLiteral("DESCONTO ACIMA DE %1%: PRECISA DA LIBERAÇÃO DE UM SUPERVISOR")
+                    .arg(texto(*descontoMaximo_))
+              : QString());
+}
+
+bool TfrmDescEspecial::vaiParaCampo(int tecla) {
+    QWidget* campo = nullptr;
+    switch (tecla) {
+        case Qt::Key_F2:
+            campo = edtDinheiro;
+            break;
+        case Qt::Key_F3:
+            campo = EdtCartao;
+            break;
+        case Qt::Key_F4:
+            campo = edtDebito;
+            break;
+        case Qt::Key_F5:
+            campo = edtPIX;
+            break;
+        case Qt::Key_F6:
+            campo = edtPromissoria;
+            break;
+        case Qt::Key_F7:
+            campo = edtPecDesc;
+            break;
+        case Qt::Key_F8:
+            campo = edtCliente;
+            break;
+        default:
+            return false;
+    }
+    campo->setFocus();
+    if (auto* edicao = qobject_cast<QLineEdit*>(campo)) {
+        edicao->selectAll();
+    }
+    return true;
 }
 
 void TfrmDescEspecial::liga(const CampoValor& c) {
@@ -244,6 +297,7 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
 
 void TfrmDescEspecial::espelha() {
     spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
+    mostraLimiteDoDesconto();
     if (AoMudarValores) {
         AoMudarValores(pagamento_.Tela);
     }
@@ -277,8 +331,21 @@ bool TfrmDescEspecial::FormKeyDown(QKeyEvent* tecla) {
         edtClienteKeyDown();
     }
     if (enter && QApplication::focusWidget() == edtPIX &&
-        Dinheiro::DeTexto(edtPIX->text()) > Dinheiro() && !edtPIXKeyDown()) {
-        return true;  // given up: the amount is cleared and the field keeps the focus
+        Dinheiro::DeTexto(edtPIX->text()) > Dinheiro()) {
+        if (!edtPIXKeyDown()) {
+            return true;  // given up: the amount is cleared and the field keeps the focus
+        }
+        if (pagamento_.Tela.edtSaldo == Dinheiro()) {
+            btnFinalizar->setFocus();  // paid: what is left is to finish (F9 or Enter)
+            return true;
+        }
+    }
+    if (enter && focusWidget() == btnFinalizar) {
+        btnFinalizarClick();
+        return true;
+    }
+    if (vaiParaCampo(tecla->key())) {
+        return true;
     }
     if (enter && QApplication::focusWidget() == edtCodCredito &&
         SoNumeros(edtCodCredito->text()).toLongLong() > 0) {

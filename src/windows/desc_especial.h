@@ -16,8 +16,10 @@ class QPushButton;
 class QSpinBox;
 
 // "FINALIZAR VENDA": discount, delivery fee, the tenders, change and balance, customer and
-// salesperson; "FINALIZAR [F9]" finishes the sale. The amounts live in Pagamento; this window
-// copies in what is typed and shows the result.
+// salesperson; "FINALIZAR [F9]" finishes the sale. Enter moves through the fields; each tender
+// has a key of its own that goes straight to it (F2 cash, F3 credit card, F4 debit card, F5 PIX,
+// F6 promissory note, F7 the discount in %, F8 the customer), shown beside its name. The amounts
+// live in Pagamento; this window copies in what is typed and shows the result.
 class TfrmDescEspecial : public TfrmModelo {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
     QComboBox* DBLookupComboBox1;
     QPushButton *btnFinalizar, *btnSair, *btnCliente;
     QLabel *DBText2, *DBText1;
+    // Said as the discount is typed: above the branch's limit it needs a supervisor.
+    QLabel* lblDescontoAcima;
 
     void btnFinalizarClick();
     void btnSairClick();
@@ -62,6 +66,9 @@ private:
     void espelha();
     void mostraCliente();
     void pisca(QLineEdit* campo, Dinheiro valor, bool& aceso);
+    void mostraLimiteDoDesconto();
+    // The tender keys: each moves the focus to its field.
+    bool vaiParaCampo(int tecla);
 
     Caixa& caixa_;
     Pagamento pagamento_;
@@ -72,4 +79,5 @@ private:
     bool trocoAceso_ = false, saldoAceso_ = false;
     std::optional<CobrancaPix::Codigo> pixConfirmado_;  // for the amount in the field
     ConfirmacaoPix confirmacaoPix_;
+    std::optional<Dinheiro> descontoMaximo_;
 };

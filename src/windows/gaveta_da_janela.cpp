@@ -32,8 +32,9 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         w.exec();
         return w.Fundo;
     };
-    MostraMovimento = [this](bool sangria) {
+    MostraMovimento = [this](bool sangria, const ConfereValor& confere) {
         TfrmMovimentoCaixa w(caixa_.conexao(), caixa_.dialogos(), sangria, janela_);
+        w.ConfereValor = confere;
         w.exec();
         return w.Confirmado;
     };
@@ -239,7 +240,13 @@ void GavetaDaJanela::movimento(bool sangria) {
                            false)) {
         return;
     }
-    const auto confirmado = MostraMovimento(sangria);
+    // Online, a drop above what the drawer should hold is refused as it is typed (and again in
+    // the drop's transaction); without the server the cash has left the drawer as it was done.
+    ConfereValor confere;
+    if (sangria && !caixa_.EmContingencia()) {
+        confere = [this](Dinheiro valor) { return turnoDoCaixa().RecusaSangria(*turno_, valor); };
+    }
+    const auto confirmado = MostraMovimento(sangria, confere);
     if (!confirmado) {
         return;
     }

@@ -36,7 +36,11 @@ public:
 
     // How the windows are shown (tests answer them): each returns what was confirmed.
     std::function<std::optional<Dinheiro>()> MostraAbertura;
-    std::function<std::optional<std::pair<Dinheiro, QString>>(bool sangria)> MostraMovimento;
+    // `confere`: the amount's check as it is typed (none: no check).
+    using ConfereValor = std::function<std::optional<QString>(Dinheiro)>;
+    std::function<std::optional<std::pair<Dinheiro, QString>>(bool sangria,
+                                                              const ConfereValor& confere)>
+        MostraMovimento;
     struct Contagem {
         std::vector<LinhaFechamento> linhas;
         Dinheiro ficaNoCaixa;

@@ -38,15 +38,16 @@ bool TfrmMovimentoCaixa::FormKeyDown(QKeyEvent* tecla) {
         return true;
     }
     const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == edtValor) {
+        return valorAceito() ? TfrmModelo::FormKeyDown(tecla) : true;
+    }
     if (!enter || QApplication::focusWidget() != edtMotivo) {
         return TfrmModelo::FormKeyDown(tecla);
     }
-    const Dinheiro valor = Dinheiro::DeTexto(edtValor->text());
-    if (valor <= Dinheiro()) {
-        dialogos().Mensagem("Atenção", "Informe um valor maior que zero.", Icone::Aviso);
-        edtValor->setFocus();
+    if (!valorAceito()) {
         return true;
     }
+    const Dinheiro valor = Dinheiro::DeTexto(edtValor->text());
     if (edtMotivo->text().trimmed().isEmpty()) {
         dialogos().Mensagem("Atenção", "Informe o motivo.", Icone::Aviso);
         return true;
@@ -54,4 +55,25 @@ bool TfrmMovimentoCaixa::FormKeyDown(QKeyEvent* tecla) {
     Confirmado = std::make_pair(valor, edtMotivo->text().trimmed());
     accept();
     return true;
+}
+
+bool TfrmMovimentoCaixa::valorAceito() {
+    const Dinheiro valor = Dinheiro::DeTexto(edtValor->text());
+    std::optional<QString> recusa;
+    if (valor <= Dinheiro()) {
+        recusa = QStringLiteral("Informe um valor maior que zero.");
+    } else if (ConfereValor) {
+        try {
+            recusa = ConfereValor(valor);
+        } catch (const std::exception& e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+    }
+    if (!recusa) {
+        return true;
+    }
+    dialogos().Mensagem("Atenção", *recusa, Icone::Aviso);
+    edtValor->setFocus();
+    edtValor->selectAll();
+    return false;
 }

@@ -705,7 +705,7 @@ TEST_F(ContingenciaTest, ADeliveredSaleIsBookedOnItsDayUnderItsCashier) {
               "2026-12-02 7 3");
     EXPECT_EQ(banco.Valor("select group_concat(dtvencimento order by dtvencimento) from "
                           "contasreceber"),
-              "2026-12-02,2027-01-02,2027-01-02");
+              "2026-12-02,2027-01-02,2027-02-02");  // the card's two instalments, month by month
     EXPECT_EQ(banco.Valor("select concat_ws(' ', codcaixa, provisorio) from entregacontingencia"),
               "3 C3-1");
 }

@@ -121,16 +121,26 @@ TEST_F(GavetaNaJanela, OpenDropAndCloseWithAShortageReleasedBySupervisor) {
     EXPECT_TRUE(papel.contains("MOTIVO: COFRE"));
     EXPECT_TRUE(papel.contains("\x1b\x70")) << "the drawer opened";
 
-    // A drop above the 50,00 the drawer should hold: refused, said.
+    // A drop above the 50,00 the drawer should hold: refused as it is typed, the window kept
+    // with the amount selected for another try; the cashier leaves.
     dialogos.Limpa();
-    quandoAbrir("SANGRIA", [](QWidget* w) {
+    QString depoisDaRecusa;
+    quandoAbrir("SANGRIA", [&](QWidget* w) {
         comecaEm(w, "edtValor");
         digita(w, "200");
-        digita(w, "COFRE");
+        auto* valor = w->findChild<QLineEdit*>("edtValor");
+        depoisDaRecusa = QString("%1|%2|%3")
+                             .arg(w->isVisible())
+                             .arg(w->focusWidget()->objectName())
+                             .arg(valor->selectedText());
+        digita(w, {}, Qt::Key_Escape);
     });
     comControl(Qt::Key_S);
-    EXPECT_EQ(dialogos.Mensagens().value(0),
-              "Sangria maior que o dinheiro do caixa: o caixa deve ter 50,00 em dinheiro.");
+    EXPECT_EQ(
+        dialogos.Mensagens(),
+        QStringList{"Sangria maior que o dinheiro do caixa: o caixa deve ter 50,00 em dinheiro."});
+    EXPECT_EQ(depoisDaRecusa, "1|edtValor|200");
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "1");
 
     // Ctrl+F: 42,70 counted for 50,00; 7,30 short, above the limit of 5,00: the supervisor.
     QString grade;

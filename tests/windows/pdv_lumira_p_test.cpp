@@ -455,7 +455,16 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
                           "contasreceber"),
               "1:6.97,2:6.67,2:6.67,2:6.66");
     EXPECT_EQ(banco.Valor("select concat(Estatistica, VlTroco) from pedido"), "S3.03");
+    // The card pays month by month: instalment i due i months after the sale, and on paper.
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(banco.Valor("select group_concat(dtvencimento order by parcela) from contasreceber "
+                          "where moeda = 2"),
+              QStringList({hoje.addMonths(1).toString(Qt::ISODate),
+                           hoje.addMonths(2).toString(Qt::ISODate),
+                           hoje.addMonths(3).toString(Qt::ISODate)})
+                  .join(','));
     const QByteArray cupom = impresso();
+    EXPECT_TRUE(cupom.contains("2 x 6,67 + 1 x 6,66")) << cupom.toStdString();
     EXPECT_TRUE(cupom.contains("COMANDA SIMPLES CONFERENCIA")) << cupom.toStdString();
     EXPECT_TRUE(cupom.contains(H("1D 56 00"))) << "the cut";
     EXPECT_TRUE(cupom.contains(H("1B 70"))) << "the drawer";
@@ -465,6 +474,32 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
                                   QByteArray(16, ' ') + "3,03"))
         << mostrado.toHex(' ').data();
     EXPECT_TRUE(mostrado.contains("TOTAL")) << "F9 showed the total first";
+}
+
+// Each tender has a key of its own; a discount above the branch's limit is flagged as it is
+// typed; a PIX that pays the rest leaves the focus on finishing.
+TEST_F(PagamentoNoTeclado, TenderKeysAndTheDiscountLimitAsTyped) {
+    banco.ExecutaScript("update cadparametos set MaxDescPed = 10;\n");
+    QStringList focos;
+    QString acima, dentro;
+    f9([&](TfrmDescEspecial* p) {
+        for (const int k :
+             {Qt::Key_F3, Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8, Qt::Key_F7}) {
+            teclaNo(p, k);
+            focos << p->focusWidget()->objectName();
+        }
+        digitaNo(p, "15");
+        acima = p->lblDescontoAcima->text();
+        p->edtPecDesc->selectAll();
+        digitaNo(p, "5");
+        dentro = p->lblDescontoAcima->text();
+    });
+    EXPECT_EQ(focos, (QStringList{"EdtCartao", "edtDinheiro", "edtDebito", "edtPIX",
+                                  "edtPromissoria", "edtCliente", "edtPecDesc"}));
+    EXPECT_EQ(acima.toStdString(),
+              "DESCONTO ACIMA DE 10,00%: PRECISA DA LIBERAÇÃO DE UM SUPERVISOR");
+    EXPECT_EQ(dentro, "");
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty()) << "flagged on the window, no message box";
 }
 
 TEST_F(PagamentoNoTeclado, EscLeavesTheSaleOpen) {
@@ -755,7 +790,7 @@ TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
         "insert into pixrecebedor (codfilial, chave, nome, cidade) values (1, '+5511987654321', "
         "'Mercado São João', 'São Paulo');\n");
     const QString numped = janela.Estado().NumPedAtual;
-    QString lido, copiaECola, titulo;
+    QString lido, copiaECola, titulo, focoDepois;
     QSize lado;
     MomentoDaVenda noCliente;  // what the customer's side was told while the code was shown
     struct Espiao : VistaDoCliente {
@@ -784,9 +819,11 @@ TEST_F(PagamentoNoTeclado, APixAmountShowsItsCodeAndTheChargeIsKept) {
             QTest::keyClick(pix->btnRecebido, Qt::Key_Return);  // "PIX RECEBIDO"
         });
         teclaNo(p, Qt::Key_Return);
+        focoDepois = p->focusWidget()->objectName();
         dialogos.RespondeSim();
-        teclaNo(p, Qt::Key_F9);
+        teclaNo(p, Qt::Key_Return);  // paid in full: Enter finishes
     });
+    EXPECT_EQ(focoDepois, "btnFinalizar") << "after the PIX, the next action is to finish";
     EXPECT_EQ(titulo, "PIX");
     EXPECT_GE(lado.width(), 300);
     EXPECT_GE(lado.height(), 300);

@@ -199,7 +199,7 @@ TEST(QuedaNaJanela, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
     janela.Gaveta().AposLogin();
     EXPECT_EQ(fundosPedidos, 1) << "the float asked again of a drawer open on the server";
     EXPECT_FALSE(janela.Gaveta().MotivoFechado());
-    janela.Gaveta().MostraMovimento = [](bool) {
+    janela.Gaveta().MostraMovimento = [](bool, const GavetaDaJanela::ConfereValor&) {
         return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("40"), "COFRE"});
     };
     janela.Gaveta().Sangria();
