@@ -70,8 +70,8 @@ void EntregaEmSegundoPlano::executa() {
                 std::count_if(pendentes.begin(), pendentes.end(),
                               [](const DiarioLocal::Venda& v) { return !v.erro.isEmpty(); }));
             // The drawer's commands after the sales: a closing waits for both.
-            situacao.gavetaPendente =
-                EntregaGaveta(*conexao_, *diario_, SoNumeros(sessao_.CodFilial).toLongLong());
+            situacao.gavetaPendente = EntregaGaveta(
+                *conexao_, *diario_, SoNumeros(sessao_.CodFilial).toLongLong(), &situacao.avisos);
         }
     } catch (const ErroBanco& e) {
         if (e.AcessoNegado()) {

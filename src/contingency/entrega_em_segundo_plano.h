@@ -27,6 +27,8 @@ public:
         // The server refused the register's account (its passwords): nothing can be delivered
         // until a person mends it, so it is said, not only logged.
         QString contaRecusada;
+        // What the delivery could not do with something the cashier typed (said to the cashier).
+        QStringList avisos;
     };
 
     EntregaEmSegundoPlano(const Conexao& principal, QString diario, SessaoOperador sessao);

@@ -5,6 +5,7 @@
 #include "data/formato_numero.h"
 #include "formas_da_venda.h"
 #include "impressao_venda.h"
+#include "selling/configuracoes.h"
 
 namespace {
 
@@ -122,9 +123,45 @@ QStringList RelatorioVendas::documento(int C, const Cabecalho& c, bool detalhado
     for (const FormaDaVenda& forma : porForma) {
         l << linhaTotal("", forma.rotulo, forma.valor, C);
     }
+    if (detalhado) {
+        canceladas(l, C);
+    }
     l << "</N></linha_dupla>"
       << "</fn></ce>"
       << "</fn></ce>"
       << "</corte_total>";
     return l;
+}
+
+// The sales rung up and cancelled at the till in the period (the register's own record: the
+// back office's rows are gone): when, which sale, by whom, how much.
+void RelatorioVendas::canceladas(QStringList& l, int C) {
+    if (!TemRegistroDeCancelamentos(conexao_)) {
+        return;
+    }
+    Query q(conexao_);
+    q.SQL = QStringList{"select c.numped, c.momento, c.valor, u.login from vendacancelada c",
+                        " left join cadusuario u on u.codusur = c.codusur where c.tipo = 'V'",
+                        " and c.momento >= :inicio and c.momento < :fim order by c.momento,",
+                        " c.idcancel"};
+    q.ParamByName("inicio", inicio_.startOfDay());
+    q.ParamByName("fim", fim_.addDays(1).startOfDay());
+    q.Open();
+    if (q.IsEmpty()) {
+        return;
+    }
+    l << "</linha_dupla>"
+      << "</fn></ce><N>VENDAS CANCELADAS</N>"
+      << "</linha_dupla>";
+    Dinheiro total;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Dinheiro valor = Dinheiro::DeDouble(q.FieldByName("valor").AsFloat());
+        const QString quem = q.FieldByName("momento").AsDateTime().toString("dd/MM/yyyy HH:mm") +
+                             "  " + q.FieldByName("numped").AsString() + "  " +
+                             TextoParaDocumento(q.FieldByName("login").AsString());
+        const QString v = dinheiro(valor);
+        l << quem + repete(u' ', C - static_cast<int>(quem.size() + v.size())) + v;
+        total += valor;
+    }
+    l << linhaTotal("", QStringLiteral("TOTAL CANCELADO"), total, C);
 }

@@ -12,7 +12,8 @@ class TPosPrinter;
 
 // The sales report of a date range: the finished sales one by one (qryFaturamento) and day by
 // day (qrySintetico), the period total, and the printed detailed and summary reports with the
-// cash and card split by the currency type of each sale.
+// cash and card split by the currency type of each sale; the detailed one also lists the sales
+// rung up and cancelled at the till.
 class RelatorioVendas {
 public:
     explicit RelatorioVendas(Conexao& conexao);
@@ -41,6 +42,7 @@ public:
 
 private:
     QStringList documento(int colunas, const Cabecalho& c, bool detalhado);
+    void canceladas(QStringList& linhas, int colunas);
 
     Conexao& conexao_;
     QDate inicio_, fim_;

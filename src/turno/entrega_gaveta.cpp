@@ -15,7 +15,7 @@ qint64 numero(const QString& texto) {
 
 }  // namespace
 
-int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial) {
+int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial, QStringList* avisos) {
     const QList<DiarioLocal::ComandoGaveta> pendentes = diario.GavetaPendente();
     int entregues = 0;
     for (const DiarioLocal::ComandoGaveta& c : pendentes) {
@@ -28,10 +28,16 @@ int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial) {
                 if (e.Codigo() != kChaveRepetida) {
                     throw;
                 }
-                qWarning(
-                    "Abertura de caixa feita sem o servidor (fundo %s) não entregue: o caixa "
-                    "%s já estava aberto no servidor",
-                    qUtf8Printable(valor.ParaTexto()), qUtf8Printable(c.autor.codcaixa));
+                const QString aviso =
+                    QStringLiteral(
+                        "A abertura do caixa %1 feita sem o servidor (fundo de %2) não "
+                        "foi registrada: o caixa já estava aberto no servidor. Confira "
+                        "a gaveta com o supervisor.")
+                        .arg(c.autor.codcaixa, valor.ParaTexto());
+                qWarning("%s", qUtf8Printable(aviso));
+                if (avisos) {
+                    *avisos << aviso;
+                }
             }
         } else {
             const std::optional<Turno> aberto = turno.Aberto();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 class Conexao;
@@ -11,4 +12,6 @@ class DiarioLocal;
 // register's open session as it was done (no balance check: the cash has left the drawer).
 // A command with no session to go to waits, and so do the ones after it. Returns how many
 // wait. Throws ErroBanco on an outage.
-int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial);
+// What the cashier must be told (a float typed offline and not delivered) goes to `avisos`.
+int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial,
+                  QStringList* avisos = nullptr);

@@ -72,6 +72,9 @@ void ContingenciaDaJanela::verificada(const EntregaEmSegundoPlano::Situacao& s) 
     }
     entrega_->EmContingencia(caixa_.EmContingencia());
     espelha_();
+    for (const QString& aviso : s.avisos) {
+        dialogos_.Mensagem("Atenção", aviso, Icone::Aviso);
+    }
 }
 
 void ContingenciaDaJanela::ComandoTerminado() {

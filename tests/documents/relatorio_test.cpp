@@ -178,6 +178,28 @@ TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheTenders) {
     EXPECT_EQ(sintetico.size(), esperado.size() - 7);
 }
 
+// A manager sees a sale rung up and cancelled at the till: when, which, by whom, how much.
+TEST_F(PeriodoTest, TheDetailedReportListsTheSalesCancelledAtTheTill) {
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, status) values (7, 'ANA', 'S');\n"
+        "insert into vendacancelada (numped, tipo, qt, valor, momento, codusur, codcaixa, "
+        "codfilial) values (8, 'V', 2, 91, '2026-12-10 16:05:00', 7, 3, 1), (8, 'S', 2, 91, "
+        "'2026-12-10 16:05:00', 7, 3, 1), (9, 'I', 1, 5, '2026-12-10 16:10:00', 7, 3, 1), (10, "
+        "'V', 1, 4.5, '2026-12-11 09:00:00', 7, 3, 1);\n");
+    RelatorioVendas r(banco.conexao());
+    r.Pesquisa(kDia, kDia);
+    const RelatorioVendas::Cabecalho c{"CAIXA", QDateTime(kDia, QTime(18, 0)), "10/12/2026",
+                                       "10/12/2026"};
+    const QStringList detalhado = r.Detalhado(48, c);
+    const qsizetype inicio = detalhado.indexOf("</fn></ce><N>VENDAS CANCELADAS</N>");
+    ASSERT_GT(inicio, 0) << detalhado.join('\n').toStdString();
+    EXPECT_EQ(
+        detalhado.mid(inicio + 1, 3),
+        (QStringList{"</linha_dupla>", "10/12/2026 16:05  8  ANA" + QString(19, u' ') + "91,00",
+                     "TOTAL CANCELADO" + QString(28, u'.') + "91,00"}));
+    EXPECT_EQ(r.Sintetico(48, c).indexOf("</fn></ce><N>VENDAS CANCELADAS</N>"), -1);
+}
+
 TEST_F(PeriodoTest, AnEmptyRangeAndLinesWiderThanThePaper) {
     RelatorioVendas r(banco.conexao());
     r.Pesquisa(QDate(2020, 1, 1), QDate(2020, 1, 1));

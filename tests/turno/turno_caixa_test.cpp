@@ -305,8 +305,13 @@ TEST_F(TurnoTest, TheDrawersJournalIsDeliveredOnceWithTheTillsTime) {
     DiarioLocal terceiro(pasta.filePath("terceiro.sqlite"));
     terceiro.DefineAutor({"7", "CAIXA", "3"});
     terceiro.RegistraGaveta("abre", {{"valor", "50"}});
-    EXPECT_EQ(EntregaGaveta(banco.conexao(), terceiro, 1), 0);
+    QStringList avisos;
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), terceiro, 1, &avisos), 0);
     EXPECT_EQ(v("select concat(count(*), '|', max(fundo)) from caixaturno"), "1|80.00");
+    EXPECT_EQ(avisos, QStringList{"A abertura do caixa 3 feita sem o servidor (fundo de 50) não "
+                                  "foi registrada: o caixa já estava aberto no servidor. Confira "
+                                  "a gaveta com o supervisor."})
+        << "the float typed is not dropped without the cashier being told";
 }
 
 TEST(DocumentosTurno, TheSlipOfADropHasItsAmountReasonAndASignature) {
