@@ -5,6 +5,7 @@
 #include "documents/impressora_venda.h"
 #include "posprinter/pos_printer.h"
 #include "selling/caixa.h"
+#include "selling/estado_caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"
@@ -133,6 +134,27 @@ TEST(ParcelasNoCupom, TheCardsInstalmentsAsPrinted) {
     EXPECT_EQ(DescreveParcelas({r("53,3"), r("53,3"), r("53,3")}), "3 x 53,30");
     EXPECT_EQ(DescreveParcelas({r("33,33"), r("33,33"), r("33,34")}), "2 x 33,33 + 1 x 33,34");
     EXPECT_EQ(DescreveParcelas({r("1.666,67"), r("1.666,65")}), "1 x 1.666,67 + 1 x 1.666,65");
+}
+
+// A receipt of a sale closed in contingency (no rows yet): the card's instalments go under the
+// card's line only, never under a cash or debit line of the same amount.
+TEST(ParcelasNoCupom, OnlyTheCardsLineOfAnOfflineReceiptHasInstalments) {
+    const auto r = [](const char* t) { return Dinheiro::DeTexto(QString::fromLatin1(t)); };
+    struct Caso {
+        Dinheiro EstadoCaixa::*outra;
+        const char* rotulo;
+    } casos[] = {{&EstadoCaixa::PagoDinheiro, "DINHEIRO"},
+                 {&EstadoCaixa::PagoDebito, "CARTAO DE DEBITO"}};
+    for (const Caso& c : casos) {
+        EstadoCaixa estado;
+        estado.*c.outra = r("30");
+        estado.PagoCartaoCredito = r("30");
+        estado.ParcelasCartao = {r("10"), r("10"), r("10")};
+        for (const FormaDaVenda& forma : FormasDoEstado(estado)) {
+            EXPECT_EQ(forma.parcelas.size(), forma.rotulo == "CARTAO DE CREDITO" ? 3u : 0u)
+                << forma.rotulo.toStdString();
+        }
+    }
 }
 
 // Every tender of the sale is printed from its own rows: a promissory note, an exchange credit, a

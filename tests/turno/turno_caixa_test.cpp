@@ -248,6 +248,43 @@ TEST_F(TurnoTest, TheClosingCountsWhatWasCancelledAndEndsAtItsClosing) {
                            "</ae>  VALOR" + QString(48 - 12, u'.') + "45,50"}));
 }
 
+// The last sale of a session, its closing and the next opening within one second: the sale is
+// the closed session's alone, never expected again in the next drawer.
+TEST_F(TurnoTest, TheLastSaleOfASessionIsNotExpectedAgainInTheNextOneOpenedInTheSameSecond) {
+    const QDateTime segundo =
+        QDateTime(QDate::currentDate(), QTime::currentTime().addSecs(-60)).addMSecs(0);
+    const QDateTime t0 =
+        QDateTime(segundo.date(),
+                  QTime(segundo.time().hour(), segundo.time().minute(), segundo.time().second()));
+    const Turno a = turno.Abre(7, R("100"), t0.addSecs(-600));
+    caixa.MomentoRegistrado = t0.addMSecs(100);
+    vendeEmDinheiro("45,50");
+    EXPECT_EQ(T(turno.DinheiroEsperado(a)), "145,5");
+    turno.Fecha(a, turno.Confere(a, {{"D", R("145,50")}}), R("0"), 7, std::nullopt,
+                t0.addMSecs(800));
+    const Turno b = turno.Abre(7, R("100"), t0.addMSecs(900));
+    EXPECT_EQ(T(turno.DinheiroEsperado(b)), "100")
+        << "the previous session's sale is not expected again in the new drawer";
+    const auto fechado = turno.UltimoFechado();
+    ASSERT_TRUE(fechado);
+    EXPECT_EQ(turno.VendasDoTurno(fechado->turno).finalizadas, 1);
+    Turno bFechada = b;
+    bFechada.fechadoEm = t0.addSecs(3600);
+    EXPECT_EQ(turno.VendasDoTurno(bFechada).finalizadas, 0)
+        << "one sale on the reports of one session only";
+}
+
+// Each count compared is recorded: a recount is the second, and the first one's shortage stands.
+TEST_F(TurnoTest, AFirstCountsShortageStandsAgainstARecountWithinTheLimit) {
+    const QDateTime agora = QDateTime::currentDateTime();
+    const Turno a = turno.Abre(7, R("100"), agora.addSecs(-600));
+    const auto primeira = turno.Confere(a, {{"D", R("0")}});
+    EXPECT_EQ(turno.RegistraContagem(a, primeira, agora), 1);
+    const auto segunda = turno.Confere(a, {{"D", R("100")}});
+    EXPECT_EQ(turno.RegistraContagem(a, segunda, agora), 2);
+    EXPECT_EQ(T(*turno.DiferencaDaPrimeiraContagem(a)), "-100");
+}
+
 // (h) A connection cut inside the closing's transaction: nothing of it stays, and the cashier's
 // next F9 closes once; (g) two windows closing the same drawer: one closing, the other told.
 TEST_F(TurnoTest, ADrawerIsClosedOnceWhateverHappens) {

@@ -2,10 +2,12 @@
 // in the register's words, no product search opens, the status line says what happened, and the
 // same sale goes on when the server is back.
 #include "data/atualizacao_esquema.h"
+#include "data/diario_local.h"
 #include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
+#include "selling/contingencia_do_caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"
@@ -146,32 +148,39 @@ TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBa
 
 namespace {
 
-// A register whose drawer was opened online, restarted while the server does not answer: the
-// journal knows the drawer is open, so no float is asked again and selling goes on; a drop is
-// kept for the server, and the status line counts it with the sales waiting.
-TEST(QuedaNaJanela, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
-    ServidorProprio servidor;
-    BancoTeste banco(servidor.Dados());
-    AtualizaEsquema(banco.conexao());
-    banco.ExecutaScript(
-        "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
-        "insert into cadparametos (codfilial, CodCliConsumidor, ControlaCaixa) values (1, 1, "
-        "'S');\n"
-        "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
-        "insert into cadusuario (codusur, login, status) values (7, 'CAIXA', 'S');\n"
-        "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque) values (123, "
-        "'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50);\n");
-    banco.conexao().TempoLimiteConexaoSegundos = 2;
-    QTemporaryDir pasta;
-    const QString retrato = pasta.filePath("retrato.sqlite");
-    const QString diario = pasta.filePath("contingencia.sqlite");
-    auto prepara = [](TfrmPdvLumiraP& janela) {
+// Tests against a server of their own, stopped to make the outage.
+class GavetaSemServidor : public testing::Test {
+protected:
+    void SetUp() override {
+        AtualizaEsquema(banco.conexao());
+        banco.ExecutaScript(
+            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+            "insert into cadparametos (codfilial, CodCliConsumidor, ControlaCaixa) values (1, 1, "
+            "'S');\n"
+            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+            "insert into cadusuario (codusur, login, status) values (7, 'CAIXA', 'S');\n"
+            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
+            "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque) values (123, "
+            "'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50);\n");
+        banco.conexao().TempoLimiteConexaoSegundos = 2;
+    }
+    // The server back, for the test database to be dropped.
+    void TearDown() override {
+        if (parado) {
+            servidor.Inicia();
+        }
+    }
+    void para() {
+        servidor.Para();
+        parado = true;
+    }
+    static void prepara(TfrmPdvLumiraP& janela) {
         Caixa& caixa = janela.caixa();
         caixa.Sessao = {"CAIXA", "7", "3", "1"};
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
-    };
-    int fundosPedidos = 0;
-    {
+    }
+    // A register started online, its login's drawer step answered with `fundo` (nothing: Esc).
+    void iniciaComServidor(std::optional<Dinheiro> fundo) {
         DialogosRoteirizados dialogos;
         TfrmPdvLumiraP janela(banco.conexao(), dialogos);
         prepara(janela);
@@ -180,33 +189,74 @@ TEST(QuedaNaJanela, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
             QTest::qWaitFor([&] { return RetratoLocal(retrato).Le().feitoEm.isValid(); }, 20000));
         janela.Gaveta().MostraAbertura = [&] {
             ++fundosPedidos;
-            return std::optional<Dinheiro>(Dinheiro::DeTexto("150"));
+            return fundo;
         };
         janela.Gaveta().AposLogin();
-        ASSERT_EQ(banco.Valor("select concat_ws('|', codcaixa, fundo) from caixaturno"),
-                  "3|150.00");
     }
-    servidor.Para();
-    DialogosRoteirizados dialogos;
-    TfrmPdvLumiraP janela(banco.conexao(), dialogos);
-    prepara(janela);
-    janela.IniciaContingencia(retrato, diario);
-    ASSERT_TRUE(janela.caixa().EntraSemServidor()) << dialogos.Mensagens().join('|').toStdString();
-    janela.Gaveta().MostraAbertura = [&] {
-        ++fundosPedidos;
-        return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
-    };
-    janela.Gaveta().AposLogin();
+    // A register restarted without the server; the float typed is 80,00.
+    void reiniciaSemServidor(const std::function<void(TfrmPdvLumiraP&)>& depois = {}) {
+        DialogosRoteirizados dialogos;
+        TfrmPdvLumiraP janela(banco.conexao(), dialogos);
+        prepara(janela);
+        janela.IniciaContingencia(retrato, diario);
+        ASSERT_TRUE(janela.caixa().EntraSemServidor())
+            << dialogos.Mensagens().join('|').toStdString();
+        janela.Gaveta().MostraAbertura = [&] {
+            ++fundosPedidos;
+            return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
+        };
+        janela.Gaveta().AposLogin();
+        if (depois) {
+            depois(janela);
+        }
+    }
+
+    ServidorProprio servidor;
+    BancoTeste banco{servidor.Dados()};
+    QTemporaryDir pasta;
+    const QString retrato = pasta.filePath("retrato.sqlite");
+    const QString diario = pasta.filePath("contingencia.sqlite");
+    int fundosPedidos = 0;
+    bool parado = false;
+};
+
+// A register whose drawer was opened online, restarted while the server does not answer: the
+// journal knows the drawer is open, so no float is asked again and selling goes on; a drop is
+// kept for the server, and the status line counts it with the sales waiting.
+TEST_F(GavetaSemServidor, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
+    iniciaComServidor(Dinheiro::DeTexto("150"));
+    ASSERT_EQ(banco.Valor("select concat_ws('|', codcaixa, fundo) from caixaturno"), "3|150.00");
+    para();
+    reiniciaSemServidor([](TfrmPdvLumiraP& janela) {
+        EXPECT_FALSE(janela.Gaveta().MotivoFechado());
+        janela.Gaveta().MostraMovimento = [](bool, const GavetaDaJanela::ConfereValor&) {
+            return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("40"), "COFRE"});
+        };
+        janela.Gaveta().Sangria();
+        janela.caixa().MostraPendentes(0, 0, 0, false);
+        EXPECT_TRUE(janela.caixa().Tela.lblConexao.startsWith("1 movimento(s) de caixa a enviar"))
+            << janela.caixa().Tela.lblConexao.toStdString();
+    });
     EXPECT_EQ(fundosPedidos, 1) << "the float asked again of a drawer open on the server";
-    EXPECT_FALSE(janela.Gaveta().MotivoFechado());
-    janela.Gaveta().MostraMovimento = [](bool, const GavetaDaJanela::ConfereValor&) {
-        return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("40"), "COFRE"});
-    };
-    janela.Gaveta().Sangria();
-    janela.caixa().MostraPendentes(0, 0, 0, false);
-    EXPECT_TRUE(janela.caixa().Tela.lblConexao.startsWith("1 movimento(s) de caixa a enviar"))
-        << janela.caixa().Tela.lblConexao.toStdString();
-    servidor.Inicia();  // the test's database is dropped on it
+}
+
+// A drawer closed at the last contact, opened without the server, and the register restarted
+// again without the server: the opening in the journal keeps it open, no float asked again.
+TEST_F(GavetaSemServidor, ADrawerOpenedWithoutTheServerIsNotOpenedAgainAfterARestart) {
+    iniciaComServidor(std::nullopt);  // Esc at the opening: closed, said to the journal
+    ASSERT_EQ(fundosPedidos, 1);
+    para();
+    int aberturas = -1;
+    reiniciaSemServidor();
+    ASSERT_EQ(fundosPedidos, 2) << "the opening without the server";
+    reiniciaSemServidor([&](TfrmPdvLumiraP& janela) {
+        aberturas = 0;
+        for (const auto& c : janela.caixa().contingencia->Diario().GavetaPendente()) {
+            aberturas += c.tipo == QLatin1String("abre") ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(fundosPedidos, 2) << "the float asked again of a drawer opened in the journal";
+    EXPECT_EQ(aberturas, 1) << "openings kept for the server";
 }
 
 }  // namespace
