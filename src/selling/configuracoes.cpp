@@ -32,28 +32,39 @@ void ConsultaVendedores(Query& q) {
         "ORDER BY NOME"};
 }
 
-void ConsultaTabelaPix(Query& q) {
+namespace {
+
+// Whether the shop database has the register's table `tabela` (one the schema upgrade or
+// pdv-lumira-banco makes), read with the sale's settings.
+void consultaTabela(Query& q, const char* tabela) {
     q.SQL = QStringList{"select count(*) n from information_schema.tables",
-                        " where table_schema = database() and table_name = 'pixcobranca'"};
+                        " where table_schema = database() and table_name = :tabela"};
+    q.ParamByName("tabela", QString::fromLatin1(tabela));
 }
 
-bool TemCobrancasPix(Conexao& conexao) {
+bool temTabela(Conexao& conexao, const char* tabela) {
     Query q(conexao);
-    ConsultaTabelaPix(q);
+    consultaTabela(q, tabela);
     q.OpenLembrado();
     return q.FieldByName("n").AsInteger() > 0;
 }
 
+}  // namespace
+
+void ConsultaTabelaPix(Query& q) {
+    consultaTabela(q, "pixcobranca");
+}
+
+bool TemCobrancasPix(Conexao& conexao) {
+    return temTabela(conexao, "pixcobranca");
+}
+
 void ConsultaTabelaCancelamentos(Query& q) {
-    q.SQL = QStringList{"select count(*) n from information_schema.tables",
-                        " where table_schema = database() and table_name = 'vendacancelada'"};
+    consultaTabela(q, "vendacancelada");
 }
 
 bool TemRegistroDeCancelamentos(Conexao& conexao) {
-    Query q(conexao);
-    ConsultaTabelaCancelamentos(q);
-    q.OpenLembrado();
-    const bool tem = q.FieldByName("n").AsInteger() > 0;
+    const bool tem = temTabela(conexao, "vendacancelada");
     static bool avisado = false;
     if (!tem && !avisado) {
         avisado = true;
