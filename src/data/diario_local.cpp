@@ -44,8 +44,13 @@ DiarioLocal::Situacao situacao(const QString& t) {
     return DiarioLocal::Situacao::Aberta;
 }
 
+// Now as an instant: the till's wall time with its offset from UTC ("...T18:00:00.000-03:00"),
+// so that what is compared later never depends on the machine's zone of that day. Read back, a
+// time keeps that offset: its wall time is the till's, its instant the same anywhere. Times of
+// journals written without an offset are read in the machine's zone.
 QString agora() {
-    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const QDateTime local = QDateTime::currentDateTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 constexpr const char* kColunasVenda =

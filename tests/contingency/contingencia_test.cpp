@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -391,6 +392,48 @@ TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
 }  // namespace
 
 namespace {
+
+// The machine's zone for a while (restored after).
+struct FusoHorario {
+    explicit FusoHorario(const char* tz) : antes(qgetenv("TZ")) { muda(tz); }
+    ~FusoHorario() { muda(antes.isEmpty() ? nullptr : antes.constData()); }
+    static void muda(const char* tz) {
+        tz ? qputenv("TZ", tz) : qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray antes;
+};
+
+// A delivery whose reply was lost, sent again after the machine's zone changed (summer time, a
+// zone set right): the sale's journal times are instants, so it is known as delivered, not taken
+// for a conflict, and nothing is written twice.
+TEST_F(ContingenciaTest, ARedeliveryAfterAZoneChangeIsKnownAsDelivered) {
+    FusoHorario saoPaulo("America/Sao_Paulo");
+    twin.vende("1");
+    twin.vende("3", "2");
+    twin.fecha();
+    servidor.Para();
+    caixa.vende("1");
+    caixa.vende("3", "2");
+    caixa.fecha();
+    ASSERT_EQ(caixa.caixa.Tela.lblMensagem, "CONTINGÊNCIA");
+    servidor.Inicia();
+    {
+        DiarioLocal diario(caminhoDiario);
+        EntregaContingencia entrega(banco.conexao(), diario, caixa.caixa.Sessao);
+        banco.conexao().AposConfirmar = [&] {
+            banco.conexao().AposConfirmar = nullptr;
+            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+        };
+        EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
+        EXPECT_EQ(diario.Pendentes().size(), 1);
+    }
+    FusoHorario toquio("Asia/Tokyo");
+    const EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
+}
 
 // The closing committed, its reply lost as the server went away: the register closes the sale
 // again in contingency, and the delivery finds it final with the same items and writes nothing.
