@@ -74,6 +74,11 @@ constexpr const char* kCaixaContagem =
     "tipo varchar(4) not null, esperado decimal(12,2) not null, contado decimal(12,2) not null, "
     "momento datetime not null, primary key (idturno, contagem, tipo)) engine=InnoDB default "
     "charset=utf8mb4";
+// The drawer's commands done, each under the key the till gave it when the cashier confirmed
+// it, written in the command's own transaction: after a cut, the key says whether it was done.
+constexpr const char* kComandoFeito =
+    "create table if not exists comandofeito (chave varchar(80) not null primary key, tipo "
+    "varchar(12) not null, feito_em datetime not null) engine=InnoDB default charset=utf8mb4";
 
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
@@ -105,6 +110,7 @@ constexpr Alteracao alteracoes[] = {
     {"caixafechamento", "idturno", kCaixaFechamento},
     {"vendacancelada", "idcancel", kVendaCancelada},
     {"caixacontagem", "idturno", kCaixaContagem},
+    {"comandofeito", "chave", kComandoFeito},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

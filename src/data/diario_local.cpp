@@ -68,7 +68,7 @@ DiarioLocal::Venda venda(const QSqlQuery& q) {
 // Columns that journals of earlier versions lack: table, column.
 const char* const kColunasNovas[][2] = {
     {"diario", "maquina"}, {"venda", "codcaixa"},   {"comando", "codusur"},
-    {"comando", "login"},  {"comando", "codcaixa"},
+    {"comando", "login"},  {"comando", "codcaixa"}, {"gaveta", "chave"},
 };
 
 }  // namespace
@@ -202,17 +202,24 @@ void DiarioLocal::Registra(qint64 venda, const QString& tipo, const QJsonObject&
              agora(), autor_.codusur, autor_.login, autor_.codcaixa});
 }
 
-void DiarioLocal::RegistraGaveta(const QString& tipo, const QJsonObject& dados) {
-    executa(QStringLiteral("insert into gaveta (tipo, dados, feito_em, codusur, login, codcaixa) "
-                           "values (?, ?, ?, ?, ?, ?)"),
+QString DiarioLocal::NovaChave() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString DiarioLocal::RegistraGaveta(const QString& tipo, const QJsonObject& dados,
+                                    const QString& chave) {
+    const QString propria = chave.isEmpty() ? NovaChave() : chave;
+    executa(QStringLiteral("insert into gaveta (tipo, dados, feito_em, codusur, login, codcaixa, "
+                           "chave) values (?, ?, ?, ?, ?, ?, ?)"),
             {tipo, QString::fromUtf8(QJsonDocument(dados).toJson(QJsonDocument::Compact)), agora(),
-             autor_.codusur, autor_.login, autor_.codcaixa});
+             autor_.codusur, autor_.login, autor_.codcaixa, propria});
+    return propria;
 }
 
 QList<DiarioLocal::ComandoGaveta> DiarioLocal::GavetaPendente() const {
     QSqlQuery q = arquivo_->Consulta(
-        QStringLiteral("select id, tipo, dados, feito_em, codusur, login, codcaixa from gaveta "
-                       "where entregue = 0 order by id"));
+        QStringLiteral("select id, tipo, dados, feito_em, codusur, login, codcaixa, chave from "
+                       "gaveta where entregue = 0 order by id"));
     QList<ComandoGaveta> comandos;
     while (q.next()) {
         comandos.push_back({q.value(0).toLongLong(),
@@ -220,7 +227,10 @@ QList<DiarioLocal::ComandoGaveta> DiarioLocal::GavetaPendente() const {
                             QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
                             QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs),
                             {q.value(4).toString(), q.value(5).toString(), q.value(6).toString()},
-                            chave_ + QStringLiteral("-g") + q.value(0).toString()});
+                            // rows of journals written before the commands had keys of their own
+                            q.value(7).toString().isEmpty()
+                                ? chave_ + QStringLiteral("-g") + q.value(0).toString()
+                                : q.value(7).toString()});
     }
     return comandos;
 }

@@ -81,7 +81,9 @@ public:
 
     // A command of the drawer taken without the server ("abre" with the float, "S" a cash drop,
     // "U" a top-up), with when and by whom; its key names it in the shop database, so that it is
-    // delivered once.
+    // delivered once. The key is the command's own, made when the cashier confirmed it (a new
+    // one when none is given): never a row number, which a journal restored from a backup
+    // would hand out again.
     struct ComandoGaveta {
         qint64 id = 0;
         QString tipo;
@@ -90,7 +92,10 @@ public:
         Autor autor;
         QString chave;
     };
-    void RegistraGaveta(const QString& tipo, const QJsonObject& dados);
+    QString RegistraGaveta(const QString& tipo, const QJsonObject& dados,
+                           const QString& chave = {});
+    // A new key for a command of the drawer.
+    static QString NovaChave();
     QList<ComandoGaveta> GavetaPendente() const;
     void MarcaGavetaEntregue(qint64 id);
 

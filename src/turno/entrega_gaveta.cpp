@@ -17,13 +17,20 @@ qint64 numero(const QString& texto) {
 
 int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial, QStringList* avisos) {
     const QList<DiarioLocal::ComandoGaveta> pendentes = diario.GavetaPendente();
+    // A journal copied or restored from another machine delivers nothing until a person says it
+    // is this register's (as its sales).
+    if (diario.DeOutraMaquina()) {
+        return static_cast<int>(pendentes.size());
+    }
     int entregues = 0;
     for (const DiarioLocal::ComandoGaveta& c : pendentes) {
         TurnoCaixa turno(conexao, codfilial, numero(c.autor.codcaixa));
         const Dinheiro valor = Dinheiro::DeTexto(c.dados["valor"].toString());
         if (c.tipo == QLatin1String("abre")) {
             try {
-                turno.Abre(numero(c.autor.codusur), valor, c.feitoEm);
+                if (!turno.Feito(c.chave)) {  // done before: a reply lost, a journal restored
+                    turno.Abre(numero(c.autor.codusur), valor, c.feitoEm, c.chave);
+                }
             } catch (const ErroBanco& e) {
                 if (e.Codigo() != kChaveRepetida) {
                     throw;

@@ -76,12 +76,41 @@ std::optional<Turno> TurnoCaixa::Aberto() {
     return leTurno(QStringLiteral(" and t.fechado_em is null"));
 }
 
-Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
+bool TurnoCaixa::Feito(const QString& chave) {
+    if (chave.isEmpty()) {
+        return false;
+    }
+    Query q(conexao_);
+    q.SQL = QStringList{"select count(*) n from comandofeito where chave=:chave"};
+    q.ParamByName("chave", chave.left(80));
+    q.Open();
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
+// The command's key beside its rows, in its transaction.
+void TurnoCaixa::registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora) {
+    if (chave.isEmpty()) {
+        return;
+    }
+    Query q(conexao_);
+    q.SQL = QStringList{"insert into comandofeito (chave, tipo, feito_em) values (:chave, :tipo,",
+                        " :agora)"};
+    q.ParamByName("chave", chave.left(80));
+    q.ParamByName("tipo", tipo);
+    q.ParamByName("agora", agora);
+    q.ExecSQLAdiado();
+}
+
+Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
+                       const QString& chave) {
     if (fundo < Dinheiro()) {
         throw ErroBanco(QStringLiteral("O fundo de troco não pode ser negativo."));
     }
     try {
         EmTransacao(conexao_, [&] {
+            if (Feito(chave)) {
+                return;  // done before (a reply lost, a delivery again): done once
+            }
             Query q(conexao_);
             // What the last closing of this register left in the drawer, read in the insert.
             q.SQL = QStringList{
@@ -101,6 +130,7 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
             q.ParamByName("agora", agora);
             q.ParamByName("fundo", fundo.ParaSql());
             q.ExecSQL();
+            registraFeito(chave, QStringLiteral("abre"), agora);
         });
     } catch (const ErroBanco& e) {
         if (e.Codigo() != kChaveRepetida) {
@@ -108,7 +138,11 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora) {
         }
         throw ErroBanco(QStringLiteral("O caixa já está aberto."), kChaveRepetida);
     }
-    return *Aberto();
+    const std::optional<Turno> aberto = Aberto();
+    if (!aberto) {  // opened under this key before, and closed since
+        throw ErroBanco(QStringLiteral("O caixa foi fechado."));
+    }
+    return *aberto;
 }
 
 QString TurnoCaixa::vendasDoTurno() const {
@@ -350,11 +384,14 @@ Dinheiro TurnoCaixa::DiferencaTotal(const std::vector<LinhaFechamento>& linhas) 
 
 void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& linhas,
                        Dinheiro ficaNoCaixa, qint64 codusur, std::optional<qint64> supervisor,
-                       const QDateTime& agora) {
+                       const QDateTime& agora, const QString& chave) {
     if (ficaNoCaixa < Dinheiro()) {
         throw ErroBanco(QStringLiteral("O valor que fica no caixa não pode ser negativo."));
     }
     EmTransacao(conexao_, [&] {
+        if (Feito(chave)) {
+            return;  // closed before under this key (a reply lost): closed once
+        }
         travaAberto(turno);
         for (const LinhaFechamento& l : linhas) {
             Query q(conexao_);
@@ -380,6 +417,7 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
         q.ParamByName("fica", ficaNoCaixa.ParaSql());
         q.ParamByName("turno", turno.id);
         q.ExecSQLAdiado();
+        registraFeito(chave, QStringLiteral("fecha"), agora);
     });
 }
 

@@ -63,7 +63,11 @@ public:
     std::optional<Turno> Aberto();
     // Opens a session with the float counted; the previous closing's float is kept beside it (the
     // opening difference is recorded here, once). Throws ErroBanco when one is open already.
-    Turno Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora);
+    // `chave`: the opening's key, made when the cashier confirmed it and kept through every retry
+    // and delivery: an opening already done under it is not done again.
+    Turno Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora, const QString& chave = {});
+    // Whether the command of key `chave` was done on the server (its transaction committed).
+    bool Feito(const QString& chave);
 
     // The cash the drawer should hold now: the float, the cash of the session's sales (cash
     // rows are net of change), top-ups, less cash drops.
@@ -104,7 +108,8 @@ public:
     // and what stays in the drawer; `supervisor` when one released the difference. Throws
     // ErroBanco when the session was closed meanwhile.
     void Fecha(const Turno& turno, const std::vector<LinhaFechamento>& linhas, Dinheiro ficaNoCaixa,
-               qint64 codusur, std::optional<qint64> supervisor, const QDateTime& agora);
+               qint64 codusur, std::optional<qint64> supervisor, const QDateTime& agora,
+               const QString& chave = {});
 
     // The register's last closing as it was written, for printing it again.
     struct Fechado {
@@ -138,6 +143,7 @@ private:
     // Binds the session's :aberto, :fechado and :caixa.
     void ligaTurno(Query& q, const Turno& turno) const;
     void travaAberto(const Turno& turno);
+    void registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora);
     std::optional<Turno> leTurno(const QString& resto);
 
     Conexao& conexao_;

@@ -2,6 +2,7 @@
 
 #include "abertura_caixa.h"
 #include "data/dialogos.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -15,7 +16,6 @@
 #include "turno/documentos_turno.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 namespace {
 
@@ -133,8 +133,43 @@ void GavetaDaJanela::abreAposLogin() {
     if (!fundo) {
         return;  // the register stays closed to selling until it is opened
     }
-    turno_ = turno.Abre(eu, *fundo, caixa_.Agora());
+    const QString chave = DiarioLocal::NovaChave();  // the opening's, through every retry
+    try {
+        turno_ = turno.Abre(eu, *fundo, caixa_.Agora(), chave);
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao() || !caixa_.contingencia) {
+            throw;
+        }
+        // Done or not (a reply lost, the server gone), the opening goes to the journal under the
+        // same key: its delivery looks the key up and opens the drawer once.
+        diarioDoOperador().RegistraGaveta(QStringLiteral("abre"), {{"valor", fundo->ParaTexto()}},
+                                          chave);
+        Turno aberto;
+        aberto.fundo = *fundo;
+        aberto.abertoEm = caixa_.Agora();
+        turno_ = aberto;
+        caixa_.dialogos().Mensagem(
+            "Atenção", semServidor(QStringLiteral("a abertura do caixa ficou guardada")),
+            Icone::Aviso);
+    }
     caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
+}
+
+// The journal, its commands from now on signed by the operator at the till and this register.
+DiarioLocal& GavetaDaJanela::diarioDoOperador() {
+    const SessaoOperador& sessao = caixa_.Sessao;
+    caixa_.contingencia->DefineAutor(
+        {sessao.CodUsuario, sessao.NomeLogin, SoNumeros(sessao.CodCaixa)});
+    return caixa_.contingencia->Diario();
+}
+
+// What the cashier is told of a drawer's command that met the server gone ("a sangria ficou
+// guardada").
+QString GavetaDaJanela::semServidor(const QString& oQueFicou) {
+    return QStringLiteral(
+               "Sem conexão com o servidor de dados: %1 neste computador e vai ao servidor "
+               "quando ele responder, uma vez só. Não é preciso repetir.")
+        .arg(oQueFicou);
 }
 
 // Without the server the branch's choice comes from the local copy, and the opening is kept in
@@ -154,7 +189,8 @@ void GavetaDaJanela::abreSemServidor() {
     }
     // Opened here without the server, and still to deliver: open, with the float typed then.
     for (const DiarioLocal::ComandoGaveta& c : caixa_.contingencia->Diario().GavetaPendente()) {
-        if (c.tipo == QLatin1String("abre") && c.autor.codcaixa == caixa_.Sessao.CodCaixa) {
+        if (c.tipo == QLatin1String("abre") && SoNumeros(c.autor.codcaixa).toLongLong() ==
+                                                   SoNumeros(caixa_.Sessao.CodCaixa).toLongLong()) {
             Turno aberto;
             aberto.fundo = Dinheiro::DeTexto(c.dados.value("valor").toString());
             aberto.abertoEm = c.feitoEm;
@@ -179,8 +215,7 @@ void GavetaDaJanela::abreSemServidor() {
     if (!fundo) {
         return;
     }
-    caixa_.contingencia->Diario().RegistraGaveta(QStringLiteral("abre"),
-                                                 {{"valor", fundo->ParaTexto()}});
+    diarioDoOperador().RegistraGaveta(QStringLiteral("abre"), {{"valor", fundo->ParaTexto()}});
     Turno aberto;  // known to the server once delivered
     aberto.fundo = *fundo;
     aberto.abertoEm = caixa_.Agora();
@@ -252,14 +287,32 @@ void GavetaDaJanela::movimento(bool sangria) {
     }
     const MovimentoCaixa m{sangria ? 'S' : 'U', confirmado->first, confirmado->second,
                            caixa_.Sessao.NomeLogin, caixa_.Agora()};
+    // The command's key, made as the cashier confirms it and kept through every retry, cut and
+    // delivery: the drop is booked once whatever happens to the replies.
+    const QString chave = DiarioLocal::NovaChave();
+    auto guardaNoDiario = [&] {
+        diarioDoOperador().RegistraGaveta(QString(QChar::fromLatin1(m.tipo)),
+                                          {{"valor", m.valor.ParaTexto()}, {"motivo", m.motivo}},
+                                          chave);
+    };
+    QString aviso;
     if (caixa_.EmContingencia()) {
         // No balance to check without the server: the drop is kept as it was done.
-        caixa_.contingencia->Diario().RegistraGaveta(
-            QString(QChar::fromLatin1(m.tipo)),
-            {{"valor", m.valor.ParaTexto()}, {"motivo", m.motivo}});
+        guardaNoDiario();
     } else {
-        turnoDoCaixa().Movimenta(*turno_, m, SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(),
-                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+        try {
+            turnoDoCaixa().Movimenta(*turno_, m, SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(),
+                                     chave);
+        } catch (const ErroBanco& e) {
+            if (!e.SemConexao() || !caixa_.contingencia) {
+                throw;
+            }
+            // Done or not (a COMMIT whose reply was cut, the server gone): the journal delivers
+            // it under the same key, which the server looks up before doing it.
+            guardaNoDiario();
+            aviso = semServidor(sangria ? QStringLiteral("a sangria ficou guardada")
+                                        : QStringLiteral("o suprimento ficou guardado"));
+        }
     }
     try {
         const CabecalhoTurno c = cabecalho();
@@ -272,9 +325,22 @@ void GavetaDaJanela::movimento(bool sangria) {
                                        QString::fromUtf8(e.what()),
                                    Icone::Aviso);
     }
+    if (!aviso.isEmpty()) {
+        caixa_.dialogos().Mensagem("Atenção", aviso, Icone::Aviso);
+    }
 }
 
 void GavetaDaJanela::Fechamento() {
+    if (fechamentoEmDuvida_ && !caixa_.EmContingencia()) {
+        // A closing whose reply was lost: its key says whether it was done.
+        if (turnoDoCaixa().Feito(fechamentoEmDuvida_->chave)) {
+            const FechamentoEmDuvida feito = *fechamentoEmDuvida_;
+            fechamentoEmDuvida_.reset();
+            concluiFechamento(feito);
+            return;
+        }
+        fechamentoEmDuvida_.reset();  // not done: the cashier closes as usual
+    }
     if (!podeMexerNaGaveta(QStringLiteral("O fechamento"), true)) {
         return;
     }
@@ -337,21 +403,45 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
         supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
         nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
     }
-    const QDateTime agora = caixa_.Agora();
-    turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
-                SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, agora);
+    const FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto, *contagem, nomeSupervisor,
+                                   caixa_.Agora()};
+    try {
+        turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
+                    SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, feito.agora,
+                    feito.chave);
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao()) {
+            throw;
+        }
+        // The COMMIT may have been done with its reply lost: the next Ctrl+F looks the key up.
+        fechamentoEmDuvida_ = feito;
+        d.Mensagem("Atenção",
+                   QStringLiteral("Sem conexão com o servidor de dados: não se sabe se o "
+                                  "fechamento foi gravado. Tecle Ctrl+F quando o servidor "
+                                  "responder: o caixa confere e termina o fechamento."),
+                   Icone::Aviso);
+        return;
+    }
+    concluiFechamento(feito);
+}
+
+// The closing done: the drawer closed for the register, its report, and back to the login.
+void GavetaDaJanela::concluiFechamento(const FechamentoEmDuvida& feito) {
+    Dialogos& d = caixa_.dialogos();
+    TurnoCaixa turno = turnoDoCaixa();
+    const QDateTime& agora = feito.agora;
     turno_.reset();
     guardaEstado();
     caixa_.Tela.lblMensagem = QStringLiteral("CAIXA FECHADO");
     try {
-        Turno fechado = aberto;
+        Turno fechado = feito.turno;
         fechado.fechadoEm = agora;
         const ResumoFechamento r{fechado,
-                                 contagem->linhas,
+                                 feito.contagem.linhas,
                                  turno.Movimentos(fechado),
-                                 contagem->ficaNoCaixa,
+                                 feito.contagem.ficaNoCaixa,
                                  turno.VendasDoTurno(fechado),
-                                 nomeSupervisor};
+                                 feito.supervisor};
         CabecalhoTurno c = cabecalho();
         c.agora = agora;
         impressao_.ImprimeDocumentoDoCaixa(

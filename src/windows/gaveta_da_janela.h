@@ -63,6 +63,17 @@ private:
     void guardaEstado();
     void movimento(bool sangria);
     void fecha(bool forcaLiberacao);
+    // A closing as confirmed, under its key.
+    struct FechamentoEmDuvida {
+        QString chave;
+        Turno turno;
+        Contagem contagem;
+        QString supervisor;
+        QDateTime agora;
+    };
+    void concluiFechamento(const FechamentoEmDuvida& feito);
+    static QString semServidor(const QString& oQueFicou);
+    class DiarioLocal& diarioDoOperador();
     struct CabecalhoTurno cabecalho() const;
 
     Caixa& caixa_;
@@ -70,4 +81,6 @@ private:
     QWidget* janela_;
     TurnoCaixa::Parametros parametros_;
     std::optional<Turno> turno_;
+    // A closing whose reply was lost, looked up at the next Ctrl+F.
+    std::optional<FechamentoEmDuvida> fechamentoEmDuvida_;
 };

@@ -1,6 +1,7 @@
 // The till's day against the real database: a session opened with its float, sales in every
 // tender, cash drops and top-ups, the blind count, its differences, and what the paper says.
 #include "turno/turno_caixa.h"
+#include "data/arquivo_sqlite.h"
 #include "data/atualizacao_esquema.h"
 #include "data/conexao.h"
 #include "data/diario_local.h"
@@ -14,6 +15,8 @@
 #include "turno/entrega_gaveta.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 namespace {
@@ -349,6 +352,86 @@ TEST_F(TurnoTest, TheDrawersJournalIsDeliveredOnceWithTheTillsTime) {
                                   "foi registrada: o caixa já estava aberto no servidor. Confira "
                                   "a gaveta com o supervisor."})
         << "the float typed is not dropped without the cashier being told";
+}
+
+// A journal restored from a backup taken before a drop was delivered, then continued with a new
+// drop: the new one has a key of its own (never a row number the restore hands out again), so it
+// is delivered, and nothing delivered before is doubled.
+TEST_F(TurnoTest, ARestoredJournalNeitherLosesNorDoublesADrop) {
+    turno.Abre(7, R("500"), agora().addSecs(-60));
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("contingencia.sqlite");
+    const QString copia = pasta.filePath("copia.sqlite");
+    {
+        DiarioLocal diario(caminho);
+        diario.DefineAutor({"7", "CAIXA", "3"});
+        diario.RegistraGaveta("U", {{"valor", "5"}, {"motivo", "MOEDAS"}});
+    }
+    ASSERT_TRUE(QFile::copy(caminho, copia));  // the backup, mid-day
+    {
+        DiarioLocal diario(caminho);
+        diario.DefineAutor({"7", "CAIXA", "3"});
+        diario.RegistraGaveta("S", {{"valor", "100"}, {"motivo", "COFRE"}});
+        EXPECT_EQ(EntregaGaveta(banco.conexao(), diario, 1), 0);
+    }
+    ASSERT_TRUE(QFile::remove(caminho));
+    ASSERT_TRUE(QFile::copy(copia, caminho));  // restored
+    DiarioLocal restaurado(caminho);
+    restaurado.DefineAutor({"7", "CAIXA", "3"});
+    restaurado.RegistraGaveta("S", {{"valor", "400"}, {"motivo", "COFRE"}});
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), restaurado, 1), 0);
+    EXPECT_EQ(v("select group_concat(concat(tipo, valor) order by idmov) from caixamovimento"),
+              "U5.00,S100.00,S400.00");
+}
+
+// A journal of another machine (a disk cloned, a copy brought over) delivers no drawer command
+// until a person says it is this register's.
+TEST_F(TurnoTest, AnotherMachinesJournalDeliversNoDrawerCommand) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("contingencia.sqlite");
+    {
+        DiarioLocal diario(caminho);
+        diario.DefineAutor({"7", "CAIXA", "3"});
+        diario.RegistraGaveta("abre", {{"valor", "80"}});
+        diario.RegistraGaveta("S", {{"valor", "30"}, {"motivo", "COFRE"}});
+    }
+    {
+        ArquivoSqlite arquivo(caminho);
+        QSqlDatabase banco = arquivo.Banco();
+        ArquivoSqlite::Executa(banco, "update diario set maquina = 'outra-maquina'");
+    }
+    DiarioLocal copiado(caminho);
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), copiado, 1), 2);
+    EXPECT_EQ(v("select count(*) from caixaturno"), "0");
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0");
+    copiado.Adota();
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), copiado, 1), 0);
+    EXPECT_EQ(v("select concat(count(*), max(fundo)) from caixaturno"), "180.00");
+}
+
+// An opening and a closing whose COMMIT was done and whose reply was lost: run again under the
+// same key, each is known as done, and nothing is written twice.
+TEST_F(TurnoTest, AnOpeningAndAClosingWhoseRepliesWereLostAreDoneOnce) {
+    auto cortaResposta = [this] {
+        banco.conexao().AposConfirmar = [this] {
+            banco.conexao().AposConfirmar = nullptr;
+            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+        };
+    };
+    cortaResposta();
+    EXPECT_THROW(turno.Abre(7, R("150"), agora().addSecs(-60), "abre-1"), ErroBanco);
+    const Turno t = turno.Abre(7, R("150"), agora().addSecs(-60), "abre-1");
+    EXPECT_EQ(v("select concat(count(*), '|', fundo) from caixaturno"), "1|150.00");
+    EXPECT_TRUE(turno.Feito("abre-1"));
+
+    const auto linhas = turno.Confere(t, {{"D", R("150")}});
+    cortaResposta();
+    EXPECT_THROW(turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora(), "fecha-1"), ErroBanco);
+    EXPECT_TRUE(turno.Feito("fecha-1"));
+    EXPECT_NO_THROW(turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora(), "fecha-1"));
+    EXPECT_EQ(v("select count(*) from caixafechamento where tipo = 'D'"), "1");
+    EXPECT_THROW(turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora(), "fecha-2"), ErroBanco)
+        << "another closing of a closed drawer";
 }
 
 TEST(DocumentosTurno, TheSlipOfADropHasItsAmountReasonAndASignature) {

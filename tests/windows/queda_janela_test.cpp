@@ -3,6 +3,7 @@
 // same sale goes on when the server is back.
 #include "data/atualizacao_esquema.h"
 #include "data/diario_local.h"
+#include "data/erro_banco.h"
 #include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "payment/fechamento_venda.h"
@@ -11,6 +12,7 @@
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"
+#include "turno/entrega_gaveta.h"
 #include "windows/pdv_lumira_p.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,38 @@ TEST_F(GavetaSemServidor, ARegisterRestartedDuringAnOutageKeepsItsDrawerOpen) {
             << janela.caixa().Tela.lblConexao.toStdString();
     });
     EXPECT_EQ(fundosPedidos, 1) << "the float asked again of a drawer open on the server";
+}
+
+// A drop whose COMMIT was done and whose reply was cut: the register keeps it in the journal under
+// the key it had, prints its slip, tells the cashier it need not be repeated, and its delivery
+// finds the key done: one drop in the books.
+TEST_F(GavetaSemServidor, ADropWhoseCommitReplyIsCutIsBookedOnce) {
+    DialogosRoteirizados dialogos;
+    TfrmPdvLumiraP janela(banco.conexao(), dialogos);
+    prepara(janela);
+    janela.IniciaContingencia(retrato, diario);
+    janela.Gaveta().MostraAbertura = [] {
+        return std::optional<Dinheiro>(Dinheiro::DeTexto("150"));
+    };
+    janela.Gaveta().AposLogin();
+    janela.Gaveta().MostraMovimento = [](bool, const GavetaDaJanela::ConfereValor&) {
+        return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("100"), "COFRE"});
+    };
+    banco.conexao().AposConfirmar = [&] {
+        banco.conexao().AposConfirmar = nullptr;
+        throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+    };
+    janela.Gaveta().Sangria();
+    EXPECT_TRUE(dialogos.Mensagens().contains(
+        "Sem conexão com o servidor de dados: a sangria ficou guardada neste computador e vai ao "
+        "servidor quando ele responder, uma vez só. Não é preciso repetir."))
+        << dialogos.Mensagens().join('|').toStdString();
+    DiarioLocal& journal = janela.caixa().contingencia->Diario();
+    ASSERT_EQ(journal.GavetaPendente().size(), 1);
+    EXPECT_EQ(banco.Valor("select count(*) from caixamovimento"), "1") << "the COMMIT was done";
+    EXPECT_EQ(EntregaGaveta(banco.conexao(), journal, 1), 0);
+    EXPECT_EQ(banco.Valor("select group_concat(valor) from caixamovimento"), "100.00");
+    EXPECT_TRUE(journal.GavetaPendente().isEmpty());
 }
 
 // A drawer closed at the last contact, opened without the server, and the register restarted
