@@ -67,7 +67,31 @@ void VerificadorLocal::Registra(const QString& banco, const Operador& operador,
                        "codcaixa, online_em) values (?, ?, ?, ?, ?, ?, ?)"),
         {banco, operador.login.toUpper(), hashLento(senha.toUtf8()), hashLento(senhaGuardada),
          operador.codusur, operador.codcaixa, operador.onlineEm.toString(Qt::ISODate)});
-    viu(operador.onlineEm);
+    confiaNoServidor(operador.onlineEm);
+}
+
+// An online login's time is the server's: what the file trusts starts again from it. A clock
+// once ahead (a time seen, an operator's online login recorded in the future) locks nobody out
+// after it is mended; a clock set back below this time is still refused.
+void VerificadorLocal::confiaNoServidor(const QDateTime& doServidor) {
+    if (!doServidor.isValid()) {
+        return;
+    }
+    arquivo_->Consulta(QStringLiteral("delete from relogio"));
+    arquivo_->Consulta(QStringLiteral("insert into relogio (visto) values (?)"),
+                       {doServidor.toUTC().toString(Qt::ISODate)});
+    QSqlQuery q = arquivo_->Consulta(QStringLiteral("select rowid, online_em from operador"));
+    QList<qint64> adiante;
+    while (q.next()) {
+        if (QDateTime::fromString(q.value(1).toString(), Qt::ISODate) > doServidor) {
+            adiante << q.value(0).toLongLong();
+        }
+    }
+    q.finish();
+    for (const qint64 linha : adiante) {
+        arquivo_->Consulta(QStringLiteral("update operador set online_em = ? where rowid = ?"),
+                           {doServidor.toString(Qt::ISODate), linha});
+    }
 }
 
 void VerificadorLocal::viu(const QDateTime& momento) {

@@ -42,6 +42,8 @@ public:
     static QString CaminhoPadrao();
 
     // After an online login of `banco`'s operator: keeps the verifier of the password typed.
+    // `operador.onlineEm` is the server's time of the login: what the file trusts of the clock
+    // starts again from it (a time seen ahead of it, by a clock once ahead, is forgotten).
     void Registra(const QString& banco, const Operador& operador, const QString& senha,
                   const QByteArray& senhaGuardada);
     // While the server does not answer: the operator whose password this is, when they logged
@@ -70,5 +72,6 @@ public:
 
 private:
     void viu(const QDateTime& momento);
+    void confiaNoServidor(const QDateTime& doServidor);
     std::unique_ptr<ArquivoSqlite> arquivo_;
 };

@@ -102,13 +102,30 @@ void LoginOperador::guardaVerificador(const QString& nome, const QString& senha)
         const QVariant guardada = QueryLogin.FieldByName("senha").AsVariant();
         Verificador->Registra(
             caixa_.conexao().Database,
-            {nome, caixa_.Sessao.CodUsuario, caixa_.Sessao.CodCaixa, QDateTime::currentDateTime()},
-            senha, guardada.toByteArray());
+            {nome, caixa_.Sessao.CodUsuario, caixa_.Sessao.CodCaixa, horaDoServidor()}, senha,
+            guardada.toByteArray());
         Verificador->ZeraFalhas(nome);
     } catch (const std::exception& e) {
         qWarning("Verificador local do operador %s não gravado: %s", qUtf8Printable(nome),
                  e.what());
     }
+}
+
+// The server's clock at the login (this register's own, if it cannot be read): the time the
+// verifier trusts from now on.
+QDateTime LoginOperador::horaDoServidor() {
+    try {
+        Query q(caixa_.conexao());
+        q.SQL = QStringList{"select now() agora"};
+        q.Open();
+        const QDateTime agora = q.FieldByName("agora").AsDateTime();
+        if (agora.isValid()) {
+            return agora;
+        }
+    } catch (const ErroBanco& e) {
+        qWarning("Hora do servidor não lida no login: %s", qUtf8Printable(e.ParaLog()));
+    }
+    return QDateTime::currentDateTime();
 }
 
 LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,

@@ -52,6 +52,7 @@ private:
     bool procura(const QString& nome, const QString& senha, bool cifrada);
     Resultado tentaSemServidor(const QString& nome, const QString& senha);
     void guardaVerificador(const QString& nome, const QString& senha);
+    QDateTime horaDoServidor();
     void esqueceVerificador(const QString& nome);
 
     Caixa& caixa_;

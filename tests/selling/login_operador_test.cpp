@@ -259,6 +259,27 @@ TEST_F(LoginSemServidorTest, AClockSetBackIsSaidAndTrustsNoVerifier) {
         << dialogos.Mensagens().last().toStdString();
 }
 
+// A clock once ahead (copied from a server that was ahead, or typed wrong) and then mended locks
+// nobody out: the next online login trusts the server's time again. A clock set back below what
+// the server last said is still refused.
+TEST_F(LoginSemServidorTest, AClockOnceAheadThenMendedLocksNobodyOut) {
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    ASSERT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
+    const QString b = banco.conexao().Database;
+    const QDateTime agora = QDateTime::currentDateTime();
+    VerificadorLocal::Operador op;
+    using R = VerificadorLocal::Resultado;
+    // Three days ahead for a while: a login without the server then.
+    ASSERT_EQ(verificador.Verifica(b, "PLANA", "plana1", agora.addDays(3), 7, op), R::Aceito);
+    // Mended; an online login of another operator.
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    semServidor();
+    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito)
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(verificador.Verifica(b, "PLANA", "plana1", agora.addDays(-1), 7, op),
+              R::RelogioAtrasado);
+}
+
 // A password changed, an operator blocked or removed online: gone from the verifier at the next
 // refresh of the local copy.
 TEST_F(LoginSemServidorTest, ChangesMadeOnlineReachTheVerifierAtTheRefresh) {
