@@ -187,6 +187,9 @@ int main(int argc, char* argv[]) {
     if (const auto& visor = credenciais.Visor; !visor.Porta.isEmpty()) {
         janela.IniciaVisor({visor.Porta, visor.Parametros, visor.Colunas, visor.Linhas});
     }
+    if (const auto& balanca = credenciais.Balanca; !balanca.Porta.isEmpty()) {
+        janela.IniciaBalanca({balanca.Porta, balanca.Parametros, balanca.Protocolo, balanca.Tempo});
+    }
     janela.Espelha();
     if (QScreen* tela = janela.screen()) {
         janela.setGeometry(tela->availableGeometry());

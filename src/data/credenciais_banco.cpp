@@ -83,6 +83,12 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (const int n = v.value("visor/linhas").toInt(&ok); ok && n > 0) {
             c.Visor.Linhas = std::min(n, 4);
         }
+        c.Balanca.Porta = v.value("balanca/porta");
+        c.Balanca.Parametros = v.value("balanca/parametros");
+        c.Balanca.Protocolo = v.value("balanca/protocolo");
+        if (const int ms = v.value("balanca/tempo").toInt(&ok); ok && ms > 0) {
+            c.Balanca.Tempo = std::min(ms, 10000);
+        }
         c.Pix = {v.value("pix/urlapi"),      v.value("pix/urltoken"),
                  v.value("pix/clienteid"),   v.value("pix/clientesegredo"),
                  v.value("pix/certificado"), v.value("pix/chaveprivada"),

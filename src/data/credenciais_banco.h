@@ -49,6 +49,13 @@ struct CredenciaisBanco {
         QString Porta, Parametros;
         int Colunas = 20, Linhas = 2;
     } Visor;
+    // [Balanca]: the checkout scale (Porta empty: none), in the receipt printer's port forms,
+    // its serial parameters, its protocol (empty: the common one) and how long to wait for an
+    // answer (Tempo, ms).
+    struct BalancaCaixa {
+        QString Porta, Parametros, Protocolo;
+        int Tempo = 1000;
+    } Balanca;
     struct PixBanco {
         QString UrlApi, UrlToken, ClienteId, ClienteSegredo, Certificado, ChavePrivada, CA;
     } Pix;

@@ -211,12 +211,14 @@ void Caixa::Limpa() {
     Tela.Edit1.clear();
     Tela.lblProd.clear();
     Tela.EditNum15 = "1";
+    Estado.QuantidadeDigitada = false;
     Tela.lblSubTotal = "0,00";
 }
 
 void Caixa::LimpaMenor() {
     Tela.Edit1.clear();
     Tela.EditNum15 = "1";
+    Estado.QuantidadeDigitada = false;
 }
 
 void Caixa::Aguarde() {
@@ -237,12 +239,15 @@ void Caixa::Edit1Asterisco() {
     if (quantidade && std::round(*quantidade * 10000) / 10000 > 0) {
         if (QuantidadeValida(*quantidade)) {
             Tela.EditNum15 = Tela.Edit1;
+            Estado.QuantidadeDigitada = true;
         } else {
             dialogos_.Mensagem("Atenção", MensagemQuantidade(), Icone::Erro);
             Tela.EditNum15 = "1";
+            Estado.QuantidadeDigitada = false;
         }
     } else {
         Tela.EditNum15 = "1";
+        Estado.QuantidadeDigitada = false;
     }
     Tela.Edit1.clear();
 }
@@ -376,4 +381,14 @@ void Caixa::MostraPendentes(int pendentes, int entregues, int recusadas, bool ou
 
 void Caixa::MostraContaRecusada(const QString& motivo, int pendentes) {
     emContingencia_.MostraContaRecusada(motivo, pendentes);
+}
+
+void Caixa::MostraPesoDaBalanca() {
+    if (!LePesoDaBalanca) {
+        Tela.lblConexao = QStringLiteral("Nenhuma balança configurada ([Balanca] Porta=)");
+        return;
+    }
+    const PesoDaBalanca peso = LePesoDaBalanca();
+    Tela.lblConexao =
+        peso.quilos ? QStringLiteral("Balança: %1 kg").arg(*peso.quilos) : peso.mensagem;
 }

@@ -144,6 +144,17 @@ public:
     std::function<void()> MostraSelecaoVendedor;
     // Produces the receipt and picking list of sale NumPedAtual; throws when printing fails.
     std::function<void()> ImprimirCupomNoFiscal;
+    // The checkout scale, when the register has one: the weight on it now, in kilos as the till
+    // writes a quantity ("1,234"), or why there is none, in the register's words. A product sold
+    // by the kilo (cadprod.und "KG"), rung up by any code without a typed quantity and not from a
+    // scale label, takes its quantity from it.
+    struct PesoDaBalanca {
+        std::optional<QString> quilos;
+        QString mensagem;
+    };
+    std::function<PesoDaBalanca()> LePesoDaBalanca;
+    // The scale's weight now on the status line, nothing rung up.
+    void MostraPesoDaBalanca();
 
     // Closes and opens the parameter query again, with the rest of the shop's settings a sale
     // reads (LeConfiguracoes): when the register is free, a sale begins with the settings

@@ -81,7 +81,8 @@ void Caixa::achaProd() {
         return;
     }
     // 2. In-store scale label.
-    if (Tela.Edit1.size() == 13 && Tela.Edit1.startsWith(u'2') && !etiquetaDeBalanca()) {
+    const bool etiqueta = Tela.Edit1.size() == 13 && Tela.Edit1.startsWith(u'2');
+    if (etiqueta && !etiquetaDeBalanca()) {
         return;
     }
     // 3. The chain of tries.
@@ -99,6 +100,21 @@ void Caixa::achaProd() {
     }
     if (!Estado.PesquisaConfirmada) {
         return;
+    }
+    // 5. Sold by the kilo, nothing typed: the quantity is what the checkout scale says, read
+    // before the sale opens, so that a scale that gives no weight leaves nothing behind.
+    if (!etiqueta && !Estado.QuantidadeDigitada && LePesoDaBalanca &&
+        qryProduto.FieldByName("und").AsString().trimmed().compare(QLatin1String("KG"),
+                                                                   Qt::CaseInsensitive) == 0) {
+        const PesoDaBalanca peso = LePesoDaBalanca();
+        if (!peso.quilos) {
+            Tela.Edit1 = codigoDigitado;  // kept for another try
+            dialogos_.Mensagem("Atenção", peso.mensagem, Icone::Aviso);
+            return;
+        }
+        Tela.EditNum15 = *peso.quilos;
+        qInfo("Peso da balança usado: %s kg, produto %s", qUtf8Printable(*peso.quilos),
+              qUtf8Printable(qryProduto.FieldByName("codprod").AsString()));
     }
     if (!Estado.CupomAberto) {
         AbrirCupom1Click();

@@ -13,9 +13,10 @@ struct EstadoCaixa {
     QString NumPedAtual;       // numped of the open sale; "0" after a finished sale
     // NumPedAtual as the number the statements bind.
     qint64 NumeroDaVenda() const { return SoNumeros(NumPedAtual).toLongLong(); }
-    int CodCliVenda = 0;    // customer chosen in the customer search; 0 = none
-    int ContadorItens = 0;  // items inserted into the open sale
-    Dinheiro TotalCupom;    // sum of vlliq over the item list
+    int CodCliVenda = 0;              // customer chosen in the customer search; 0 = none
+    int ContadorItens = 0;            // items inserted into the open sale
+    bool QuantidadeDigitada = false;  // the next item's quantity was typed ("1,250*")
+    Dinheiro TotalCupom;              // sum of vlliq over the item list
     QString DescontoVenda = QStringLiteral("0");  // discount in screen notation
     bool VendaFinalizada = false;                 // the payment window finished the sale
     bool PesquisaConfirmada = true;  // the product search was not left with its exit command

@@ -245,6 +245,7 @@ void TfrmPdvLumiraP::montaMenu() {
     comando("Cancela Item", Qt::Key_F8, [this] { caixa_.CancelaItem1Click(); });
     comando("Encerrar Venda", Qt::Key_F9, [this] { EncerrarVenda1Click(); });
     comando("Reimprime Cupom", Qt::Key_F10, [this] { ReimprimeCupom1Click(); });
+    comando("Peso da Balança", Qt::Key_F4, [this] { caixa_.MostraPesoDaBalanca(); });
     comando("Importar DAV", Qt::Key_F12, [] {});
     MenuComandos->addSeparator();
     comando("RELATÓRIO DE VENDAS", QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -290,6 +291,32 @@ void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao)
     };
     cliente_.Adiciona(visor_.get());
     contaAoCliente();
+}
+
+void TfrmPdvLumiraP::IniciaBalanca(const Balanca::Configuracao& configuracao) {
+    if (!ProtocoloBalancaPorNome(configuracao.protocolo)) {
+        qWarning(
+            "Balança: protocolo \"%s\" desconhecido ([Balanca] Protocolo= em "
+            "pdv-lumira.conf)",
+            qUtf8Printable(configuracao.protocolo));
+    }
+    balanca_ = std::make_unique<BalancaEmSegundoPlano>(configuracao);
+    // Said on the status line once, as the pole display is.
+    balanca_->AoMudarEstado = [this](const QString& mensagem) {
+        QString& linha = caixa_.Tela.lblConexao;
+        if (mensagem.isEmpty() ? linha == mensagemBalanca_ : linha.isEmpty()) {
+            linha = mensagem;
+        }
+        mensagemBalanca_ = mensagem;
+        Espelha();
+    };
+    caixa_.LePesoDaBalanca = [this]() -> Caixa::PesoDaBalanca {
+        const LeituraBalanca leitura = balanca_->Le();
+        if (leitura.situacao == LeituraBalanca::Situacao::Estavel && leitura.gramas > 0) {
+            return {Balanca::Quilos(leitura.gramas), {}};
+        }
+        return {std::nullopt, Balanca::Mensagem(leitura, balanca_->Porta())};
+    };
 }
 
 // The shop's name as the customer reads it, with its accents (the PIX code's is folded).
@@ -425,8 +452,10 @@ bool TfrmPdvLumiraP::FormKeyDown(QKeyEvent* tecla) {
             executa([this] { InformarCliente1Click(); });
             return true;
         case Qt::Key_F4:
+            executa([this] { caixa_.MostraPesoDaBalanca(); });
+            return true;
         case Qt::Key_F12:
-            return true;  // commands of later steps; F4 and F12 have none
+            return true;  // a command of a later step
         case Qt::Key_F11:
         case Qt::Key_Menu:
             // The command menu from the keyboard, under the code field.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "balanca/balanca_em_segundo_plano.h"
 #include "cliente/lado_do_cliente.h"
 #include "cliente/visor_cliente.h"
 #include "contingencia_da_janela.h"
@@ -59,6 +60,8 @@ public:
     GavetaDaJanela& Gaveta() { return gaveta_; }
     // The pole display facing the customer, on its port; the sale's moments reach it from now on.
     void IniciaVisor(const VisorCliente::Configuracao& configuracao);
+    // The checkout scale: products sold by the kilo take their weight from it; F4 shows it.
+    void IniciaBalanca(const Balanca::Configuracao& configuracao);
     LadoDoCliente& Cliente() { return cliente_; }
     // Leaving the register: the pole display and the customer's screen say it is closed.
     void DespedeDoCliente();
@@ -115,6 +118,8 @@ private:
     QString loja() const;
     LadoDoCliente cliente_;
     std::unique_ptr<VisorCliente> visor_;
+    std::unique_ptr<BalancaEmSegundoPlano> balanca_;
+    QString mensagemBalanca_;
     QString mensagemVisor_;
     EscalaProporcional escala_{QSize(864, 522)};
     bool ativada_ = false;

@@ -33,6 +33,13 @@ void RespostasImpressora::Responde(const QByteArray& pedido, const QByteArray& r
     respostas_.insert(pedido, resposta);
 }
 
+void RespostasImpressora::RespondeEmSequencia(const QByteArray& pedido,
+                                              const QList<QByteArray>& respostas) {
+    std::lock_guard<std::mutex> g(trava_);
+    respostas_.insert(pedido, respostas.value(0));
+    sequencias_.insert(pedido, respostas);
+}
+
 QByteArray RespostasImpressora::Recebido() {
     std::lock_guard<std::mutex> g(trava_);
     return recebido_;
@@ -65,6 +72,10 @@ QByteArray RespostasImpressora::Recebe(const QByteArray& bytes) {
         }
         resposta += respostas_.value(qual);
         pendente_.remove(0, primeiro + qual.size());
+        if (QList<QByteArray>& sequencia = sequencias_[qual]; sequencia.size() > 1) {
+            sequencia.removeFirst();
+            respostas_.insert(qual, sequencia.first());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <atomic>
 #include <mutex>
@@ -10,6 +11,9 @@
 class RespostasImpressora {
 public:
     void Responde(const QByteArray& pedido, const QByteArray& resposta);
+    // Each time `pedido` comes, the next of `respostas` (the last one again once they are all
+    // given); an empty answer is silence. A checkout scale asked again and again.
+    void RespondeEmSequencia(const QByteArray& pedido, const QList<QByteArray>& respostas);
     // Records the bytes that arrived and returns the replies to the requests among them.
     QByteArray Recebe(const QByteArray& bytes);
     QByteArray Recebido();
@@ -18,6 +22,7 @@ public:
 private:
     std::mutex trava_;
     QMap<QByteArray, QByteArray> respostas_;
+    QMap<QByteArray, QList<QByteArray>> sequencias_;
     QByteArray recebido_;
     QByteArray pendente_;
 };
@@ -34,6 +39,9 @@ public:
     // When these bytes arrive, answer with those.
     void Responde(const QByteArray& pedido, const QByteArray& resposta) {
         respostas_.Responde(pedido, resposta);
+    }
+    void RespondeEmSequencia(const QByteArray& pedido, const QList<QByteArray>& respostas) {
+        respostas_.RespondeEmSequencia(pedido, respostas);
     }
     // Everything received so far (waits a moment for bytes still on their way).
     QByteArray Recebido(int esperaMs = 200);

@@ -7,6 +7,7 @@
 #include "support/banco_pix_falso.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "support/impressora_tcp_falsa.h"
 #include "support/impressora_teste.h"
 #include "support/le_qr_code.h"
 #include "windows/clientes.h"
@@ -287,6 +288,66 @@ TEST_F(VendaNoTeclado, LongCodesAreTakenWhole) {
     EXPECT_EQ(itens(), "124x1,123x1");
     EXPECT_EQ(banco.Valor("select concat(punit) from pedidoitens where codprod = 123"), "1.5");
     EXPECT_TRUE(dialogos.Exibidos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+}
+
+// A checkout scale (a simulated one, on TCP): a product sold by the kilo takes the weight the
+// scale says, asked again while it is unstable; the customer's display shows it with its amount.
+// A weight the scale cannot give is said, nothing is added and the code stays for another try; a
+// typed quantity and a product sold by the unit never ask the scale; F4 shows the weight.
+TEST_F(VendaNoTeclado, ProductsSoldByTheKiloTakeTheirWeightFromTheScale) {
+    banco.ExecutaScript(
+        "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) values (200, "
+        "'BANANA PRATA', 'Kg', 16.90, 50, 50);\n");
+    const QByteArray enq("\x05");
+    auto resposta = [](const char* campo) { return QByteArray("\x02") + campo + "\x03"; };
+    ImpressoraTcpFalsa balanca;
+    balanca.RespondeEmSequencia(enq, {resposta("IIIII"), resposta("01234")});
+    const QString porta = QStringLiteral("TCP:127.0.0.1:%1").arg(balanca.Porta());
+    janela.IniciaBalanca({porta, {}, {}, 1000});
+    const QString visor = pasta.filePath("visor.bin");
+    janela.IniciaVisor({"FILE:" + visor, {}, 20, 2, 2000});
+    digita("200");
+    EXPECT_EQ(itens(), "200x1.234");
+    EXPECT_EQ(banco.Valor("select concat(vlliq) from pedidoitens"), "20.85");
+    EXPECT_TRUE(dialogos.Exibidos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    const QByteArray noVisor = EsperaFimDoArquivo(visor, "20,85");
+    EXPECT_TRUE(noVisor.endsWith("1,234 x 16,90  20,85")) << noVisor.toHex(' ').data();
+
+    const std::pair<const char*, std::string> recusas[] = {
+        {"SSSSS", "Balança: peso acima da capacidade"},
+        {"NNNNN", "Balança: peso negativo (confira a tara)"},
+        {"00000", "Balança: peso zero (coloque o produto na balança)"},
+    };
+    for (const auto& [campo, mensagem] : recusas) {
+        balanca.RespondeEmSequencia(enq, {resposta(campo)});
+        dialogos.Limpa();
+        digita("200");
+        EXPECT_EQ(dialogos.Mensagens().join('|').toStdString(), mensagem);
+        EXPECT_EQ(itens(), "200x1.234") << "nothing added";
+        EXPECT_EQ(janela.Edit1->text(), "200") << "the code stays for another try";
+        janela.Edit1->clear();
+    }
+
+    balanca.LimpaRecebido();
+    digita("0,5*200");
+    digita("7891234567895");
+    EXPECT_EQ(itens(), "200x1.234,200x0.5,123x1");
+    EXPECT_TRUE(balanca.Recebido(50).isEmpty()) << "the scale was asked";
+
+    balanca.RespondeEmSequencia(enq, {resposta("00750")});
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(janela.caixa().Tela.lblConexao.toStdString(), "Balança: 0,750 kg");
+    EXPECT_EQ(itens(), "200x1.234,200x0.5,123x1") << "F4 rings nothing up";
+
+    // Garbage: said, nothing added, and the register goes on by typed quantity.
+    balanca.RespondeEmSequencia(enq, {"lixo\x03"});
+    dialogos.Limpa();
+    digita("200");
+    EXPECT_EQ(dialogos.Mensagens().join('|').toStdString(),
+              "Balança: resposta inválida (" + porta.toStdString() + ")");
+    janela.Edit1->clear();
+    digita("1,1*200");
+    EXPECT_EQ(itens(), "200x1.234,200x0.5,123x1,200x1.1");
 }
 
 TEST_F(VendaNoTeclado, RingsUpCancelsAndSearches) {
