@@ -1,5 +1,7 @@
 #include "contingencia.h"
 
+#include <map>
+
 #include "data/conexao.h"
 #include "data/dialogos.h"
 #include "data/diario_local.h"
@@ -217,6 +219,43 @@ QString Contingencia::ResumoPendentes() {
                     : QStringLiteral("%1: recusada pelo servidor: %2").arg(v.Provisorio(), v.erro));
     }
     return linhas.join('\n');
+}
+
+std::vector<ContingenciaDoCaixa::VendaRetida> Contingencia::Retidas() {
+    std::vector<VendaRetida> retidas;
+    for (const DiarioLocal::Venda& v : Diario().Pendentes()) {
+        if (v.erro.isEmpty()) {
+            continue;  // waiting for the server, not held
+        }
+        VendaRetida r{v.local, v.Provisorio(), v.abertaEm, {}, {}, {}, v.erro};
+        std::map<qint64, QString> itens;  // the till's list: item -> "qt x description"
+        auto anota = [&itens](const QJsonObject& item) {
+            itens[item["coditem"].toInteger()] =
+                item["qt"].toString() + QStringLiteral(" x ") + item["descricao"].toString();
+        };
+        for (const DiarioLocal::Comando& c : Diario().Comandos(v.local)) {
+            if (r.operador.isEmpty()) {
+                r.operador = c.autor.login;
+            }
+            if (c.tipo == QLatin1String("abre")) {
+                for (const QJsonValue& item : c.dados["itens"].toArray()) {
+                    anota(item.toObject());
+                }
+            } else if (c.tipo == QLatin1String("item")) {
+                anota(c.dados);
+            } else if (c.tipo == QLatin1String("cancela_item")) {
+                itens.erase(c.dados["coditem"].toInteger());
+            } else if (c.tipo == QLatin1String("fecha")) {
+                r.total = Dinheiro::DeUnidades(
+                    c.dados["trabalho"].toObject()["liquido"].toString().toLongLong());
+            }
+        }
+        for (const auto& [_, item] : itens) {
+            r.itens << item;
+        }
+        retidas.push_back(r);
+    }
+    return retidas;
 }
 
 std::vector<std::vector<QVariant>> Contingencia::Linhas() const {

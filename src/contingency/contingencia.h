@@ -62,6 +62,7 @@ public:
     // For the cashier: the journal's sales waiting for the server, each with the reason the
     // server refused it, if it did.
     QString ResumoPendentes();
+    std::vector<VendaRetida> Retidas() override;
 
 private:
     void aplica(const QString& tipo, const QJsonObject& dados);

@@ -45,6 +45,12 @@ QString momento(const QDateTime& quando) {
     return quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+// The key a sale is delivered under: the journal's, or the one a supervisor gave a held sale
+// sent again as a new one.
+QString chaveDoDiario(const DiarioLocal& diario, const DiarioLocal::Venda& venda) {
+    return venda.chaveEntrega.isEmpty() ? diario.Chave() : venda.chaveEntrega;
+}
+
 // What the journal holds of a sale, in the order it was done: each command with when and by whom
 // it was done, so that a sale continued again from a restored backup with the same items is
 // never taken for the one delivered before it. (Keys written before the times were part of it
@@ -133,7 +139,7 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
                                     " where diario=:diario and venda_local=:local",
                                     " and aberta_em=:aberta"};
             marca.ParamByName("numped", numped);
-            marca.ParamByName("diario", diario_.Chave());
+            marca.ParamByName("diario", chaveDoDiario(diario_, venda));
             marca.ParamByName("local", venda.local);
             marca.ParamByName("aberta", momento(venda.abertaEm));
             marca.ExecSQL();
@@ -177,7 +183,7 @@ std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Ve
         if (lendoOUltimo) {
             feita.SQL << QStringLiteral(" lock in share mode");
         }
-        feita.ParamByName("diario", diario_.Chave());
+        feita.ParamByName("diario", chaveDoDiario(diario_, venda));
         feita.ParamByName("local", venda.local);
         feita.ParamByName("aberta", momento(venda.abertaEm));
         feita.Open();
@@ -205,7 +211,7 @@ std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Ve
         "insert into entregacontingencia (diario, venda_local, aberta_em, digital, provisorio,",
         " codcaixa, entregue_em)",
         " values (:diario, :local, :aberta, :digital, :provisorio, :caixa, now())"};
-    chave.ParamByName("diario", diario_.Chave());
+    chave.ParamByName("diario", chaveDoDiario(diario_, venda));
     chave.ParamByName("local", venda.local);
     chave.ParamByName("aberta", momento(venda.abertaEm));
     chave.ParamByName("digital", digital);
@@ -364,9 +370,16 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
         }
         if (c.tipo == QLatin1String("abre")) {
             numped = c.dados["numped"].toInteger();
-            if (numped == 0) {
+            if (numped == 0 || !venda.chaveEntrega.isEmpty()) {
                 caixa.AbrirCupom1Click();
                 numped = caixa.Estado.NumeroDaVenda();
+                // A sale begun online that a supervisor sends as a new one: the items its list
+                // showed are rung up again in the new sale.
+                for (const QJsonValue& v : c.dados["itens"].toArray()) {
+                    if (!lanca(v.toObject()["coditem"].toInteger(), v.toObject())) {
+                        break;
+                    }
+                }
             } else {
                 // The sale the outage interrupted goes on from what its list showed: an item
                 // that landed behind the list is taken out, one the list showed is kept.

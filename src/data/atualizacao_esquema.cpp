@@ -79,6 +79,15 @@ constexpr const char* kCaixaContagem =
 constexpr const char* kComandoFeito =
     "create table if not exists comandofeito (chave varchar(80) not null primary key, tipo "
     "varchar(12) not null, feito_em datetime not null) engine=InnoDB default charset=utf8mb4";
+// The held sales of the contingency journals a supervisor settled: sent as new ('N') or set
+// aside ('L') with the reason, the amount and the server's refusal.
+constexpr const char* kContingenciaResolvida =
+    "create table if not exists contingenciaresolvida (id bigint not null auto_increment primary "
+    "key, diario char(36) not null, venda_local bigint not null, provisorio varchar(24) not null, "
+    "acao char(1) not null, motivo varchar(120) not null, valor decimal(12,2) not null, erro "
+    "varchar(250) null, codsupervisor int not null, codcaixa int not null, momento datetime not "
+    "null, key contingenciaresolvida_venda (diario, venda_local)) engine=InnoDB default "
+    "charset=utf8mb4";
 
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
@@ -111,6 +120,7 @@ constexpr Alteracao alteracoes[] = {
     {"vendacancelada", "idcancel", kVendaCancelada},
     {"caixacontagem", "idturno", kCaixaContagem},
     {"comandofeito", "chave", kComandoFeito},
+    {"contingenciaresolvida", "id", kContingenciaResolvida},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

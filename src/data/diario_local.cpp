@@ -41,6 +41,9 @@ DiarioLocal::Situacao situacao(const QString& t) {
     if (t == QLatin1String("entregue")) {
         return DiarioLocal::Situacao::Entregue;
     }
+    if (t == QLatin1String("posta_de_lado")) {
+        return DiarioLocal::Situacao::PostaDeLado;
+    }
     return DiarioLocal::Situacao::Aberta;
 }
 
@@ -54,7 +57,7 @@ QString agora() {
 }
 
 constexpr const char* kColunasVenda =
-    "select local, situacao, aberta_em, numped, erro, codcaixa from venda";
+    "select local, situacao, aberta_em, numped, erro, codcaixa, chave_entrega from venda";
 
 DiarioLocal::Venda venda(const QSqlQuery& q) {
     return {q.value(0).toLongLong(),
@@ -62,13 +65,15 @@ DiarioLocal::Venda venda(const QSqlQuery& q) {
             QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs),
             q.value(3).toLongLong(),
             q.value(4).toString(),
-            q.value(5).toString()};
+            q.value(5).toString(),
+            q.value(6).toString()};
 }
 
 // Columns that journals of earlier versions lack: table, column.
 const char* const kColunasNovas[][2] = {
-    {"diario", "maquina"}, {"venda", "codcaixa"},   {"comando", "codusur"},
-    {"comando", "login"},  {"comando", "codcaixa"}, {"gaveta", "chave"},
+    {"diario", "maquina"},      {"venda", "codcaixa"},   {"comando", "codusur"},
+    {"comando", "login"},       {"comando", "codcaixa"}, {"gaveta", "chave"},
+    {"venda", "chave_entrega"}, {"venda", "resolucao"},
 };
 
 }  // namespace
@@ -267,6 +272,19 @@ void DiarioLocal::MarcaEntregue(qint64 venda, qint64 numped) {
     executa(QStringLiteral("update venda set situacao = 'entregue', numped = ?, erro = null "
                            "where local = ?"),
             {numped, venda});
+}
+
+void DiarioLocal::EntregaComoNova(qint64 venda, const QJsonObject& resolucao) {
+    executa(QStringLiteral("update venda set chave_entrega = ?, erro = null, resolucao = ? where "
+                           "local = ?"),
+            {NovaChave(),
+             QString::fromUtf8(QJsonDocument(resolucao).toJson(QJsonDocument::Compact)), venda});
+}
+
+void DiarioLocal::PoeDeLado(qint64 venda, const QJsonObject& resolucao) {
+    executa(QStringLiteral("update venda set situacao = 'posta_de_lado', resolucao = ? where "
+                           "local = ?"),
+            {QString::fromUtf8(QJsonDocument(resolucao).toJson(QJsonDocument::Compact)), venda});
 }
 
 void DiarioLocal::MarcaErro(qint64 venda, const QString& erro) {

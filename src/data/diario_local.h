@@ -23,7 +23,8 @@ class ArquivoSqlite;
 // register it was done: a delivered sale is booked with those.
 class DiarioLocal {
 public:
-    enum class Situacao { Aberta, Encerrada, Cancelada, Entregue };
+    // PostaDeLado: a sale the server refused that a supervisor set aside with a reason.
+    enum class Situacao { Aberta, Encerrada, Cancelada, Entregue, PostaDeLado };
     // Who works the register: written with each command.
     struct Autor {
         QString codusur;
@@ -44,6 +45,9 @@ public:
         qint64 numped = 0;  // the real number, once delivered
         QString erro;       // why the last delivery failed
         QString codcaixa;   // the register it was sold on
+        // The key it is delivered under instead of the journal's: a sale a supervisor sent again
+        // as a new one (its first key taken by another sale on the server).
+        QString chaveEntrega;
         // The number the receipt printed: "C<register>-<local>", unique across the shop's
         // registers ("C<local>" for a sale of a journal that did not record its register).
         QString Provisorio() const;
@@ -78,6 +82,10 @@ public:
     // Delivered to the shop database under the real number `numped`.
     void MarcaEntregue(qint64 venda, qint64 numped);
     void MarcaErro(qint64 venda, const QString& erro);
+    // A held sale settled by a supervisor (`resolucao`: who, when, why): delivered as a new sale
+    // under a key of its own, or set aside, never delivered.
+    void EntregaComoNova(qint64 venda, const QJsonObject& resolucao);
+    void PoeDeLado(qint64 venda, const QJsonObject& resolucao);
 
     // A command of the drawer taken without the server ("abre" with the float, "S" a cash drop,
     // "U" a top-up), with when and by whom; its key names it in the shop database, so that it is

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/diario_local.h"
+#include "data/dinheiro.h"
 #include "lista_itens.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -66,4 +68,16 @@ public:
     virtual const VendaEncerrada& UltimaEncerrada() const = 0;
     // The list's rows (ListaItens::Carrega).
     virtual std::vector<std::vector<QVariant>> Linhas() const = 0;
+
+    // A sale the shop database refused, held in the journal for a person: what it holds and why.
+    struct VendaRetida {
+        qint64 local = 0;
+        QString provisorio;
+        QDateTime abertaEm;
+        QString operador;
+        QStringList itens;  // "2 x ARROZ"
+        Dinheiro total;     // what the payment took (0 for a sale cancelled at the till)
+        QString motivo;
+    };
+    virtual std::vector<VendaRetida> Retidas() { return {}; }
 };

@@ -103,6 +103,13 @@ QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento&
         l << linha(QStringLiteral("ITENS CANCELADOS"), QString::number(v.itensCancelados), colunas)
           << linha(QStringLiteral("  VALOR"), reais(v.valorItensCancelados), colunas);
     }
+    if (!r.retidas.empty()) {
+        l << linha(QStringLiteral("VENDAS RETIDAS (NAO ENTREGUES)"),
+                   QString::number(r.retidas.size()), colunas);
+        for (const auto& [qual, valor] : r.retidas) {
+            l << linha(QStringLiteral("  ") + TextoParaDocumento(qual), reais(valor), colunas);
+        }
+    }
     if (!r.supervisor.isEmpty()) {
         l << "</ae>DIFERENCA LIBERADA POR: " + TextoParaDocumento(r.supervisor);
     }

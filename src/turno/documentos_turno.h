@@ -26,6 +26,9 @@ struct ResumoFechamento {
     Dinheiro ficaNoCaixa;
     TurnoCaixa::Vendas vendas;
     QString supervisor;  // empty when none released
+    // Sales held in the journal for a person (the server refused them): what each is and its
+    // amount, listed apart, never counted as delivered.
+    std::vector<std::pair<QString, Dinheiro>> retidas;
 };
 
 // "FECHAMENTO DE CAIXA": per tender type expected, counted and difference (a shortage with its

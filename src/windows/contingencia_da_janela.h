@@ -29,7 +29,12 @@ public:
     void AtualizaCopia();
     // "VENDAS EM CONTINGÊNCIA": the journal's sales still waiting for the server, and why the
     // server refused any of them; a journal from another machine is first offered to be taken.
+    // Then each sale held for a person is shown with what it holds and why, and a supervisor
+    // sends it as a new sale or sets it aside with a reason (ResolucaoRetidas).
     void MostraPendentes();
+    // The supervisor's login for a held sale (the release window); true when one released it,
+    // who in the register's state as a price release leaves it. Tests answer it.
+    std::function<bool(const QString& assunto)> MostraLiberacao;
 
     // After each command of the window: the delivery learns whether the register sells in
     // contingency now.
@@ -37,6 +42,7 @@ public:
 
 private:
     void verificada(const EntregaEmSegundoPlano::Situacao& situacao);
+    void resolveRetidas();
 
     Caixa& caixa_;
     Dialogos& dialogos_;

@@ -352,7 +352,12 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
     const int gaveta = caixa_.contingencia
                            ? static_cast<int>(caixa_.contingencia->Diario().GavetaPendente().size())
                            : 0;
-    if (const int pendentes = caixa_.Pendentes() + gaveta; pendentes > 0) {
+    // A sale held for a person (the server refused it) does not keep the drawer from closing: it
+    // is listed on the report apart, its money never counted as delivered.
+    const auto retidas = caixa_.contingencia ? caixa_.contingencia->Retidas()
+                                             : std::vector<ContingenciaDoCaixa::VendaRetida>{};
+    if (const int pendentes = caixa_.Pendentes() - static_cast<int>(retidas.size()) + gaveta;
+        pendentes > 0) {
         d.Mensagem("Atenção",
                    QStringLiteral("O fechamento precisa no servidor de tudo o que foi feito em "
                                   "contingência: %1 venda(s) ou movimento(s) de caixa a enviar.")
@@ -403,8 +408,12 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
         supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
         nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
     }
-    const FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto, *contagem, nomeSupervisor,
-                                   caixa_.Agora()};
+    FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto,         *contagem,
+                             nomeSupervisor,           caixa_.Agora(), {}};
+    for (const ContingenciaDoCaixa::VendaRetida& v : retidas) {
+        feito.retidas.emplace_back(
+            v.provisorio + QStringLiteral(" ") + v.abertaEm.toString("dd/MM HH:mm"), v.total);
+    }
     try {
         turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
                     SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, feito.agora,
@@ -441,7 +450,8 @@ void GavetaDaJanela::concluiFechamento(const FechamentoEmDuvida& feito) {
                                  turno.Movimentos(fechado),
                                  feito.contagem.ficaNoCaixa,
                                  turno.VendasDoTurno(fechado),
-                                 feito.supervisor};
+                                 feito.supervisor,
+                                 feito.retidas};
         CabecalhoTurno c = cabecalho();
         c.agora = agora;
         impressao_.ImprimeDocumentoDoCaixa(

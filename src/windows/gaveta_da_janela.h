@@ -70,6 +70,7 @@ private:
         Contagem contagem;
         QString supervisor;
         QDateTime agora;
+        std::vector<std::pair<QString, Dinheiro>> retidas;  // held sales listed on the report
     };
     void concluiFechamento(const FechamentoEmDuvida& feito);
     static QString semServidor(const QString& oQueFicou);

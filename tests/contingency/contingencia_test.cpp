@@ -3,6 +3,7 @@
 // back the journal is delivered, and both databases must hold the same rows.
 #include "contingency/contingencia.h"
 #include "contingency/entrega_contingencia.h"
+#include "contingency/resolucao_retidas.h"
 #include "data/arquivo_sqlite.h"
 #include "data/atualizacao_esquema.h"
 #include "data/dialogos.h"
@@ -392,6 +393,63 @@ TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
 }  // namespace
 
 namespace {
+
+// Two sales held for a person: one whose key the server holds for another sale (a conflict), one
+// whose product the back office deleted. Each is shown with what it holds and why; a supervisor
+// sends the first as a new sale and sets the second aside with a reason, both recorded on the
+// server, never silently; the held sale set aside waits no more and is never delivered.
+TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
+    servidor.Para();
+    caixa.vende("3");
+    caixa.fecha();  // C3-1
+    caixa.vende("2", "0,5");
+    caixa.fecha();  // C3-2
+    servidor.Inicia();
+    banco.conexao().Connect();
+    {
+        DiarioLocal diario(caminhoDiario);
+        const DiarioLocal::Venda primeira = *diario.Le(1);
+        banco.ExecutaScript(
+            QString("insert into entregacontingencia (diario, venda_local, aberta_em, digital, "
+                    "provisorio, entregue_em, numped) values ('%1', 1, '%2', 'outra venda', "
+                    "'C3-1', now(), 999);\n"
+                    "delete from cadprod where codprod = 2;\n")
+                .arg(diario.Chave(), primeira.abertaEm.toString("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+    EntregaContingencia::Resultado r = entrega();
+    EXPECT_EQ(r.entregues, 0);
+    ASSERT_EQ(r.recusas.size(), 2) << r.recusas.join('|').toStdString();
+
+    const auto retidas = contingencia.Retidas();
+    ASSERT_EQ(retidas.size(), 2u);
+    EXPECT_EQ(retidas[0].provisorio, "C3-1");
+    EXPECT_EQ(retidas[0].operador, "CAIXA");
+    EXPECT_EQ(retidas[0].itens, QStringList{"1 x CAFE"});
+    EXPECT_EQ(retidas[0].total.ParaTexto(), "20");
+    EXPECT_TRUE(retidas[0].motivo.startsWith("conflito: o pedido 999"))
+        << retidas[0].motivo.toStdString();
+    EXPECT_EQ(retidas[1].itens, QStringList{"0,5 x FEIJAO"});
+
+    DiarioLocal diario(caminhoDiario);
+    ResolucaoRetidas resolucao(banco.conexao(), diario, 3);
+    EXPECT_THROW(resolucao.EntregaComoNova(retidas[0], {0, {}}), ErroBanco) << "a supervisor";
+    EXPECT_THROW(resolucao.PoeDeLado(retidas[1], "  ", {9, "GERENTE"}), ErroBanco) << "a reason";
+    resolucao.EntregaComoNova(retidas[0], {9, "GERENTE"});
+    resolucao.PoeDeLado(retidas[1], "FEIJAO DEVOLVIDO AO ESTOQUE", {9, "GERENTE"});
+    EXPECT_EQ(banco.Valor("select group_concat(concat_ws('|', provisorio, acao, motivo, valor, "
+                          "codsupervisor, codcaixa) order by id) from contingenciaresolvida"),
+              "C3-1|N||20.00|9|3,C3-2|L|FEIJAO DEVOLVIDO AO ESTOQUE|4.25|9|3");
+
+    r = entrega();
+    EXPECT_EQ(r.entregues, 1) << r.recusas.join('|').toStdString();
+    EXPECT_TRUE(r.recusas.isEmpty());
+    DiarioLocal depois(caminhoDiario);
+    EXPECT_TRUE(depois.Pendentes().isEmpty()) << "the one set aside waits no more";
+    EXPECT_EQ(banco.Valor("select group_concat(pedidoitens.codprod) from pedido join pedidoitens "
+                          "on pedidoitens.numped = pedido.numped where pedido.Estatistica = 'S'"),
+              "3");
+    EXPECT_EQ(depois.Le(2)->situacao, DiarioLocal::Situacao::PostaDeLado);
+}
 
 // The machine's zone for a while (restored after).
 struct FusoHorario {

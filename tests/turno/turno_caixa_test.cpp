@@ -145,6 +145,15 @@ TEST_F(TurnoTest, AShortageIsRecordedAsCountedAndADropAboveTheDrawerIsRefused) {
     EXPECT_TRUE(papel.contains("</ae>  DIFERENCA" + QString(48 - 16, u'.') + "-7,30"))
         << papel.join('\n').toStdString();
     EXPECT_TRUE(papel.contains("</ae>DIFERENCA LIBERADA POR: GERENTE"));
+
+    // A sale held in the journal for a person: listed apart with its amount.
+    r.retidas = {{"C3-7 14/12 10:05", R("45,5")}};
+    const QStringList comRetida = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    const auto pos =
+        comRetida.indexOf("</ae>VENDAS RETIDAS (NAO ENTREGUES)" + QString(48 - 31, u'.') + "1");
+    ASSERT_GE(pos, 0) << comRetida.join('\n').toStdString();
+    EXPECT_EQ(comRetida.value(pos + 1),
+              "</ae>  C3-7 14/12 10:05" + QString(48 - 18 - 5, u'.') + "45,50");
 }
 
 // (c) The next session opened with 60,00 when 150,00 was left: -90,00 at the opening, said
