@@ -5,8 +5,9 @@
 // scale being tried again off the till's thread.
 #include "balanca/balanca_em_segundo_plano.h"
 
+#include "portas_locais.h"
+
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -82,18 +83,6 @@ private:
     std::thread linha_;
 };
 
-int portaFechada() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in e{};
-    e.sin_family = AF_INET;
-    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&e), sizeof e);
-    socklen_t n = sizeof e;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&e), &n);
-    ::close(s);
-    return ntohs(e.sin_port);
-}
-
 void mede(benchmark::State& estado, const QString& porta) {
     BalancaEmSegundoPlano balanca({porta, {}, {}, kTempo});
     double maior = 0;
@@ -118,7 +107,7 @@ BENCHMARK(BM_PesagemBalancaRespondendo)
     ->Iterations(50);
 
 void BM_PesagemBalancaFora(benchmark::State& estado) {
-    mede(estado, QStringLiteral("TCP:127.0.0.1:%1").arg(portaFechada()));
+    mede(estado, QStringLiteral("TCP:127.0.0.1:%1").arg(PortaLocalFechada()));
 }
 BENCHMARK(BM_PesagemBalancaFora)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -130,10 +119,4 @@ BENCHMARK(BM_PesagemBalancaMuda)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PDV_BENCHMARK_MAIN_COM_QT()

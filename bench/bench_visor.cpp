@@ -4,14 +4,10 @@
 // the same: the till never waits for the display.
 #include "cliente/visor_cliente.h"
 
-#include <benchmark/benchmark.h>
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include "portas_locais.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <thread>
@@ -27,19 +23,6 @@ MomentoDaVenda item(int n) {
     m.valor = m.preco * n;
     m.total = m.valor;
     return m;
-}
-
-// A loopback port with nobody behind it: connecting is refused at once.
-int portaFechada() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    socklen_t tamanho = sizeof endereco;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    ::close(s);
-    return ntohs(endereco.sin_port);
 }
 
 // Each iteration is one scan's hand-over; between scans the cashier takes 20 ms, time in which
@@ -63,16 +46,10 @@ void BM_VisorPresente(benchmark::State& estado) {
 BENCHMARK(BM_VisorPresente)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 void BM_VisorFora(benchmark::State& estado) {
-    mede(estado, QStringLiteral("TCP:127.0.0.1:%1").arg(portaFechada()));
+    mede(estado, QStringLiteral("TCP:127.0.0.1:%1").arg(PortaLocalFechada()));
 }
 BENCHMARK(BM_VisorFora)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PDV_BENCHMARK_MAIN_COM_QT()
