@@ -16,6 +16,11 @@ QJsonObject ResolucaoRetidas::registra(const ContingenciaDoCaixa::VendaRetida& v
     if (supervisor.codusur == 0) {
         throw ErroBanco(QStringLiteral("Uma venda retida só é resolvida por um supervisor."));
     }
+    // Delivered or settled meanwhile (the delivery goes on while the supervisor is asked).
+    if (!diario_.Retida(venda.local)) {
+        throw ErroBanco(
+            QStringLiteral("A venda %1 já foi entregue ou resolvida.").arg(venda.provisorio));
+    }
     Query q(conexao_);
     q.SQL = QStringList{
         "insert into contingenciaresolvida (diario, venda_local, provisorio, acao, motivo, valor,",

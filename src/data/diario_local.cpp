@@ -235,7 +235,8 @@ QList<DiarioLocal::ComandoGaveta> DiarioLocal::GavetaPendente() const {
                             // rows of journals written before the commands had keys of their own
                             q.value(7).toString().isEmpty()
                                 ? chave_ + QStringLiteral("-g") + q.value(0).toString()
-                                : q.value(7).toString()});
+                                : q.value(7).toString(),
+                            !q.value(7).toString().isEmpty()});
     }
     return comandos;
 }
@@ -274,16 +275,24 @@ void DiarioLocal::MarcaEntregue(qint64 venda, qint64 numped) {
             {numped, venda});
 }
 
+bool DiarioLocal::Retida(qint64 venda) const {
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select count(*) from venda where local = ? and situacao in ('encerrada', "
+                       "'cancelada') and erro is not null and erro <> ''"),
+        {venda});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
 void DiarioLocal::EntregaComoNova(qint64 venda, const QJsonObject& resolucao) {
     executa(QStringLiteral("update venda set chave_entrega = ?, erro = null, resolucao = ? where "
-                           "local = ?"),
+                           "local = ? and situacao in ('encerrada', 'cancelada')"),
             {NovaChave(),
              QString::fromUtf8(QJsonDocument(resolucao).toJson(QJsonDocument::Compact)), venda});
 }
 
 void DiarioLocal::PoeDeLado(qint64 venda, const QJsonObject& resolucao) {
     executa(QStringLiteral("update venda set situacao = 'posta_de_lado', resolucao = ? where "
-                           "local = ?"),
+                           "local = ? and situacao in ('encerrada', 'cancelada')"),
             {QString::fromUtf8(QJsonDocument(resolucao).toJson(QJsonDocument::Compact)), venda});
 }
 

@@ -85,6 +85,8 @@ public:
     // A held sale settled by a supervisor (`resolucao`: who, when, why): delivered as a new sale
     // under a key of its own, or set aside, never delivered.
     void EntregaComoNova(qint64 venda, const QJsonObject& resolucao);
+    // Whether the sale is still held (refused, neither delivered nor settled since).
+    bool Retida(qint64 venda) const;
     void PoeDeLado(qint64 venda, const QJsonObject& resolucao);
 
     // A command of the drawer taken without the server ("abre" with the float, "S" a cash drop,
@@ -99,6 +101,9 @@ public:
         QDateTime feitoEm;
         Autor autor;
         QString chave;
+        // False for a row written before the commands had keys of their own: its key is made
+        // from the journal's and the row's number, and the server never recorded it as done.
+        bool chavePropria = true;
     };
     QString RegistraGaveta(const QString& tipo, const QJsonObject& dados,
                            const QString& chave = {});

@@ -102,7 +102,17 @@ void Caixa::achaProd() {
         return;
     }
     // 5. Sold by the kilo, nothing typed: the quantity is what the checkout scale says, read
-    // before the sale opens, so that a scale that gives no weight leaves nothing behind.
+    // before the sale opens, so that a scale that gives no weight leaves nothing behind. The
+    // weight is this item's alone: whatever becomes of the item, the next one starts from 1.
+    struct PesoDesteItem {
+        TelaVenda& tela;
+        bool lido = false;
+        ~PesoDesteItem() {
+            if (lido) {
+                tela.EditNum15 = QStringLiteral("1");
+            }
+        }
+    } pesoDesteItem{Tela};
     if (!etiqueta && !Estado.QuantidadeDigitada && LePesoDaBalanca &&
         qryProduto.FieldByName("und").AsString().trimmed().compare(QLatin1String("KG"),
                                                                    Qt::CaseInsensitive) == 0) {
@@ -113,6 +123,7 @@ void Caixa::achaProd() {
             return;
         }
         Tela.EditNum15 = *peso.quilos;
+        pesoDesteItem.lido = true;
         qInfo("Peso da balança usado: %s kg, produto %s", qUtf8Printable(*peso.quilos),
               qUtf8Printable(qryProduto.FieldByName("codprod").AsString()));
     }

@@ -111,16 +111,18 @@ void LoginOperador::guardaVerificador(const QString& nome, const QString& senha)
     }
 }
 
-// The server's clock at the login (this register's own, if it cannot be read): the time the
-// verifier trusts from now on.
+// The server's clock at the login as an instant (this register's own, if it cannot be read): the
+// time the verifier trusts from now on. Its UTC time, so that a server kept in another zone than
+// the till's is neither ahead nor behind.
 QDateTime LoginOperador::horaDoServidor() {
     try {
         Query q(caixa_.conexao());
-        q.SQL = QStringList{"select now() agora"};
+        q.SQL = QStringList{"select utc_timestamp() agora"};
         q.Open();
-        const QDateTime agora = q.FieldByName("agora").AsDateTime();
+        QDateTime agora = q.FieldByName("agora").AsDateTime();
         if (agora.isValid()) {
-            return agora;
+            agora.setTimeSpec(Qt::UTC);
+            return agora.toLocalTime();
         }
     } catch (const ErroBanco& e) {
         qWarning("Hora do servidor não lida no login: %s", qUtf8Printable(e.ParaLog()));

@@ -28,7 +28,13 @@ int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial, QStri
         const Dinheiro valor = Dinheiro::DeTexto(c.dados["valor"].toString());
         if (c.tipo == QLatin1String("abre")) {
             try {
-                if (!turno.Feito(c.chave)) {  // done before: a reply lost, a journal restored
+                // Done before (a reply lost, a journal restored): its key says so; an opening
+                // of a journal without keys is known by its register, operator, time and float.
+                const bool feita =
+                    turno.Feito(c.chave) ||
+                    (!c.chavePropria &&
+                     turno.AberturaRegistrada(numero(c.autor.codusur), c.feitoEm, valor));
+                if (!feita) {
                     turno.Abre(numero(c.autor.codusur), valor, c.feitoEm, c.chave);
                 }
             } catch (const ErroBanco& e) {

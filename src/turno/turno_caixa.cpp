@@ -87,6 +87,22 @@ bool TurnoCaixa::Feito(const QString& chave) {
     return q.FieldByName("n").AsInteger() > 0;
 }
 
+bool TurnoCaixa::AberturaRegistrada(qint64 codusur, const QDateTime& abertoEm, Dinheiro fundo) {
+    Query q(conexao_);
+    q.SQL = QStringList{
+        "select count(*) n from caixaturno where codfilial=:filial and codcaixa=:caixa and",
+        " codusur=:codusur and fundo=:fundo and aberto_em between :de and :ate"};
+    q.ParamByName("filial", codfilial_);
+    q.ParamByName("caixa", codcaixa_);
+    q.ParamByName("codusur", codusur);
+    q.ParamByName("fundo", fundo.ParaSql());
+    const QDateTime segundo = abertoEm.addMSecs(-abertoEm.time().msec());
+    q.ParamByName("de", segundo);
+    q.ParamByName("ate", segundo.addSecs(1));
+    q.Open();
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
 // The command's key beside its rows, in its transaction.
 void TurnoCaixa::registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora) {
     if (chave.isEmpty()) {

@@ -68,6 +68,9 @@ public:
     Turno Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora, const QString& chave = {});
     // Whether the command of key `chave` was done on the server (its transaction committed).
     bool Feito(const QString& chave);
+    // Whether this register has a session opened by `codusur` at `abertoEm` (to the second)
+    // with `fundo`: an opening a journal without keys delivered before.
+    bool AberturaRegistrada(qint64 codusur, const QDateTime& abertoEm, Dinheiro fundo);
 
     // The cash the drawer should hold now: the float, the cash of the session's sales (cash
     // rows are net of change), top-ups, less cash drops.

@@ -223,6 +223,12 @@ void GavetaDaJanela::abreSemServidor() {
 }
 
 std::optional<QString> GavetaDaJanela::MotivoFechado() const {
+    if (fechamentoEmDuvida_) {
+        // Closed in the books, maybe: nothing is sold into a session that may have ended.
+        return QStringLiteral(
+            "O fechamento do caixa está em conferência: tecle Ctrl+F com o servidor de dados "
+            "respondendo.");
+    }
     if (!parametros_.controla || turno_) {
         return std::nullopt;
     }
@@ -233,6 +239,10 @@ std::optional<QString> GavetaDaJanela::MotivoFechado() const {
 
 bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue, bool precisaDoServidor) {
     Dialogos& d = caixa_.dialogos();
+    if (fechamentoEmDuvida_) {
+        d.Mensagem("Atenção", *MotivoFechado(), Icone::Aviso);
+        return false;
+    }
     if (caixa_.Estado.CupomAberto) {
         d.Mensagem("Atenção", oQue + " não pode ser feito com uma venda aberta.", Icone::Aviso);
         return false;

@@ -1,5 +1,6 @@
 #include "selling/login_operador.h"
 #include "data/conexao.h"
+#include "data/query.h"
 #include "data/verificador_local.h"
 #include "selling/caixa.h"
 #include "selling/relogio_sistema.h"
@@ -278,6 +279,20 @@ TEST_F(LoginSemServidorTest, AClockOnceAheadThenMendedLocksNobodyOut) {
         << dialogos.Mensagens().join('|').toStdString();
     EXPECT_EQ(verificador.Verifica(b, "PLANA", "plana1", agora.addDays(-1), 7, op),
               R::RelogioAtrasado);
+}
+
+// A server keeping its clock in another zone than the till's (here five hours apart), both
+// clocks right: an online login, then the server goes away, and the same operator gets in a
+// moment later (the server's time is taken as an instant, not as the till's wall time).
+TEST_F(LoginSemServidorTest, AServerInAnotherZoneLocksNobodyOut) {
+    Query zona(banco.conexao());
+    zona.SQL = QStringList{"set time_zone = '+05:00'"};
+    zona.ExecSQL();
+    ASSERT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
+    caixa.Sessao = {};
+    semServidor();
+    EXPECT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito)
+        << dialogos.Mensagens().join('|').toStdString();
 }
 
 // A password changed, an operator blocked or removed online: gone from the verifier at the next

@@ -393,6 +393,48 @@ TEST_F(TurnoTest, ARestoredJournalNeitherLosesNorDoublesADrop) {
               "U5.00,S100.00,S400.00");
 }
 
+// An opening delivered, its session closed since, and the journal restored from a backup taken
+// before the delivery: delivered again, it opens no second session, whether its row has a key of
+// its own or was written before the keys (and delivered by a version that recorded none).
+TEST_F(TurnoTest, ARestoredOpeningAlreadyDeliveredOpensNoSecondSession) {
+    for (const bool semChave : {true, false}) {
+        SCOPED_TRACE(semChave ? "without a key of its own" : "with its key");
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath("contingencia.sqlite");
+        auto diarioExecuta = [&](const char* sql) {
+            ArquivoSqlite arquivo(caminho);
+            QSqlDatabase b = arquivo.Banco();
+            ArquivoSqlite::Executa(b, QString::fromLatin1(sql));
+        };
+        {
+            DiarioLocal diario(caminho);
+            diario.DefineAutor({"7", "CAIXA", "3"});
+            diario.RegistraGaveta("abre", {{"valor", semChave ? "90" : "80"}});
+        }
+        if (semChave) {
+            diarioExecuta("update gaveta set chave = null");
+        }
+        {
+            DiarioLocal diario(caminho);
+            EXPECT_EQ(EntregaGaveta(banco.conexao(), diario, 1), 0);
+        }
+        if (semChave) {
+            banco.ExecutaScript("delete from comandofeito;\n");
+        }
+        const auto aberto = turno.Aberto();
+        ASSERT_TRUE(aberto);
+        turno.Fecha(*aberto, {}, Dinheiro(), 7, std::nullopt, agora().addSecs(2));
+        const QString antes = v("select count(*) from caixaturno");
+        diarioExecuta("update gaveta set entregue = 0");  // the backup restored
+        {
+            DiarioLocal diario(caminho);
+            EXPECT_EQ(EntregaGaveta(banco.conexao(), diario, 1), 0);
+        }
+        EXPECT_EQ(v("select count(*) from caixaturno"), antes);
+        EXPECT_FALSE(turno.Aberto());
+    }
+}
+
 // A journal of another machine (a disk cloned, a copy brought over) delivers no drawer command
 // until a person says it is this register's.
 TEST_F(TurnoTest, AnotherMachinesJournalDeliversNoDrawerCommand) {

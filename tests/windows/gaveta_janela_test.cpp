@@ -2,6 +2,7 @@
 // while the drawer is closed, a cash drop with its slip, the blind closing with a shortage a
 // supervisor releases, and the closing report on paper.
 #include "data/atualizacao_esquema.h"
+#include "data/erro_banco.h"
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
@@ -256,6 +257,37 @@ TEST_F(GavetaNaJanela, TheBlindCountStaysBlindOnceTheExpectedAmountsAreSeen) {
                 "caixaturno"),
               "1|9")
         << "the first count's shortage released by the supervisor";
+}
+
+// A closing whose COMMIT was done and whose reply was cut: the cashier is told to press Ctrl+F
+// with the server answering. Until then the drawer is closed in the books: nothing is sold into
+// no session; Ctrl+F finds the closing done under its key and ends it.
+TEST_F(GavetaNaJanela, AClosingInDoubtSellsNothingUntilItIsLookedUp) {
+    GavetaDaJanela& g = janela.Gaveta();
+    g.MostraAbertura = [] { return std::optional<Dinheiro>(Dinheiro::DeTexto("150")); };
+    g.AposLogin();
+    ASSERT_EQ(v("select count(*) from caixaturno where fechado_em is null"), "1");
+    g.MostraFechamento = [&](const auto& confere, const auto&) {
+        GavetaDaJanela::Contagem c{confere({{"D", Dinheiro::DeTexto("150")}}), Dinheiro()};
+        banco.conexao().AposConfirmar = [&] {
+            banco.conexao().AposConfirmar = nullptr;
+            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
+        };
+        return std::optional(c);
+    };
+    comControl(Qt::Key_F);
+    ASSERT_TRUE(dialogos.Mensagens().join('|').contains("não se sabe se o fechamento"))
+        << dialogos.Mensagens().join('|').toStdString();
+    ASSERT_EQ(v("select count(*) from caixaturno where fechado_em is not null"), "1");
+    EXPECT_TRUE(g.MotivoFechado().has_value());
+    QTest::keyClicks(janela.Edit1, "1");
+    QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "0") << "sold into no session";
+    EXPECT_EQ(voltasAoLogin, 0);
+    comControl(Qt::Key_F);  // the server answers: the closing is found done, and ends
+    EXPECT_EQ(voltasAoLogin, 1);
+    EXPECT_EQ(janela.lblMensagem->text(), "CAIXA FECHADO");
+    EXPECT_EQ(v("select count(*) from caixafechamento where tipo = 'D'"), "1");
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(VendaNoTeclado, LongCodesAreTakenWhole) {
 TEST_F(VendaNoTeclado, ProductsSoldByTheKiloTakeTheirWeightFromTheScale) {
     banco.ExecutaScript(
         "insert into cadprod (codprod, descricao, und, punit, qtestoque, quota) values (200, "
-        "'BANANA PRATA', 'Kg', 16.90, 50, 50);\n");
+        "'BANANA PRATA', 'Kg', 16.90, 50, 50), (201, 'CARNE SEM PRECO', 'KG', 0, 50, 50);\n");
     const QByteArray enq("\x05");
     auto resposta = [](const char* campo) { return QByteArray("\x02") + campo + "\x03"; };
     ImpressoraTcpFalsa balanca;
@@ -328,10 +328,17 @@ TEST_F(VendaNoTeclado, ProductsSoldByTheKiloTakeTheirWeightFromTheScale) {
         janela.Edit1->clear();
     }
 
+    // A weight read for an item then refused (no price) is that item's alone.
+    balanca.RespondeEmSequencia(enq, {resposta("00750")});
+    dialogos.Limpa();
+    digita("201");
+    EXPECT_EQ(dialogos.Mensagens().join('|').toStdString(), "Produto sem preço de venda");
+    janela.Edit1->clear();
+
     balanca.LimpaRecebido();
     digita("0,5*200");
     digita("7891234567895");
-    EXPECT_EQ(itens(), "200x1.234,200x0.5,123x1");
+    EXPECT_EQ(itens(), "200x1.234,200x0.5,123x1") << "the beans as one, not 0,75";
     EXPECT_TRUE(balanca.Recebido(50).isEmpty()) << "the scale was asked";
 
     balanca.RespondeEmSequencia(enq, {resposta("00750")});
