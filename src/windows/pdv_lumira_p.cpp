@@ -278,17 +278,22 @@ bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     return contingencia_.Inicia(retrato, diario, horasCopiaAntiga, verificador);
 }
 
-void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao) {
-    visor_ = std::make_unique<VisorCliente>(configuracao);
-    // Said on the status line once, while it has nothing else to say.
-    visor_->AoMudarEstado = [this](const QString& mensagem) {
+// A device at the till that went away (its message) or came back (empty), said on the status line
+// once, while the line has nothing else to say; `dito` is what was said of it last.
+std::function<void(const QString&)> TfrmPdvLumiraP::ditoNaLinhaDeEstado(QString& dito) {
+    return [this, &dito](const QString& mensagem) {
         QString& linha = caixa_.Tela.lblConexao;
-        if (mensagem.isEmpty() ? linha == mensagemVisor_ : linha.isEmpty()) {
+        if (mensagem.isEmpty() ? linha == dito : linha.isEmpty()) {
             linha = mensagem;
         }
-        mensagemVisor_ = mensagem;
+        dito = mensagem;
         Espelha();
     };
+}
+
+void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao) {
+    visor_ = std::make_unique<VisorCliente>(configuracao);
+    visor_->AoMudarEstado = ditoNaLinhaDeEstado(mensagemVisor_);
     cliente_.Adiciona(visor_.get());
     contaAoCliente();
 }
@@ -301,15 +306,7 @@ void TfrmPdvLumiraP::IniciaBalanca(const Balanca::Configuracao& configuracao) {
             qUtf8Printable(configuracao.protocolo));
     }
     balanca_ = std::make_unique<BalancaEmSegundoPlano>(configuracao);
-    // Said on the status line once, as the pole display is.
-    balanca_->AoMudarEstado = [this](const QString& mensagem) {
-        QString& linha = caixa_.Tela.lblConexao;
-        if (mensagem.isEmpty() ? linha == mensagemBalanca_ : linha.isEmpty()) {
-            linha = mensagem;
-        }
-        mensagemBalanca_ = mensagem;
-        Espelha();
-    };
+    balanca_->AoMudarEstado = ditoNaLinhaDeEstado(mensagemBalanca_);
     caixa_.LePesoDaBalanca = [this]() -> Caixa::PesoDaBalanca {
         const LeituraBalanca leitura = balanca_->Le();
         if (leitura.situacao == LeituraBalanca::Situacao::Estavel && leitura.gramas > 0) {

@@ -115,6 +115,7 @@ private:
     ImpressaoVenda impressao_;
     GavetaDaJanela gaveta_;
     void contaAoCliente();
+    std::function<void(const QString&)> ditoNaLinhaDeEstado(QString& dito);
     QString loja() const;
     LadoDoCliente cliente_;
     std::unique_ptr<VisorCliente> visor_;

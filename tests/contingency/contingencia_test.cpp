@@ -257,10 +257,7 @@ TEST_F(ContingenciaTest, AKilledRegisterAndCutDeliveriesLoseAndDoubleNothing) {
     EXPECT_TRUE(*cortada);
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");
     // The COMMIT done, its reply lost.
-    banco.conexao().AposConfirmar = [&] {
-        banco.conexao().AposConfirmar = nullptr;
-        throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
-    };
+    banco.CortaRespostaDoProximoCommit();
     EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
     EXPECT_EQ(diario.Pendentes().size(), 2);
     EXPECT_EQ(entrega.EntregaPendentes().entregues, 2);
@@ -479,10 +476,7 @@ TEST_F(ContingenciaTest, ARedeliveryAfterAZoneChangeIsKnownAsDelivered) {
     {
         DiarioLocal diario(caminhoDiario);
         EntregaContingencia entrega(banco.conexao(), diario, caixa.caixa.Sessao);
-        banco.conexao().AposConfirmar = [&] {
-            banco.conexao().AposConfirmar = nullptr;
-            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
-        };
+        banco.CortaRespostaDoProximoCommit();
         EXPECT_THROW(entrega.EntregaPendentes(), ErroBanco);
         EXPECT_EQ(diario.Pendentes().size(), 1);
     }

@@ -1,5 +1,7 @@
 #include "banco_teste.h"
 
+#include "data/erro_banco.h"
+
 #include "data/query.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +161,12 @@ QString BancoTeste::Valor(const QString& sql) {
         return QString();
     }
     return q.FieldByName(q.NomesCampos().first()).AsString();
+}
+
+void BancoTeste::CortaRespostaDoProximoCommit() {
+    Conexao& c = conexao();
+    c.AposConfirmar = [&c] {
+        c.AposConfirmar = nullptr;
+        throw ErroBanco(c.MensagemSemConexao(), 2013);
+    };
 }

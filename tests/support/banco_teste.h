@@ -45,6 +45,8 @@ public:
     // With `vezes` > 1, the next runs of that statement too (a command that runs its transaction
     // again after the first cut meets the second).
     std::shared_ptr<bool> MataConexaoAntesDe(const QString& inicio, int vezes = 1);
+    // The next COMMIT is done and its reply lost (the connection's error 2013 after it).
+    void CortaRespostaDoProximoCommit();
 
 private:
     const ServidorTeste& servidor_;

@@ -463,20 +463,14 @@ TEST_F(TurnoTest, AnotherMachinesJournalDeliversNoDrawerCommand) {
 // An opening and a closing whose COMMIT was done and whose reply was lost: run again under the
 // same key, each is known as done, and nothing is written twice.
 TEST_F(TurnoTest, AnOpeningAndAClosingWhoseRepliesWereLostAreDoneOnce) {
-    auto cortaResposta = [this] {
-        banco.conexao().AposConfirmar = [this] {
-            banco.conexao().AposConfirmar = nullptr;
-            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
-        };
-    };
-    cortaResposta();
+    banco.CortaRespostaDoProximoCommit();
     EXPECT_THROW(turno.Abre(7, R("150"), agora().addSecs(-60), "abre-1"), ErroBanco);
     const Turno t = turno.Abre(7, R("150"), agora().addSecs(-60), "abre-1");
     EXPECT_EQ(v("select concat(count(*), '|', fundo) from caixaturno"), "1|150.00");
     EXPECT_TRUE(turno.Feito("abre-1"));
 
     const auto linhas = turno.Confere(t, {{"D", R("150")}});
-    cortaResposta();
+    banco.CortaRespostaDoProximoCommit();
     EXPECT_THROW(turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora(), "fecha-1"), ErroBanco);
     EXPECT_TRUE(turno.Feito("fecha-1"));
     EXPECT_NO_THROW(turno.Fecha(t, linhas, R("150"), 7, std::nullopt, agora(), "fecha-1"));

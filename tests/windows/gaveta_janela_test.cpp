@@ -269,10 +269,7 @@ TEST_F(GavetaNaJanela, AClosingInDoubtSellsNothingUntilItIsLookedUp) {
     ASSERT_EQ(v("select count(*) from caixaturno where fechado_em is null"), "1");
     g.MostraFechamento = [&](const auto& confere, const auto&) {
         GavetaDaJanela::Contagem c{confere({{"D", Dinheiro::DeTexto("150")}}), Dinheiro()};
-        banco.conexao().AposConfirmar = [&] {
-            banco.conexao().AposConfirmar = nullptr;
-            throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
-        };
+        banco.CortaRespostaDoProximoCommit();
         return std::optional(c);
     };
     comControl(Qt::Key_F);

@@ -257,10 +257,7 @@ TEST_F(GavetaSemServidor, ADropWhoseCommitReplyIsCutIsBookedOnce) {
     janela.Gaveta().MostraMovimento = [](bool, const GavetaDaJanela::ConfereValor&) {
         return std::optional<std::pair<Dinheiro, QString>>({Dinheiro::DeTexto("100"), "COFRE"});
     };
-    banco.conexao().AposConfirmar = [&] {
-        banco.conexao().AposConfirmar = nullptr;
-        throw ErroBanco(banco.conexao().MensagemSemConexao(), 2013);
-    };
+    banco.CortaRespostaDoProximoCommit();
     janela.Gaveta().Sangria();
     EXPECT_TRUE(dialogos.Mensagens().contains(
         "Sem conexão com o servidor de dados: a sangria ficou guardada neste computador e vai ao "
