@@ -54,6 +54,12 @@ int main(int argc, char* argv[]) {
             std::printf("%s", kAjuda);
             return 0;
         }
+        // Qt's own options (-platform, -display...) pass; anything else the register does not
+        // know is refused before anything starts, never taken as nothing.
+        if (qstrncmp(argv[i], "--", 2) == 0) {
+            std::fprintf(stderr, "pdv-lumira: opção desconhecida: %s\n\n%s", argv[i], kAjuda);
+            return 2;
+        }
     }
     // Without a display Qt would end with its own English message.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

@@ -273,8 +273,16 @@ void Conexao::abre(int segundosParaConectar) {
     if (!banco_.open()) {
         const ErroBanco erro = ErroBanco::De(banco_.lastError());
         if (erro.SemConexao()) {
-            qWarning("Conexão com %s falhou: %s", qUtf8Printable(Server),
-                     qUtf8Printable(erro.ParaLog()));
+            // Where the register tried, in its own words: the client library's text (English,
+            // and "local socket" for a TCP port too) says neither.
+            const QString onde =
+                pelaRede ? QStringLiteral("%1, porta %2").arg(banco_.hostName()).arg(banco_.port())
+                         : QStringLiteral("pelo socket local%1")
+                               .arg(Socket.isEmpty() ? QString() : QStringLiteral(" ") + Socket);
+            qWarning("Conexão com o servidor de dados %s falhou (erro %d): %s",
+                     qUtf8Printable(onde), erro.Codigo(),
+                     qUtf8Printable(pelaRede ? QStringLiteral("sem resposta ou recusada")
+                                             : QStringLiteral("o servidor não está no socket")));
             constexpr int kTlsFalhou = 2026;
             if (erro.Codigo() == kTlsFalhou) {
                 throw ErroBanco(

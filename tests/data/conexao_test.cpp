@@ -57,4 +57,34 @@ TEST(Conexao, HungServersShareOneDeadline) {
     EXPECT_EQ(conexao.Server, c.Nome());
 }
 
+// A TCP failure is logged naming the host and the port, in the register's words: never "the
+// local socket" nor the client library's English.
+QStringList avisos;
+void guardaAviso(QtMsgType, const QMessageLogContext&, const QString& texto) {
+    avisos << texto;
+}
+
+TEST(Conexao, ATcpFailureNamesTheHostAndPort) {
+    int porta = 0;
+    {
+        ServidorMudo livre;  // a port just free: nobody listens once it is closed
+        porta = livre.Nome().section(u':', 1).toInt();
+    }
+    Conexao conexao;
+    conexao.Server = QStringLiteral("127.0.0.1:%1").arg(porta);
+    conexao.TempoLimiteConexaoSegundos = 2;
+    avisos.clear();
+    const QtMessageHandler antes = qInstallMessageHandler(guardaAviso);
+    EXPECT_THROW(conexao.Connect(), ErroBanco);
+    qInstallMessageHandler(antes);
+    const QString linha = avisos.filter("Conexão com o servidor de dados").value(0);
+    EXPECT_TRUE(
+        linha.startsWith(QStringLiteral("Conexão com o servidor de dados 127.0.0.1, porta %1 "
+                                        "falhou")
+                             .arg(porta)))
+        << linha.toStdString();
+    EXPECT_FALSE(linha.contains("socket")) << linha.toStdString();
+    EXPECT_FALSE(linha.contains("Can't")) << linha.toStdString();
+}
+
 }  // namespace

@@ -273,7 +273,7 @@ CHAVE_LOJA=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
 pacote --purge pdv-lumira >"$T/purge.log" 2>&1 || falha "purge: $(cat "$T/purge.log")"
 [ ! -e "$PDV_CONFIG_DIR/pdv-lumira.conf" ] || falha "the purge kept the settings"
 COPIA=$(ls "$RAIZ"/var/backups/pdv-lumira/pdv-lumira-config-*.tar.gz)
-grep -qF "a cópia dela (com a chave das senhas dos operadores) está em ${COPIA#"$RAIZ"}" "$T/purge.log" ||
+grep -qF "a cópia de /etc/pdv-lumira (com a chave das senhas dos operadores) está em ${COPIA#"$RAIZ"}" "$T/purge.log" ||
   falha "the purge did not say where the copy is: $(cat "$T/purge.log")"
 [ "$(stat -c %a "$COPIA")" = 600 ] || falha "the copy is readable by others: $(stat -c %a "$COPIA")"
 pacote -i "$DEB" >"$T/dpkg.log" 2>&1 || falha "reinstall: $(cat "$T/dpkg.log")"

@@ -75,6 +75,12 @@ for opcao in --ajuda --help; do
 done
 grep -q "^pdv-posprinter [0-9]" <<<"$("$RAIZ/usr/bin/pdv-posprinter" --version)"
 grep -q "pdv-lumira-banco" <<<"$("$RAIZ/usr/sbin/pdv-lumira-banco" --ajuda)"
+# An option the register does not know is refused with the usage, and starts nothing.
+desconhecida=0
+saida=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$RAIZ/usr/bin/pdv-lumira" --xyz 2>&1) ||
+  desconhecida=$?
+[ "$desconhecida" = 2 ] || { echo "--xyz: exit $desconhecida: $saida" >&2; exit 1; }
+grep -q "opção desconhecida: --xyz" <<<"$saida" && grep -q "^Uso: pdv-lumira" <<<"$saida"
 # Without a display the register says so in Portuguese, and pdv-posprinter's help is Portuguese.
 sem_tela=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$RAIZ/usr/bin/pdv-lumira" 2>&1 || true)
 grep -q "^O PDV LUMIRA precisa de uma tela gráfica" <<<"$sem_tela" || { echo "$sem_tela" >&2; exit 1; }
@@ -91,6 +97,10 @@ grep -q -- "-rw------- root/root .*etc/pdv-lumira/pdv-lumira.conf$" <<<"$CONTEUD
 grep -q "usr/share/pdv-lumira/schema.sql$" <<<"$CONTEUDO"
 ! grep -q "demo.sql" <<<"$CONTEUDO"  # the demo's logins are no shop's
 grep -q "usr/share/applications/pdv-lumira.desktop$" <<<"$CONTEUDO"
+# The shop's guides come with the package.
+for guia in instalacao.md caixa.md tela-cliente.png; do
+  grep -q "usr/share/doc/pdv-lumira/$guia$" <<<"$CONTEUDO" || { echo "no $guia in the package" >&2; exit 1; }
+done
 grep -qx "/etc/pdv-lumira/pdv-lumira.conf" <<<"$(dpkg-deb -I "$DEB" conffiles)"
 
 # postinst: an administrator's modes stay on upgrades, a removed settings file is no failure, the
@@ -113,4 +123,17 @@ chmod 0600 "$CONF"
 posinst configure
 [ "$(stat -c %a "$CONF")" = 640 ]
 grep -q "root:pdv-lumira $CONF" "$RAIZ/chown.log"
+
+# postrm purge: what dpkg leaves in /etc/pdv-lumira (the shop's authority made by the setup) is
+# said, never reported as deleted.
+dpkg-deb -e "$DEB" "$RAIZ/controle" 2>/dev/null || true
+POSTRM=$RAIZ/controle/postrm
+mkdir -p "$RAIZ/purga/etc/pdv-lumira/tls"
+touch "$RAIZ/purga/etc/pdv-lumira/tls/ca.key"
+purga=$(DPKG_ROOT=$RAIZ/purga sh "$POSTRM" purge)
+grep -q "^pdv-lumira: /etc/pdv-lumira foi mantida" <<<"$purga" || { echo "$purga" >&2; exit 1; }
+grep -qx "  /etc/pdv-lumira/tls/ca.key" <<<"$purga" || { echo "$purga" >&2; exit 1; }
+rm -r "$RAIZ/purga/etc/pdv-lumira"
+purga=$(DPKG_ROOT=$RAIZ/purga sh "$POSTRM" purge)
+grep -qx "pdv-lumira: /etc/pdv-lumira foi apagada." <<<"$purga" || { echo "$purga" >&2; exit 1; }
 echo "ok $DEB"
