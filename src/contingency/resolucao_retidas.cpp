@@ -3,6 +3,7 @@
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
+#include "data/texto.h"
 
 #include <QJsonObject>
 
@@ -36,10 +37,10 @@ QJsonObject ResolucaoRetidas::registra(const ContingenciaDoCaixa::VendaRetida& v
     q.ParamByName("supervisor", supervisor.codusur);
     q.ParamByName("caixa", codcaixa_);
     q.ExecSQL();
-    qWarning("Venda retida %s %s pelo supervisor \"%s\"%s", qUtf8Printable(venda.provisorio),
+    // The reason is recorded on the server, not logged: what a person types may name a customer.
+    qWarning("Venda retida %s %s pelo supervisor \"%s\"", qUtf8Printable(venda.provisorio),
              acao == 'N' ? "enviada como venda nova" : "deixada de lado",
-             qUtf8Printable(supervisor.login),
-             motivo.isEmpty() ? "" : qUtf8Printable(QStringLiteral(": ") + motivo));
+             qUtf8Printable(SemControles(supervisor.login)));
     return {{"acao", QString(QChar::fromLatin1(acao))},
             {"motivo", motivo},
             {"supervisor", supervisor.login},
