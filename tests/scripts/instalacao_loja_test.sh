@@ -176,6 +176,18 @@ printf '[client]\nuser=pdvlumira\npassword=%s\n' "$SENHA_A" >"$T/conta.cnf"
 mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null || falha "the new password does not log in"
 ls -a "$PDV_CONFIG_DIR" | grep -q "pdv-lumira-banco" && falha "a temporary file was left in $PDV_CONFIG_DIR"
 
+# A one-machine shop grown to a server: the register's account for the workstations gets a new
+# password, and the register on the server machine itself (the socket, 'localhost') takes it too.
+"$FERRAMENTA" --origem '192.168.0.%' --nova-senha </dev/null >"$T/saida" 2>&1 ||
+  falha "grown to a server: $(cat "$T/saida")"
+grep -q "Conta do caixa 'pdvlumira'@'localhost': a mesma senha nova" "$T/saida" || falha "$(cat "$T/saida")"
+SENHA_A=$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
+printf '[client]\nuser=pdvlumira\npassword=%s\n' "$SENHA_A" >"$T/conta.cnf"
+mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null ||
+  falha "the server's own register is locked out after the shop grew"
+[ "$(root_sql -e "select count(*) from mysql.user where user='pdvlumira' and host='192.168.0.%'")" = 1 ] ||
+  falha "no account for the workstations"
+
 # An administrator whose password holds "#", quotes, spaces and backslashes.
 root_sql -e "CREATE USER 'tecnico'@'localhost' IDENTIFIED BY 'ab #c\"d''e\\\\f'; GRANT ALL ON *.* TO 'tecnico'@'localhost' WITH GRANT OPTION"
 PDV_ADMIN_SENHA='ab #c"d'"'"'e\f' "$FERRAMENTA" --admin tecnico </dev/null >"$T/saida" 2>&1 ||
