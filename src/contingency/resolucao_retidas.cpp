@@ -1,7 +1,9 @@
 #include "resolucao_retidas.h"
 
+#include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
+#include "data/formato_numero.h"
 #include "data/query.h"
 #include "data/texto.h"
 
@@ -58,4 +60,61 @@ void ResolucaoRetidas::PoeDeLado(const ContingenciaDoCaixa::VendaRetida& venda,
         throw ErroBanco(QStringLiteral("Informe o motivo para deixar a venda de lado."));
     }
     diario_.PoeDeLado(venda.local, registra(venda, 'L', motivo.trimmed(), supervisor));
+}
+
+QString ResolucaoRetidas::Descricao(const ContingenciaDoCaixa::VendaRetida& v) {
+    return QStringLiteral("Venda %1 de %2, operador %3:\n%4\nTotal %5\nRecusada pelo servidor: %6")
+        .arg(v.provisorio, v.abertaEm.toString("dd/MM/yyyy HH:mm"), v.operador, v.itens.join('\n'),
+             FormatFloat("##,##0.00", v.total.ParaDouble()), v.motivo);
+}
+
+int ResolucaoRetidas::Resolve(
+    const std::vector<ContingenciaDoCaixa::VendaRetida>& retidas, Dialogos& dialogos,
+    const std::function<std::optional<Supervisor>(const QString& assunto)>& supervisor) {
+    int resolvidas = 0;
+    for (const ContingenciaDoCaixa::VendaRetida& v : retidas) {
+        const bool comoNova = dialogos.Pergunta(
+            "Venda retida",
+            Descricao(v) + QStringLiteral("\n\nEnviar ao servidor como uma venda nova? (Não: "
+                                          "deixar de lado, com um motivo)"),
+            Icone::Pergunta);
+        QString motivo;
+        if (!comoNova) {
+            if (!dialogos.Pergunta("Venda retida",
+                                   QStringLiteral("Deixar de lado a venda %1? Ela não vai ao "
+                                                  "servidor, e fica registrada com o motivo.")
+                                       .arg(v.provisorio),
+                                   Icone::Pergunta)) {
+                continue;
+            }
+            motivo = dialogos.Entrada("Venda retida", "Motivo:", QString()).value_or(QString());
+            if (motivo.trimmed().isEmpty()) {
+                continue;
+            }
+        }
+        const std::optional<Supervisor> quem =
+            supervisor(QStringLiteral("venda retida %1").arg(v.provisorio));
+        if (!quem) {
+            continue;
+        }
+        try {
+            if (comoNova) {
+                EntregaComoNova(v, *quem);
+            } else {
+                PoeDeLado(v, motivo, *quem);
+            }
+        } catch (const ErroBanco& e) {
+            dialogos.Mensagem("Venda retida", e.Mensagem(), Icone::Erro);
+            continue;
+        }
+        ++resolvidas;
+        dialogos.Mensagem(
+            "Venda retida",
+            comoNova
+                ? QStringLiteral("A venda %1 vai ao servidor como uma venda nova.")
+                      .arg(v.provisorio)
+                : QStringLiteral("A venda %1 foi deixada de lado: %2").arg(v.provisorio, motivo),
+            Icone::Informacao);
+    }
+    return resolvidas;
 }

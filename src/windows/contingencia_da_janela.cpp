@@ -127,54 +127,18 @@ void ContingenciaDaJanela::resolveRetidas() {
     }
     ResolucaoRetidas resolucao(caixa_.conexao(), contingencia_->Diario(),
                                SoNumeros(caixa_.Sessao.CodCaixa).toLongLong());
-    for (const ContingenciaDoCaixa::VendaRetida& v : retidas) {
-        const QString descricao =
-            QStringLiteral("Venda %1 de %2, operador %3:\n%4\nTotal %5\nRecusada pelo servidor: %6")
-                .arg(v.provisorio, v.abertaEm.toString("dd/MM/yyyy HH:mm"), v.operador,
-                     v.itens.join('\n'), FormatFloat("##,##0.00", v.total.ParaDouble()), v.motivo);
-        const bool comoNova = dialogos_.Pergunta(
-            "Venda retida",
-            descricao + QStringLiteral("\n\nEnviar ao servidor como uma venda nova? (Não: deixar "
-                                       "de lado, com um motivo)"),
-            Icone::Pergunta);
-        QString motivo;
-        if (!comoNova) {
-            if (!dialogos_.Pergunta("Venda retida",
-                                    QStringLiteral("Deixar de lado a venda %1? Ela não vai ao "
-                                                   "servidor, e fica registrada com o motivo.")
-                                        .arg(v.provisorio),
-                                    Icone::Pergunta)) {
-                continue;
+    const int resolvidas = resolucao.Resolve(
+        retidas, dialogos_,
+        [this](const QString& assunto) -> std::optional<ResolucaoRetidas::Supervisor> {
+            if (!MostraLiberacao || !MostraLiberacao(assunto)) {
+                return std::nullopt;
             }
-            motivo = dialogos_.Entrada("Venda retida", "Motivo:", QString()).value_or(QString());
-            if (motivo.trimmed().isEmpty()) {
-                continue;
-            }
-        }
-        const QString assunto = QStringLiteral("venda retida %1").arg(v.provisorio);
-        if (!MostraLiberacao || !MostraLiberacao(assunto)) {
-            continue;
-        }
-        const ResolucaoRetidas::Supervisor supervisor{
-            SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong(),
-            caixa_.Estado.LoginSupervisorLiberacao};
-        try {
-            if (comoNova) {
-                resolucao.EntregaComoNova(v, supervisor);
-            } else {
-                resolucao.PoeDeLado(v, motivo, supervisor);
-            }
-        } catch (const ErroBanco& e) {
-            dialogos_.Mensagem("Venda retida", e.Mensagem(), Icone::Erro);
-            continue;
-        }
-        dialogos_.Mensagem(
-            "Venda retida",
-            comoNova
-                ? QStringLiteral("A venda %1 vai ao servidor como uma venda nova.")
-                      .arg(v.provisorio)
-                : QStringLiteral("A venda %1 foi deixada de lado: %2").arg(v.provisorio, motivo),
-            Icone::Informacao);
+            return ResolucaoRetidas::Supervisor{
+                SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong(),
+                caixa_.Estado.LoginSupervisorLiberacao};
+        });
+    if (resolvidas == 0) {
+        return;
     }
     if (entrega_) {
         entrega_->Pede();

@@ -17,6 +17,7 @@
 #include "selling/caixa.h"
 #include "selling/consulta_produtos.h"
 #include "support/banco_teste.h"
+#include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"
 
 #include <gtest/gtest.h>
@@ -431,8 +432,25 @@ TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
     ResolucaoRetidas resolucao(banco.conexao(), diario, 3);
     EXPECT_THROW(resolucao.EntregaComoNova(retidas[0], {0, {}}), ErroBanco) << "a supervisor";
     EXPECT_THROW(resolucao.PoeDeLado(retidas[1], "  ", {9, "GERENTE"}), ErroBanco) << "a reason";
-    resolucao.EntregaComoNova(retidas[0], {9, "GERENTE"});
-    resolucao.PoeDeLado(retidas[1], "FEIJAO DEVOLVIDO AO ESTOQUE", {9, "GERENTE"});
+    // The conversation at the till (or a technician's terminal): the first sent as new, the
+    // second set aside with its reason, each released by the supervisor.
+    DialogosRoteirizados conversa;
+    conversa.RespondeSim();  // C3-1 as a new sale
+    conversa.RespondeNao();  // C3-2 not as new...
+    conversa.RespondeSim();  // ...but set aside
+    conversa.RespondeEntrada("FEIJAO DEVOLVIDO AO ESTOQUE");
+    QStringList liberacoes;
+    EXPECT_EQ(
+        resolucao.Resolve(retidas, conversa,
+                          [&](const QString& assunto) {
+                              liberacoes << assunto;
+                              return std::optional<ResolucaoRetidas::Supervisor>({9, "GERENTE"});
+                          }),
+        2);
+    EXPECT_EQ(liberacoes, (QStringList{"venda retida C3-1", "venda retida C3-2"}));
+    EXPECT_TRUE(conversa.Exibidos().first().texto.startsWith("Venda C3-1 de "))
+        << conversa.Exibidos().first().texto.toStdString();
+    EXPECT_TRUE(conversa.Exibidos().first().texto.contains("Recusada pelo servidor: conflito"));
     EXPECT_EQ(banco.Valor("select group_concat(concat_ws('|', provisorio, acao, motivo, valor, "
                           "codsupervisor, codcaixa) order by id) from contingenciaresolvida"),
               "C3-1|N||20.00|9|3,C3-2|L|FEIJAO DEVOLVIDO AO ESTOQUE|4.25|9|3");
