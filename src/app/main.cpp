@@ -1,6 +1,7 @@
 #include "app/inicializacao.h"
 #include "app/instancia_unica.h"
 #include "app/relogio_linux.h"
+#include "app/vendas_retidas_terminal.h"
 #include "data/conexao.h"
 #include "data/diario_local.h"
 #include "data/registro_log.h"
@@ -30,6 +31,9 @@ const char* const kAjuda =
     "banco.txt e pdv-lumira.conf; PDV_CONFIG_DIR troca a pasta). Um só caixa por conta.\n"
     "\n"
     "  --versao   mostra a versão e termina\n"
+    "  --vendas-retidas\n"
+    "             as vendas que o servidor recusou, resolvidas no terminal por um supervisor\n"
+    "             (enviar como venda nova ou deixar de lado), sem abrir a janela\n"
     "  --ajuda    esta ajuda\n"
     "\n"
     "Registro: ~/.local/state/pdv-lumira/pdv-lumira.log. O banco da loja é preparado por\n"
@@ -53,6 +57,9 @@ int main(int argc, char* argv[]) {
             qstrcmp(argv[i], "-h") == 0) {
             std::printf("%s", kAjuda);
             return 0;
+        }
+        if (qstrcmp(argv[i], "--vendas-retidas") == 0) {
+            return ExecutaVendasRetidas(argc, argv);  // a terminal's, no display needed
         }
         // Qt's own options (-platform, -display...) pass; anything else the register does not
         // know is refused before anything starts, never taken as nothing.

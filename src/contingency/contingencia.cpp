@@ -227,7 +227,7 @@ std::vector<ContingenciaDoCaixa::VendaRetida> Contingencia::Retidas() {
         if (v.erro.isEmpty()) {
             continue;  // waiting for the server, not held
         }
-        VendaRetida r{v.local, v.Provisorio(), v.abertaEm, {}, {}, {}, v.erro};
+        VendaRetida r{v.local, v.Provisorio(), v.abertaEm, {}, {}, {}, v.erro, v.codcaixa};
         std::map<qint64, QString> itens;  // the till's list: item -> "qt x description"
         auto anota = [&itens](const QJsonObject& item) {
             itens[item["coditem"].toInteger()] =

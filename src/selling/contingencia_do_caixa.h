@@ -78,6 +78,7 @@ public:
         QStringList itens;  // "2 x ARROZ"
         Dinheiro total;     // what the payment took (0 for a sale cancelled at the till)
         QString motivo;
+        QString codcaixa;  // the register it was sold on
     };
     virtual std::vector<VendaRetida> Retidas() { return {}; }
 };
