@@ -73,6 +73,16 @@ grep -q "Certificado do servidor: mantido" "$T/saida" || falha "$(cat "$T/saida"
 grep -q "reiniciado" "$T/saida" && falha "restarted again: $(cat "$T/saida")"
 grep -q "senha mantida" "$T/saida" || falha "the account's password changed: $(cat "$T/saida")"
 
+# The server's address changes: a certificate with the new name, and the server restarted to
+# serve it (the same path, a new certificate).
+ferramenta --tls --tls-nomes caixa-servidor.loja --reiniciar </dev/null >"$T/saida" 2>&1 ||
+  falha "--tls with a new name: $(cat "$T/saida")"
+grep -q "Certificado do servidor: criado" "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "MariaDB: reiniciado, com TLS." "$T/saida" || falha "the new certificate is not served: $(cat "$T/saida")"
+openssl x509 -in "$T/db/tls/servidor.pem" -noout -ext subjectAltName | grep -q "DNS:caixa-servidor.loja" ||
+  falha "the server serves the old certificate"
+[ "$(conta --ssl-ca="$T/etc/tls/ca.pem")" = 1 ] || falha "the account cannot log in after the new certificate"
+
 # A server holding a certificate of another authority: the register refuses it.
 (cd "$T/db/tls" && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
    -subj "/CN=outra" -keyout servidor.key -out servidor.pem 2>/dev/null && cp servidor.pem ca.pem)
