@@ -27,7 +27,6 @@ public:
     // Asks for the weight and reads the answer within the time; an unstable weight is asked
     // again while the time lasts. A protocol the register does not know reads as Invalida.
     LeituraBalanca Le();
-    const Configuracao& Config() const { return configuracao_; }
 
     // What the cashier is told of a reading that gives no weight to ring up (empty for a weight
     // above zero): "Balança: peso instável", "Balança sem resposta (/dev/ttyS0)"...
