@@ -10,9 +10,8 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
+#include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,44 @@
 
 namespace {
 QAtomicInt contadorConexoes;
+constexpr int kTlsFalhou = 2026;  // the client library's: TLS could not be agreed or checked
+
+QString semTls(const QString& servidor) {
+    return QStringLiteral(
+               "O servidor de dados %1 não ofereceu conexão segura (TLS), que este "
+               "caixa exige (CA em pdv-lumira.conf).")
+        .arg(servidor.trimmed());
+}
+
+// Why the client library refused the link, in the register's words: its text names the cause
+// ("SSL is required, but the server does not support it"; "Validation of SSL server certificate
+// failed" for a name that is not the server's; OpenSSL's own words for the chain).
+ErroBanco recusaDoTls(const QString& servidor, const QString& texto) {
+    auto diz = [&texto](const char* trecho) {
+        return texto.contains(QLatin1String(trecho), Qt::CaseInsensitive);
+    };
+    if (diz("does not support")) {
+        return ErroBanco(semTls(servidor), kTlsFalhou, texto);
+    }
+    QString causa;
+    if (diz("Validation of SSL server certificate")) {
+        causa = QStringLiteral(
+                    "o certificado do servidor foi feito para outro nome, não para %1 "
+                    "(o nome do servidor em sys.txt)")
+                    .arg(servidor.section(u':', 0, 0));
+    } else if (diz("expired")) {
+        causa = QStringLiteral(
+            "o certificado do servidor venceu (refaça-o com pdv-lumira-banco "
+            "--tls no servidor)");
+    } else {
+        causa = QStringLiteral(
+            "o certificado do servidor não é da autoridade certificadora da "
+            "loja (CA em pdv-lumira.conf), ou o TLS não pôde ser combinado");
+    }
+    return ErroBanco(QStringLiteral("A conexão segura (TLS) com o servidor de dados %1 falhou: %2.")
+                         .arg(servidor, causa),
+                     kTlsFalhou, texto);
+}
 
 // What the driver binds as null: no value, or a null text, date or time.
 bool nulo(const QVariant& valor) {
@@ -42,8 +79,9 @@ bool nulo(const QVariant& valor) {
     }
 }
 
-// A value as a literal of the server's SQL, of the type a bound value of it has.
-QString literal(const QSqlDriver& driver, const QVariant& valor) {
+// A value as a literal of the server's SQL, of the type a bound value of it has. Texts are escaped
+// by the server link's client library (a local file's SQL doubles its quotes).
+QString literal(const LigacaoServidor* ligacao, const QVariant& valor) {
     if (nulo(valor)) {
         return QStringLiteral("NULL");
     }
@@ -80,12 +118,14 @@ QString literal(const QSqlDriver& driver, const QVariant& valor) {
         case QMetaType::QDateTime:
             return u'\'' + valor.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") + u'\'';
         default: {
-            // Texts as UTF-8 bytes, which the driver escapes with the client library's routine
-            // (mysql_real_escape_string, aware of the connection's character set).
-            QSqlField campo(QString(), QMetaType::fromType<QByteArray>());
-            campo.setValue(valor.typeId() == QMetaType::QByteArray ? valor.toByteArray()
-                                                                   : valor.toString().toUtf8());
-            return driver.formatValue(campo);
+            const QByteArray bytes = valor.typeId() == QMetaType::QByteArray
+                                         ? valor.toByteArray()
+                                         : valor.toString().toUtf8();
+            if (ligacao == nullptr) {
+                return u'\'' + QString::fromUtf8(bytes).replace(u'\'', QStringLiteral("''")) +
+                       u'\'';
+            }
+            return u'\'' + QString::fromUtf8(ligacao->Escapa(bytes)) + u'\'';
         }
     }
 }
@@ -97,8 +137,8 @@ Conexao::Conexao() : Conexao(false) {}
 Conexao::Conexao(bool local)
     : local_(local),
       nome_(QStringLiteral("conexao-%1").arg(contadorConexoes.fetchAndAddRelaxed(1))),
-      banco_(QSqlDatabase::addDatabase(local ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL"),
-                                       nome_)) {}
+      banco_(local ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_) : QSqlDatabase()) {
+}
 
 std::unique_ptr<Conexao> Conexao::ArquivoLocal(const QString& caminho) {
     std::unique_ptr<Conexao> conexao(new Conexao(true));
@@ -118,9 +158,11 @@ void Conexao::abreArquivoLocal() {
 
 Conexao::~Conexao() {
     preparadas_.clear();
-    banco_.close();
-    banco_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
+    if (local_) {
+        banco_.close();
+        banco_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome_);
+    }
 }
 
 QString Conexao::MensagemSemConexao() const {
@@ -139,6 +181,7 @@ void Conexao::Connect() {
     inicioAdiado_ = false;
     lembrancas_.clear();
     banco_.close();
+    ligacao_.Fecha();
     perdida_ = false;
     // The server in use first, then the others in their order.
     QStringList candidatos{Server};
@@ -208,23 +251,15 @@ void Conexao::abreComAsSenhas(int segundosParaConectar) {
     }
 }
 
-// A server (or someone in the way) that answered without TLS gets no statement of the register.
+// The link's own socket is encrypted: the client library was asked to insist, and this holds it
+// to that.
 void Conexao::exigeTls() {
-    QSqlQuery q(banco_);
-    const bool cifrada = q.exec(QStringLiteral("show session status like 'Ssl_cipher'")) &&
-                         q.next() && !q.value(1).toString().isEmpty();
-    q.finish();
-    if (cifrada) {
+    if (!ligacao_.Cifra().isEmpty()) {
         return;
     }
-    banco_.close();
-    qWarning("Conexão com %s recusada: o servidor não usou TLS (CA=%s)", qUtf8Printable(Server),
-             qUtf8Printable(CA));
-    RegistraErro(2026);
-    throw ErroBanco(QStringLiteral("O servidor de dados %1 não ofereceu conexão segura (TLS), que "
-                                   "este caixa exige (CA em pdv-lumira.conf).")
-                        .arg(Server.trimmed()),
-                    2026);
+    ligacao_.Fecha();
+    RegistraErro(kTlsFalhou);
+    throw ErroBanco(semTls(Server), kTlsFalhou);
 }
 
 int Conexao::metadeDoLimite() const {
@@ -232,102 +267,118 @@ int Conexao::metadeDoLimite() const {
 }
 
 void Conexao::abre(int segundosParaConectar) {
-    banco_.close();
     if (local_) {
+        banco_.close();
         abreArquivoLocal();
         return;
     }
-    // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
-    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
-    const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
-    banco_.setHostName(m.hasMatch() ? m.captured(1) : Server);
-    banco_.setPort(m.hasMatch() ? m.captured(2).toInt() : Port);
-    banco_.setDatabaseName(Database);
-    banco_.setUserName(Username);
-    banco_.setPassword(Password);
-    // Each wait is half the limit: a statement whose first read times out may be repeated once
-    // on a new connection (Query::Open), and connecting again within a command and the read
-    // that follows stay within the limit. Connecting (up to the server's greeting) takes this
-    // server's share of the attempt.
-    QString opcoes = QStringLiteral(
-                         "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
-                         "MYSQL_OPT_WRITE_TIMEOUT=%2")
-                         .arg(std::min(segundosParaConectar, metadeDoLimite()))
-                         .arg(metadeDoLimite());
-    if (!Socket.isEmpty()) {
-        if (Socket.contains(u';')) {  // it would add options of its own to the connection
-            throw ErroBanco(QStringLiteral("Caminho de socket inválido: %1").arg(Socket));
-        }
-        opcoes += QStringLiteral(";UNIX_SOCKET=") + Socket;
-    }
-    const bool pelaRede = m.hasMatch() || Server.trimmed() != QLatin1String("localhost");
-    if (!CA.isEmpty() && pelaRede) {
-        if (CA.contains(u';')) {
-            throw ErroBanco(QStringLiteral("Caminho de CA inválido: %1").arg(CA));
-        }
-        // The client library then checks the server's certificate against it (and refuses one
-        // of another authority), but accepts a server that offers no TLS at all: see below.
-        opcoes += QStringLiteral(";SSL_CA=") + CA;
-    }
-    banco_.setConnectOptions(opcoes);
-    if (!banco_.open()) {
-        const ErroBanco erro = ErroBanco::De(banco_.lastError());
-        if (erro.SemConexao()) {
-            // Where the register tried, in its own words: the client library's text (English,
-            // and "local socket" for a TCP port too) says neither.
-            const QString onde =
-                pelaRede ? QStringLiteral("%1, porta %2").arg(banco_.hostName()).arg(banco_.port())
-                         : QStringLiteral("pelo socket local%1")
-                               .arg(Socket.isEmpty() ? QString() : QStringLiteral(" ") + Socket);
-            qWarning("Conexão com o servidor de dados %s falhou (erro %d): %s",
-                     qUtf8Printable(onde), erro.Codigo(),
-                     qUtf8Printable(pelaRede ? QStringLiteral("sem resposta ou recusada")
-                                             : QStringLiteral("o servidor não está no socket")));
-            constexpr int kTlsFalhou = 2026;
-            if (erro.Codigo() == kTlsFalhou) {
-                throw ErroBanco(
-                    QStringLiteral("A conexão segura (TLS) com o servidor de dados %1 falhou: o "
-                                   "certificado do servidor não é da autoridade certificadora da "
-                                   "loja (CA em pdv-lumira.conf), ou o TLS não pôde ser "
-                                   "combinado.")
-                        .arg(Server.trimmed()),
-                    kTlsFalhou);
-            }
-            throw ErroBanco(MensagemSemConexao(), erro.Codigo());
-        }
-        throw erro;
-    }
-    if (!CA.isEmpty() && pelaRede) {
-        exigeTls();
-    }
+    abreServidor(segundosParaConectar);
     // The server's side of the same limits. A lock is waited for a second less than the
     // register waits for a reply, so that the server answers (and the cashier hears of it)
     // before the register gives up on the connection, even in a command that first had to
     // connect again; a session left idle inside a transaction (its register gone with a cut) is
     // ended by the server, so its locks never hold the other registers up.
     const int limite = std::max(1, TempoLimiteConexaoSegundos);
-    QSqlQuery sessao(banco_);
-    sessao.exec(QStringLiteral("set session innodb_lock_wait_timeout=%1, "
-                               "idle_transaction_timeout=%2")
-                    .arg(std::max(1, metadeDoLimite() - 1))
-                    .arg(4 * limite));
+    ligacao_.Envia(QStringLiteral("set session innodb_lock_wait_timeout=%1, "
+                                  "idle_transaction_timeout=%2")
+                       .arg(std::max(1, metadeDoLimite() - 1))
+                       .arg(4 * limite));
     // On a cluster node, a read waits until the node has applied what the other nodes committed
     // before it: after moving to another node the register reads its own last writes. A server
     // without the cluster refuses the setting or ignores it.
-    if (!sessao.exec(QStringLiteral("set session wsrep_sync_wait=1")) ||
-        !sessao.exec(QStringLiteral("select @@wsrep_on")) || !sessao.next() ||
-        sessao.value(0).toInt() != 1) {
+    auto primeiroValor = [this](const QString& sql, int coluna) {
+        if (!ligacao_.Envia(sql) || ligacao_.Atual().linhas.empty()) {
+            return QVariant();
+        }
+        return ligacao_.Atual().linhas.front().at(coluna);
+    };
+    if (!ligacao_.Envia(QStringLiteral("set session wsrep_sync_wait=1")) ||
+        primeiroValor(QStringLiteral("select @@wsrep_on"), 0).toInt() != 1) {
         return;
     }
     // A node still joining the others takes connections but refuses work (1047): the register
     // goes on to the next node now rather than at its next command.
     constexpr int kNoNaoPronto = 1047;
-    if (sessao.exec(QStringLiteral("show status like 'wsrep_ready'")) && sessao.next() &&
-        sessao.value(1).toString() != QLatin1String("ON")) {
+    const QVariant pronto = primeiroValor(QStringLiteral("show status like 'wsrep_ready'"), 1);
+    if (pronto.isValid() && pronto.toString() != QLatin1String("ON")) {
         qWarning("Servidor de dados %s ainda não está pronto no cluster", qUtf8Printable(Server));
-        sessao.finish();
-        banco_.close();
+        ligacao_.Fecha();
         throw ErroBanco(MensagemSemConexao(), kNoNaoPronto);
+    }
+}
+
+void Conexao::abreServidor(int segundosParaConectar) {
+    // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
+    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
+    LigacaoServidor::Destino destino;
+    destino.host = m.hasMatch() ? m.captured(1) : Server.trimmed();
+    destino.porta = m.hasMatch() ? m.captured(2).toInt() : Port;
+    destino.socket = Socket;
+    destino.banco = Database;
+    destino.usuario = Username;
+    destino.senha = Password;
+    // Each wait is half the limit: a statement whose first read times out may be repeated once
+    // on a new connection (Query::Open), and connecting again within a command and the read
+    // that follows stay within the limit. Connecting (up to the server's greeting) takes this
+    // server's share of the attempt.
+    destino.segundosParaConectar = std::min(segundosParaConectar, metadeDoLimite());
+    destino.segundosParaLerOuEscrever = metadeDoLimite();
+    const bool pelaRede = destino.host != QLatin1String("localhost");
+    if (pelaRede) {
+        destino.ca = CA;
+    }
+    if (ligacao_.Abre(destino)) {
+        if (!destino.ca.isEmpty()) {
+            exigeTls();
+        }
+        ultimaRecusa_.clear();
+        registraLigacao();
+        return;
+    }
+    const LigacaoServidor::Erro& falha = ligacao_.UltimoErro();
+    const ErroBanco erro = ErroBanco::De(falha.codigo, falha.texto);
+    if (!erro.SemConexao()) {
+        throw erro;
+    }
+    // Where the register tried and why, in its own words: the client library's text (English)
+    // says neither. The same refusal again (an outage retried) is not logged again.
+    const QString onde =
+        pelaRede ? QStringLiteral("%1, porta %2").arg(destino.host).arg(destino.porta)
+                 : QStringLiteral("pelo socket local%1")
+                       .arg(Socket.isEmpty() ? QString() : QStringLiteral(" ") + Socket);
+    const ErroBanco palavras = falha.codigo == kTlsFalhou && !destino.ca.isEmpty()
+                                   ? recusaDoTls(Server.trimmed(), falha.texto)
+                                   : ErroBanco(MensagemSemConexao(), erro.Codigo());
+    const QString linha =
+        QStringLiteral("Conexão com o servidor de dados %1 falhou (erro %2): %3")
+            .arg(onde)
+            .arg(erro.Codigo())
+            .arg(falha.codigo == kTlsFalhou
+                     ? palavras.Mensagem()
+                     : (pelaRede ? QStringLiteral("sem resposta ou recusada")
+                                 : QStringLiteral("o servidor não está no socket")));
+    if (linha != ultimaRecusa_) {
+        qWarning("%s", qUtf8Printable(linha));
+        ultimaRecusa_ = linha;
+    }
+    throw palavras;
+}
+
+// Once per server and cipher: what the technician checks after turning TLS on.
+void Conexao::registraLigacao() {
+    const QString cifra = ligacao_.Cifra();
+    if (cifra.isEmpty()) {
+        ligacaoRegistrada_.clear();
+        return;
+    }
+    const QString linha = QStringLiteral(
+                              "Conexão segura (TLS, %1) com o servidor de dados %2: certificado da "
+                              "autoridade da loja verificado para o nome %3")
+                              .arg(cifra, Server.trimmed(), Server.trimmed().section(u':', 0, 0));
+    if (linha != ligacaoRegistrada_) {
+        qInfo("%s", qUtf8Printable(linha));
+        ligacaoRegistrada_ = linha;
     }
 }
 
@@ -349,6 +400,7 @@ void Conexao::Disconnect() {
     adiados_.clear();
     inicioAdiado_ = false;
     banco_.close();
+    ligacao_.Fecha();
     perdida_ = false;
 }
 
@@ -363,7 +415,10 @@ bool Conexao::HaTempoParaRepetir(const QElapsedTimer& desde) const {
 }
 
 ErroBanco Conexao::Falha(const QSqlError& erro) {
-    const ErroBanco e = ErroBanco::De(erro);
+    return Falha(ErroBanco::De(erro));
+}
+
+ErroBanco Conexao::Falha(const ErroBanco& e) {
     RegistraErro(e.Codigo());
     if (e.SemConexao()) {
         return ErroBanco(MensagemSemConexao(), e.Codigo());
@@ -403,7 +458,21 @@ void Conexao::ReconectaSePerdida() {
 }
 
 bool Conexao::Connected() const {
-    return banco_.isOpen();
+    return local_ ? banco_.isOpen() : ligacao_.Aberta();
+}
+
+void Conexao::ExecutaTexto(const QString& sql) {
+    NotificaExecucao(sql);
+    if (local_) {
+        QSqlQuery consulta(banco_);
+        if (!consulta.exec(sql)) {
+            throw Falha(consulta.lastError());
+        }
+        return;
+    }
+    const QString rotulo = sql.trimmed().left(60);
+    Envia(sql, rotulo);
+    SemResultadoAMais(rotulo);
 }
 
 void Conexao::NotificaExecucao(const QString& texto) const {
@@ -413,23 +482,22 @@ void Conexao::NotificaExecucao(const QString& texto) const {
 }
 
 QString Conexao::ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const {
-    const QSqlDriver& driver = *banco_.driver();
+    const LigacaoServidor* ligacao = local_ ? nullptr : &ligacao_;
     return EscreveValores(
-        sql, [&](const QString& nome) { return literal(driver, valores.value(nome)); });
+        sql, [&](const QString& nome) { return literal(ligacao, valores.value(nome)); });
 }
 
 void Conexao::Adia(const QString& sqlComValores, const QString& rotulo) {
-    if (!emTransacao_ || local_) {
-        QSqlQuery consulta(banco_);
-        Envia(consulta, sqlComValores, rotulo);
-        SemResultadoAMais(consulta, rotulo);
+    if (!emTransacao_) {
+        Envia(sqlComValores, rotulo);
+        SemResultadoAMais(rotulo);
         return;
     }
     adiados_.push_back({sqlComValores, rotulo});
 }
 
 void Conexao::AdiaLeitura(const QString& sqlComValores, const QString& rotulo, const void* dono,
-                          std::function<void(QSqlQuery&)> recebe) {
+                          std::function<void(Resposta&)> recebe) {
     adiados_.push_back({sqlComValores, rotulo, dono, std::move(recebe)});
 }
 
@@ -441,7 +509,16 @@ void Conexao::EsqueceLeitura(const void* dono) {
     }
 }
 
-void Conexao::Envia(QSqlQuery& consulta, const QString& sql, const QString& rotulo) {
+// The statement the server refused, named in the log (none after it ran).
+ErroBanco Conexao::recusa(const QString& rotulo) {
+    const LigacaoServidor::Erro& falha = ligacao_.UltimoErro();
+    const ErroBanco e = ErroBanco::De(falha.codigo, falha.texto);
+    qWarning("Comando \"%s\" recusado pelo servidor %s: %s", qUtf8Printable(rotulo),
+             qUtf8Printable(Server), qUtf8Printable(e.ParaLog()));
+    return Falha(e);
+}
+
+void Conexao::Envia(const QString& sql, const QString& rotulo) {
     const std::vector<Adiado> antes = std::exchange(adiados_, {});
     inicioAdiado_ = false;
     QString lote;
@@ -449,42 +526,35 @@ void Conexao::Envia(QSqlQuery& consulta, const QString& sql, const QString& rotu
         lote += a.sql + QStringLiteral(";\n");
     }
     lote += sql;
-    // The statement the server refused is named: the first it did not run (none after it ran).
-    auto recusado = [&](size_t i) {
-        const ErroBanco e = ErroBanco::De(consulta.lastError());
-        qWarning("Comando \"%s\" recusado pelo servidor %s: %s",
-                 qUtf8Printable(i < antes.size() ? antes[i].rotulo : rotulo),
-                 qUtf8Printable(Server), qUtf8Printable(e.ParaLog()));
-        return Falha(consulta.lastError());
-    };
-    consulta = QSqlQuery(banco_);
-    consulta.setForwardOnly(true);
-    if (!consulta.exec(lote)) {
-        throw recusado(0);
+    auto rotuloDo = [&](size_t i) { return i < antes.size() ? antes[i].rotulo : rotulo; };
+    if (!ligacao_.Envia(lote)) {
+        throw recusa(rotuloDo(0));
     }
     for (size_t i = 0; i < antes.size(); ++i) {
         if (antes[i].recebe) {
-            antes[i].recebe(consulta);
+            antes[i].recebe(ligacao_.Atual());
         }
-        if (!consulta.nextResult()) {
-            throw recusado(i + 1);
+        if (!ligacao_.Proxima()) {
+            throw recusa(rotuloDo(i + 1));
         }
     }
 }
 
-void Conexao::SemResultadoAMais(QSqlQuery& consulta, const QString& rotulo) {
+void Conexao::ProximaResposta(const QString& rotulo) {
+    if (!ligacao_.Proxima()) {
+        throw recusa(rotulo);
+    }
+}
+
+void Conexao::SemResultadoAMais(const QString& rotulo) {
     if (local_) {
         return;
     }
-    const bool outro = consulta.nextResult();
-    if (!outro && !consulta.lastError().isValid()) {
-        return;
-    }
-    if (!outro) {
-        const ErroBanco e = ErroBanco::De(consulta.lastError());
-        qWarning("Comando \"%s\" recusado pelo servidor %s: %s", qUtf8Printable(rotulo),
-                 qUtf8Printable(Server), qUtf8Printable(e.ParaLog()));
-        throw Falha(consulta.lastError());
+    if (!ligacao_.Proxima()) {
+        if (ligacao_.UltimoErro().codigo == 0) {
+            return;
+        }
+        throw recusa(rotulo);
     }
     qWarning("Comando \"%s\": o servidor %s respondeu com mais resultados do que comandos",
              qUtf8Printable(rotulo), qUtf8Printable(Server));
@@ -514,17 +584,16 @@ void Conexao::ConfirmaTransacao() {
         adiados_.clear();  // the transaction did nothing: nothing to confirm
         inicioAdiado_ = false;
     } else {
-        QSqlQuery consulta(banco_);
         if (!adiados_.empty()) {
             Adiado ultimo = adiados_.back();
             adiados_.pop_back();
-            Envia(consulta, ultimo.sql, ultimo.rotulo);
+            Envia(ultimo.sql, ultimo.rotulo);
             if (ultimo.recebe) {
-                ultimo.recebe(consulta);
+                ultimo.recebe(ligacao_.Atual());
             }
-            SemResultadoAMais(consulta, ultimo.rotulo);
+            SemResultadoAMais(ultimo.rotulo);
         }
-        Envia(consulta, QStringLiteral("commit"), QStringLiteral("commit"));
+        Envia(QStringLiteral("commit"), QStringLiteral("commit"));
     }
     emTransacao_ = false;
 }
@@ -534,8 +603,10 @@ void Conexao::DesfazTransacao() {
     adiados_.clear();
     inicioAdiado_ = false;
     emTransacao_ = false;
-    if (local_ || enviada) {
-        banco_.rollback();  // a lost connection has rolled back already
+    if (local_) {
+        banco_.rollback();
+    } else if (enviada && !perdida_) {
+        ligacao_.Envia(QStringLiteral("rollback"));  // a lost connection has rolled back already
     }
 }
 

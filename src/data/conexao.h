@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ligacao_servidor.h"
+#include "resposta.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,7 +17,8 @@ class ErroBanco;
 class QSqlError;
 class QElapsedTimer;
 
-// The register's one connection to the shop's MySQL/MariaDB server. Every query runs on it.
+// The register's one connection to the shop's MySQL/MariaDB server (its own client,
+// LigacaoServidor), or to a local SQLite file. Every query runs on it.
 class Conexao {
 public:
     Conexao();
@@ -41,9 +45,10 @@ public:
     // Unix socket used when Server is "localhost"; empty for the client library's default.
     QString Socket;
     // The shop's certificate authority (a PEM file). Set: a connection over the network is
-    // encrypted, the server's certificate must be signed by it, and a server that offers no
-    // encryption is refused (as one that does not answer: the register goes on in contingency).
-    // The local socket is no network: it is used as it is.
+    // encrypted, and the register's own client refuses, before the login leaves, a server that
+    // offers no encryption, a certificate the authority did not sign and one made out to another
+    // name than the server's (as a server that does not answer: the register goes on in
+    // contingency). The local socket is no network: it is used as it is.
     QString CA;
     // How long connecting, and every read or write of a statement, may wait for the server: a
     // server that does not answer is an outage after that, never a window held for good.
@@ -77,7 +82,13 @@ public:
     // A transaction is open on the connection (a read cut there is not repeated on its own).
     bool EmTransacao() const { return emTransacao_; }
 
+    // The local file's database (a connection to the server has none).
     QSqlDatabase& Banco() { return banco_; }
+    // The cipher of the link to the server; empty when it is not encrypted.
+    QString Cifra() const { return ligacao_.Cifra(); }
+    // Runs `sql` as it stands (no values written in, nothing waiting sent with it): a statement
+    // of the register's own or a script's. Throws ErroBanco.
+    void ExecutaTexto(const QString& sql);
     void NotificaExecucao(const QString& texto) const;
 
     // A statement that failed because the server went away leaves the connection marked lost;
@@ -86,6 +97,7 @@ public:
     // A statement's failure: registered (RegistraErro), and an outage put in the register's
     // words (MensagemSemConexao) with the server's own error number.
     ErroBanco Falha(const QSqlError& erro);
+    ErroBanco Falha(const ErroBanco& erro);
     void ReconectaSePerdida();
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
@@ -107,14 +119,18 @@ public:
     // values, which may be a customer's data).
     void Adia(const QString& sqlComValores, const QString& rotulo);
     // Sends `sql` (one statement or several separated by ";", values written in) after the
-    // statements waiting, in one round trip, and leaves `consulta` on the answer to the first
+    // statements waiting, in one round trip, and leaves RespostaAtual() on the answer to the first
     // statement of `sql`. Throws ErroBanco (Falha) with the first error; the statements after
-    // it did not run.
-    void Envia(QSqlQuery& consulta, const QString& sql, const QString& rotulo);
+    // it did not run. Only on the server.
+    void Envia(const QString& sql, const QString& rotulo);
+    Resposta& RespostaAtual() { return ligacao_.Atual(); }
+    // Moves RespostaAtual() to the next statement's answer of the batch; throws ErroBanco when that
+    // statement was refused or there is none.
+    void ProximaResposta(const QString& rotulo);
     // Once the caller has read the last statement's result: a batch that answered with more
     // results than it had statements (a statement hidden in a value), or whose extra result was
     // an error, never passes unnoticed. Throws ErroBanco.
-    void SemResultadoAMais(QSqlQuery& consulta, const QString& rotulo);
+    void SemResultadoAMais(const QString& rotulo);
     // The rows of reads kept for Query::OpenLembrado, by statement with its values.
     struct Lembranca {
         QStringList nomes;
@@ -127,7 +143,7 @@ public:
     // A read of the open transaction that waits as the writes do (Query::OpenAdiado): `recebe`
     // takes its answer when the statements waiting are sent. Forgotten when its owner goes.
     void AdiaLeitura(const QString& sqlComValores, const QString& rotulo, const void* dono,
-                     std::function<void(QSqlQuery&)> recebe);
+                     std::function<void(Resposta&)> recebe);
     void EsqueceLeitura(const void* dono);
 
     // The transaction's ends: the statements still waiting are sent, then the COMMIT alone (so
@@ -156,6 +172,9 @@ private:
     void abreComAsSenhas(int segundosParaConectar);
     void exigeTls();
     void abre(int segundosParaConectar);
+    void abreServidor(int segundosParaConectar);
+    ErroBanco recusa(const QString& rotulo);
+    void registraLigacao();
     int metadeDoLimite() const;
     void abreArquivoLocal();
     bool local_ = false;
@@ -164,8 +183,8 @@ private:
     struct Adiado {
         QString sql;
         QString rotulo;
-        const void* dono = nullptr;              // of a read
-        std::function<void(QSqlQuery&)> recebe;  // which takes its answer
+        const void* dono = nullptr;             // of a read
+        std::function<void(Resposta&)> recebe;  // which takes its answer
     };
     std::vector<Adiado> adiados_;
     QHash<QString, Lembranca> lembrancas_;
@@ -174,5 +193,9 @@ private:
     QHash<QString, std::shared_ptr<Preparada>> preparadas_;
 
     QString nome_;
-    QSqlDatabase banco_;
+    QSqlDatabase banco_;  // a local file's
+    LigacaoServidor ligacao_;
+    // The last link logged (server, cipher) and the last refusal, each logged once.
+    QString ligacaoRegistrada_;
+    QString ultimaRecusa_;
 };

@@ -5,8 +5,11 @@
 #include <QSqlError>
 
 ErroBanco ErroBanco::De(const QSqlError& erro) {
-    const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
-    const int codigo = erro.nativeErrorCode().toInt();
+    return De(erro.nativeErrorCode().toInt(),
+              erro.databaseText().isEmpty() ? erro.text() : erro.databaseText());
+}
+
+ErroBanco ErroBanco::De(int codigo, const QString& texto) {
     QString palavras = EmPalavrasDoCaixa(codigo);
     // A missing table or column is named, as the technician needs it.
     if (codigo == 1054 || codigo == 1146) {

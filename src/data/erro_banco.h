@@ -17,6 +17,7 @@ public:
     // The server's error (its number, its text; the driver's when the server gave none) in the
     // register's words.
     static ErroBanco De(const QSqlError& erro);
+    static ErroBanco De(int codigo, const QString& texto);
     const QString& Mensagem() const { return mensagem_; }
     // The server's own text, when the message is not it.
     const QString& Original() const { return original_; }

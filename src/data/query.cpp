@@ -48,7 +48,7 @@ void Query::lembra() {
 }
 
 void Query::OpenLembrado() {
-    if (conexao_.ValoresNoTexto() && conexao_.Banco().isOpen()) {
+    if (conexao_.ValoresNoTexto() && conexao_.Connected()) {
         if (const Conexao::Lembranca* l = conexao_.Lembrado(textoComValores())) {
             nomes_ = l->nomes;
             tipos_ = l->tipos;
@@ -72,8 +72,7 @@ void Query::OpenAdiado() {
     limpaResultado();
     conexao_.EsqueceLeitura(this);
     leituraAdiada_ = true;
-    conexao_.AdiaLeitura(textoComValores(), rotulo(), this,
-                         [this](QSqlQuery& r) { leResposta(r); });
+    conexao_.AdiaLeitura(textoComValores(), rotulo(), this, [this](Resposta& r) { leResposta(r); });
 }
 
 void Query::Close() {
@@ -92,20 +91,20 @@ void Query::ParamByName(const QString& nome, const QVariant& valor) {
 
 void Query::verificaConexao() {
     conexao_.ReconectaSePerdida();
-    if (!conexao_.Banco().isOpen()) {
+    if (!conexao_.Connected()) {
         conexao_.RegistraErro(2006);  // the next command connects again
         throw ErroBanco(conexao_.MensagemSemConexao(), 2006);
     }
 }
 
-QSqlQuery& Query::executa() {
+QSqlQuery* Query::executa() {
     verificaConexao();
     const QString sql = texto();
     conexao_.NotificaExecucao(sql);
     preparada_ = nullptr;
     if (conexao_.ValoresNoTexto()) {
-        envia(consulta_, conexao_.ComValores(sql, parametros_));
-        return consulta_;
+        envia(conexao_.ComValores(sql, parametros_));
+        return nullptr;
     }
     if (parametros_.isEmpty()) {
         consulta_ = QSqlQuery(conexao_.Banco());
@@ -113,7 +112,7 @@ QSqlQuery& Query::executa() {
         if (!consulta_.exec(sql)) {
             throw falha(consulta_.lastError());
         }
-        return consulta_;
+        return &consulta_;
     }
     // The same text again reuses the prepared statement, whichever query ran it.
     Conexao::Preparada& preparada = conexao_.Prepara(sql);
@@ -124,11 +123,11 @@ QSqlQuery& Query::executa() {
         throw falha(preparada.consulta.lastError());
     }
     preparada_ = &preparada;
-    return preparada.consulta;
+    return &preparada.consulta;
 }
 
-void Query::envia(QSqlQuery& consulta, const QString& sql) {
-    conexao_.Envia(consulta, sql, rotulo());
+void Query::envia(const QString& sql) {
+    conexao_.Envia(sql, rotulo());
 }
 
 void Query::ExecSQLAdiado() {
@@ -167,18 +166,17 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
             lote += (lote.isEmpty() ? QString() : QStringLiteral(";\n")) +
                     conexao.ComValores(sql, q->parametros_);
         }
-        primeira.envia(primeira.consulta_, lote);
-        QSqlQuery& resposta = primeira.consulta_;
+        primeira.envia(lote);
         for (size_t i = 0; i < consultas.size(); ++i) {
-            if (i > 0 && !resposta.nextResult()) {
-                throw conexao.Falha(resposta.lastError());
+            if (i > 0) {
+                conexao.ProximaResposta(consultas[i]->rotulo());
             }
-            consultas[i]->leResposta(resposta);
+            consultas[i]->leResposta(conexao.RespostaAtual());
             if (lembra) {
                 consultas[i]->lembra();
             }
         }
-        conexao.SemResultadoAMais(resposta, primeira.rotulo());
+        conexao.SemResultadoAMais(primeira.rotulo());
     };
     LeDeNovoSeCortada(conexao, abre);
 }
@@ -214,10 +212,21 @@ void Query::limpaResultado() {
 
 void Query::abre() {
     limpaResultado();
-    QSqlQuery& q = executa();
-    leResposta(q);
-    conexao_.SemResultadoAMais(q, rotulo());
-    q.finish();
+    if (QSqlQuery* q = executa()) {
+        leResposta(*q);
+        q->finish();
+        return;
+    }
+    leResposta(conexao_.RespostaAtual());
+    conexao_.SemResultadoAMais(rotulo());
+}
+
+void Query::leResposta(Resposta& resposta) {
+    nomes_ = std::move(resposta.nomes);
+    tipos_ = std::move(resposta.tipos);
+    linhas_ = std::move(resposta.linhas);
+    ativa_ = true;
+    First();
 }
 
 void Query::leResposta(QSqlQuery& q) {
@@ -267,11 +276,16 @@ ErroBanco Query::falha(const QSqlError& erro) {
 }
 
 int Query::ExecSQL() {
-    QSqlQuery& q = executa();
-    ultimaChave_ = q.lastInsertId();
-    const int afetadas = q.numRowsAffected();
-    conexao_.SemResultadoAMais(q, rotulo());
-    q.finish();
+    if (QSqlQuery* q = executa()) {
+        ultimaChave_ = q->lastInsertId();
+        const int afetadas = q->numRowsAffected();
+        q->finish();
+        return afetadas;
+    }
+    const Resposta& resposta = conexao_.RespostaAtual();
+    ultimaChave_ = resposta.ultimaChave;
+    const int afetadas = static_cast<int>(resposta.afetadas);
+    conexao_.SemResultadoAMais(rotulo());
     return afetadas;
 }
 

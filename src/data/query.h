@@ -84,6 +84,10 @@ public:
     // A column of any row (0-based) without moving the current row; null out of range.
     Campo CampoDaLinha(int linha, const QString& nome) const;
     const QStringList& NomesCampos() const { return nomes_; }
+    // The type of the values of column `i` (0-based), as the server declared it.
+    QMetaType TipoCampo(int i) const { return tipos_.at(static_cast<size_t>(i)); }
+    // Every value of row `i` (0-based), in the columns' order.
+    const std::vector<QVariant>& Linha(int i) const { return linhas_.at(static_cast<size_t>(i)); }
 
 private:
     QString texto() const { return SQL.join(u'\n'); }
@@ -93,10 +97,13 @@ private:
     void lembra();
     void abre();
     void limpaResultado();
+    void leResposta(Resposta& resposta);
     void leResposta(QSqlQuery& q);
     void verificaConexao();
-    void envia(QSqlQuery& consulta, const QString& sql);
-    QSqlQuery& executa();
+    void envia(const QString& sql);
+    // Runs the statement: on the server, Conexao::RespostaAtual() holds the answer (nullptr
+    // returned); on a local file, the query returned holds it.
+    QSqlQuery* executa();
     void leColunas(const QSqlQuery& q);
     ErroBanco falha(const QSqlError& erro);
     int indiceCampo(const QString& nome) const;

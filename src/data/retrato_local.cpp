@@ -3,6 +3,8 @@
 #include "arquivo_sqlite.h"
 #include "conexao.h"
 #include "erro_banco.h"
+#include "query.h"
+#include "transacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,17 +42,18 @@ constexpr Copia kCopias[] = {
     {"codbarras", "select codprod, codbarras from codbarras", false},
     {"PrecoQtde", "select codprod, qtde, preco from PrecoQtde", false},
     {"cadmarcas", "select codmarca, marca from cadmarcas", false},
-    {"cadparametos", "select * from cadparametos where codfilial = ?", true},
+    {"cadparametos", "select * from cadparametos where codfilial = :codfilial", true},
     {"cadparametros", "select * from cadparametros", false},
     {"cadcliente",
      "select * from cadcliente where codcli = (select CodCliConsumidor from cadparametos where "
-     "codfilial = ?)",
+     "codfilial = :codfilial)",
      true},
     {"cadfunc", "select * from cadfunc", false},
     {"cadmoeda", "select * from cadmoeda", false},
     {"cadempresa", "select * from cadempresa", false},
-    {"pixrecebedor", "select codfilial, chave, nome, cidade from pixrecebedor where codfilial = ?",
-     true, "create table pixrecebedor (codfilial integer, chave text, nome text, cidade text)"},
+    {"pixrecebedor",
+     "select codfilial, chave, nome, cidade from pixrecebedor where codfilial = :codfilial", true,
+     "create table pixrecebedor (codfilial integer, chave text, nome text, cidade text)"},
 };
 constexpr const char* kIndices[] = {
     "create index cadprod_codprod on cadprod (codprod)",
@@ -84,29 +87,25 @@ QString tipoLocal(const QMetaType& tipo) {
 
 // One table of the shop database into a table of the same name and columns in the local file.
 qint64 copia(QSqlDatabase& local, Conexao& origem, const Copia& c, qint64 codfilial) {
-    const QString sql = QString::fromLatin1(c.sql);
-    origem.NotificaExecucao(sql);
-    QSqlQuery leitura(origem.Banco());
-    leitura.setForwardOnly(true);
-    const auto falta = [&c](const QSqlError& erro) {
+    Query leitura(origem);
+    leitura.SQL = QStringList{QString::fromLatin1(c.sql)};
+    if (c.daFilial) {
+        leitura.ParamByName("codfilial", codfilial);
+    }
+    try {
+        leitura.Open();
+    } catch (const ErroBanco& e) {
         constexpr int kTabelaInexistente = 1146;
-        return c.seFaltar && erro.nativeErrorCode() == QString::number(kTabelaInexistente);
-    };
-    const bool preparada = leitura.prepare(sql);
-    if (preparada && c.daFilial) {
-        leitura.addBindValue(codfilial);
-    }
-    if (!preparada || !leitura.exec()) {
-        if (falta(leitura.lastError())) {
-            ArquivoSqlite::Executa(local, QString::fromLatin1(c.seFaltar));
-            return 0;
+        if (!c.seFaltar || e.Codigo() != kTabelaInexistente) {
+            throw;
         }
-        throw origem.Falha(leitura.lastError());
+        ArquivoSqlite::Executa(local, QString::fromLatin1(c.seFaltar));
+        return 0;
     }
-    const QSqlRecord registro = leitura.record();
+    const QStringList& nomes = leitura.NomesCampos();
     QStringList colunas, marcadores;
-    for (int i = 0; i < registro.count(); ++i) {
-        colunas << aspas(registro.fieldName(i)) + ' ' + tipoLocal(registro.field(i).metaType());
+    for (int i = 0; i < nomes.size(); ++i) {
+        colunas << aspas(nomes.at(i)) + ' ' + tipoLocal(leitura.TipoCampo(i));
         marcadores << QStringLiteral("?");
     }
     const QString tabela = aspas(QString::fromLatin1(c.tabela));
@@ -115,20 +114,16 @@ qint64 copia(QSqlDatabase& local, Conexao& origem, const Copia& c, qint64 codfil
     if (!escrita.prepare("insert into " + tabela + " values (" + marcadores.join(", ") + ')')) {
         ArquivoSqlite::Falha(escrita);
     }
-    qint64 linhas = 0;
-    while (leitura.next()) {
-        for (int i = 0; i < registro.count(); ++i) {
-            escrita.bindValue(i, leitura.value(i));
+    for (int linha = 0; linha < leitura.RecordCount(); ++linha) {
+        const std::vector<QVariant>& valores = leitura.Linha(linha);
+        for (int i = 0; i < nomes.size(); ++i) {
+            escrita.bindValue(i, valores.at(static_cast<size_t>(i)));
         }
         if (!escrita.exec()) {
             ArquivoSqlite::Falha(escrita);
         }
-        ++linhas;
     }
-    if (leitura.lastError().isValid()) {  // the server went away half-way through the rows
-        throw origem.Falha(leitura.lastError());
-    }
-    return linhas;
+    return leitura.RecordCount();
 }
 
 // The file's contents on the disk before it is named (a power cut after the rename finds a whole
@@ -174,12 +169,7 @@ RetratoLocal::Resumo RetratoLocal::substitui(Conexao& origem, qint64 codfilial,
         ArquivoSqlite::Executa(local, "pragma synchronous=off");
         local.transaction();
         // One consistent reading of the shop's tables (a product and its barcodes agree).
-        origem.ReconectaSePerdida();
-        origem.Banco().transaction();
-        struct Fim {
-            Conexao& c;
-            ~Fim() { c.Banco().rollback(); }
-        } fim{origem};
+        Transacao leitura(origem);  // never confirmed: it only reads
         for (const Copia& c : kCopias) {
             const qint64 linhas = copia(local, origem, c, codfilial);
             if (QLatin1String(c.tabela) == QLatin1String("cadprod")) {

@@ -4,8 +4,6 @@
 #include "data/erro_banco.h"
 #include "data/query.h"
 
-#include <QSqlQuery>
-
 namespace {
 constexpr int kConsultaInterrompida = 1317;
 }
@@ -55,8 +53,11 @@ void BuscaEmSegundoPlano::interrompeSeRodando() {
     if (rodando_.load() == 0 || id == 0) {
         return;
     }
-    QSqlQuery ordem(principal_.Banco());
-    ordem.exec(QStringLiteral("kill query %1").arg(id));
+    try {
+        principal_.ExecutaTexto(QStringLiteral("kill query %1").arg(id));
+    } catch (const ErroBanco&) {
+        // The search ended on its own meanwhile, or the server is away: nothing to stop.
+    }
 }
 
 void BuscaEmSegundoPlano::conecta() {

@@ -76,7 +76,9 @@ TEST(Conexao, ATcpFailureNamesTheHostAndPort) {
     avisos.clear();
     const QtMessageHandler antes = qInstallMessageHandler(guardaAviso);
     EXPECT_THROW(conexao.Connect(), ErroBanco);
+    EXPECT_THROW(conexao.Connect(), ErroBanco);  // an outage retried
     qInstallMessageHandler(antes);
+    EXPECT_EQ(avisos.filter("Conexão com o servidor de dados").size(), 1) << "logged once";
     const QString linha = avisos.filter("Conexão com o servidor de dados").value(0);
     EXPECT_TRUE(
         linha.startsWith(QStringLiteral("Conexão com o servidor de dados 127.0.0.1, porta %1 "

@@ -12,24 +12,35 @@ bool openssl(const QString& pasta, const QStringList& argumentos) {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+const QStringList kChaveEc{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+
 }  // namespace
 
 bool CriaAutoridadeEServidor(const QString& pasta, const QString& nome) {
-    QFile extensoes(pasta + "/servidor.ext");
+    return openssl(pasta, QStringList{"req", "-x509"} + kChaveEc +
+                              QStringList{"-days", "30", "-subj", "/CN=" + nome, "-keyout",
+                                          "ca.key", "-out", "ca.pem"}) &&
+           CriaServidorDaAutoridade(pasta, pasta, "IP:127.0.0.1,DNS:localhost");
+}
+
+bool CriaServidorDaAutoridade(const QString& pastaAutoridade, const QString& pastaServidor,
+                              const QString& nomes) {
+    QFile extensoes(pastaServidor + "/servidor.ext");
     if (!extensoes.open(QIODevice::WriteOnly)) {
         return false;
     }
-    extensoes.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    extensoes.write("subjectAltName=" + nomes.toUtf8() + '\n');
     extensoes.close();
-    const QStringList chaveEc{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                              "-nodes"};
-    return openssl(pasta, QStringList{"req", "-x509"} + chaveEc +
-                              QStringList{"-days", "30", "-subj", "/CN=" + nome, "-keyout",
-                                          "ca.key", "-out", "ca.pem"}) &&
-           openssl(pasta, QStringList{"req"} + chaveEc +
-                              QStringList{"-subj", "/CN=127.0.0.1", "-keyout", "servidor.key",
-                                          "-out", "servidor.csr"}) &&
-           openssl(pasta, {"x509", "-req", "-in", "servidor.csr", "-CA", "ca.pem", "-CAkey",
-                           "ca.key", "-CAcreateserial", "-days", "30", "-extfile", "servidor.ext",
-                           "-out", "servidor.pem"});
+    const QString ca = pastaAutoridade + "/ca.pem";
+    if (pastaServidor != pastaAutoridade &&
+        !(QFile::remove(pastaServidor + "/ca.pem"), QFile::copy(ca, pastaServidor + "/ca.pem"))) {
+        return false;
+    }
+    return openssl(pastaServidor, QStringList{"req"} + kChaveEc +
+                                      QStringList{"-subj", "/CN=servidor", "-keyout",
+                                                  "servidor.key", "-out", "servidor.csr"}) &&
+           openssl(pastaServidor, {"x509", "-req", "-in", "servidor.csr", "-CA", ca, "-CAkey",
+                                   pastaAutoridade + "/ca.key", "-CAcreateserial", "-CAserial",
+                                   pastaServidor + "/ca.srl", "-days", "30", "-extfile",
+                                   "servidor.ext", "-out", "servidor.pem"});
 }

@@ -23,11 +23,12 @@ QString leArquivo(const QString& caminho) {
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-void executaDireto(QSqlDatabase& banco, const QString& sql) {
-    QSqlQuery q(banco);
-    if (!q.exec(sql)) {
+void executaDireto(Conexao& conexao, const QString& sql) {
+    try {
+        conexao.ExecutaTexto(sql);
+    } catch (const ErroBanco& e) {
         throw std::runtime_error(
-            (q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
+            (e.Mensagem() + u' ' + e.Original() + QStringLiteral(" in: ") + sql).toStdString());
     }
 }
 
@@ -73,10 +74,10 @@ BancoTeste::BancoTeste(const ServidorTeste& servidor)
       conexao_(std::make_unique<Conexao>()) {
     servidor.Configura(*conexao_, QString());
     conexao_->Connect();
-    executaDireto(conexao_->Banco(), QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
-    executaDireto(conexao_->Banco(), QStringLiteral("CREATE DATABASE ") + nome_ +
-                                         QStringLiteral(" CHARACTER SET utf8mb4"));
-    executaDireto(conexao_->Banco(), QStringLiteral("USE ") + nome_);
+    executaDireto(*conexao_, QStringLiteral("DROP DATABASE IF EXISTS ") + nome_);
+    executaDireto(*conexao_, QStringLiteral("CREATE DATABASE ") + nome_ +
+                                 QStringLiteral(" CHARACTER SET utf8mb4"));
+    executaDireto(*conexao_, QStringLiteral("USE ") + nome_);
     conexao_->Disconnect();
     conexao_->Database = nome_;
     conexao_->Connect();
@@ -85,15 +86,21 @@ BancoTeste::BancoTeste(const ServidorTeste& servidor)
 
 BancoTeste::~BancoTeste() {
     const QString apaga = QStringLiteral("DROP DATABASE IF EXISTS ") + nome_;
+    // The test's hooks may refer to what the test has already let go.
+    conexao_->AoExecutar = nullptr;
+    conexao_->AposConfirmar = nullptr;
+    conexao_->AoReconectar = nullptr;
+    conexao_->BeforeConnect = nullptr;
+    conexao_->AfterConnect = nullptr;
     try {
         if (!conexao_->Connected()) {
             conexao_->Connect();
         }
         try {
-            executaDireto(conexao_->Banco(), apaga);
+            executaDireto(*conexao_, apaga);
         } catch (const std::exception&) {
             conexao_->Connect();  // a connection the test's server restart left dead
-            executaDireto(conexao_->Banco(), apaga);
+            executaDireto(*conexao_, apaga);
         }
     } catch (const std::exception& e) {
         ADD_FAILURE() << "could not drop the test database: " << e.what();
@@ -114,7 +121,7 @@ void BancoTeste::ExecutaScript(const QString& texto) {
             c.chop(1);
         }
         if (!c.isEmpty()) {
-            executaDireto(conexao_->Banco(), c);
+            executaDireto(*conexao_, c);
         }
     }
 }
