@@ -188,6 +188,19 @@ mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null ||
 [ "$(root_sql -e "select count(*) from mysql.user where user='pdvlumira' and host='192.168.0.%'")" = 1 ] ||
   falha "no account for the workstations"
 
+# A run that leaves this machine's register locked out (its account made, by hand, to require
+# TLS, which the local socket never has) says so, naming the register's accounts, and does not end
+# well.
+root_sql -e "ALTER USER 'pdvlumira'@'localhost' REQUIRE SSL"
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a register locked out, and the run ended well: $(cat "$T/saida")"
+grep -q "o caixa desta máquina não entra no servidor localhost com a conta pdvlumira" "$T/saida" ||
+  falha "no word on the register locked out: $(cat "$T/saida")"
+grep -q "'pdvlumira'@'localhost' (só com TLS)" "$T/saida" || falha "the accounts are not named: $(cat "$T/saida")"
+root_sql -e "ALTER USER 'pdvlumira'@'localhost' REQUIRE NONE"
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "the run after the account was mended: $(cat "$T/saida")"
+grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdvlumira@localhost." "$T/saida" ||
+  falha "$(cat "$T/saida")"
+
 # An administrator whose password holds "#", quotes, spaces and backslashes.
 root_sql -e "CREATE USER 'tecnico'@'localhost' IDENTIFIED BY 'ab #c\"d''e\\\\f'; GRANT ALL ON *.* TO 'tecnico'@'localhost' WITH GRANT OPTION"
 PDV_ADMIN_SENHA='ab #c"d'"'"'e\f' "$FERRAMENTA" --admin tecnico </dev/null >"$T/saida" 2>&1 ||

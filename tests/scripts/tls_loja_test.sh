@@ -15,6 +15,10 @@ chmod 0755 "$T"
 trap '"$FONTE/scripts/db" drop "$T/db" >/dev/null 2>&1 || true; [ -n "${GUARDA:-}" ] || rm -rf "$T"' EXIT
 falha() { echo "FAIL $*" >&2; exit 1; }
 
+# A server that resolves its clients' addresses, as a stock one does: a connection from 127.0.0.1
+# is of 'localhost'.
+mkdir -m 0700 "$T/db"
+touch "$T/db/resolve-nomes"
 "$FONTE/scripts/db" start "$T/db" >/dev/null
 PORTA=$(cat "$T/db/port")
 root_sql() { mariadb --defaults-file="$T/db/cliente.cnf" -N "$@"; }
@@ -34,12 +38,41 @@ cp "$T/mysql-tls/ca.pem" "$T/mysql-tls/servidor.pem" "$T/mysql-tls/servidor.key"
 "$FONTE/scripts/db" start "$T/db" >/dev/null
 SH
 chmod +x "$T/reinicia"
-ferramenta() {
-  PDV_CONFIG_DIR=$T/etc PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d \
+ferramenta_em() {  # the register's settings folder, then the tool's options
+  PDV_CONFIG_DIR=$1 PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d \
     PDV_MARIADB_TLS_DIR=$T/mysql-tls PDV_REINICIA_MARIADB=$T/reinicia \
     PDV_ADMIN_SENHA=$(cat "$T/db/senha") \
-    "$FONTE/src/tools/pdv-lumira-banco" --servidor 127.0.0.1 --porta "$PORTA" --origem 127.0.0.1 "$@"
+    "$FONTE/src/tools/pdv-lumira-banco" --porta "$PORTA" "${@:2}"
 }
+ferramenta() { ferramenta_em "$T/etc" --servidor 127.0.0.1 --origem 127.0.0.1 "$@"; }
+vende_com() {  # the register's settings folder: a sale through the register's logic
+  PDV_CONFIG_DIR=$1 PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
+    QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" >"$T/programa" 2>&1
+}
+produto_em() {  # the shop's database
+  root_sql "$1" -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
+                    values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
+}
+
+# A one-machine shop (its register by the local socket, 'localhost') turns TLS on: every account
+# of the register's then requires it, 'localhost' too, which the server also gives a connection
+# from 127.0.0.1; the register of the machine goes by TCP, with TLS, and sells.
+mkdir -p "$T/um"
+sed "s|^; Socket=.*|Socket=$T/db/mysqld.sock|" "$FONTE/packaging/pdv-lumira.conf" >"$T/um/pdv-lumira.conf"
+echo localhost >"$T/um/sys.txt"
+echo um >"$T/um/banco.txt"
+printf 'abc1234\nabc1234\n' | ferramenta_em "$T/um" --loja "LOJA UM" --operador GERENTE --tls --reiniciar \
+  >"$T/saida" 2>&1 || falha "--tls on one machine: $(cat "$T/saida")"
+grep -q "'pdvlumira'@'localhost': só entra com TLS." "$T/saida" || falha "$(cat "$T/saida")"
+grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdvlumira@localhost, com TLS" "$T/saida" ||
+  falha "the register's way in was not checked: $(cat "$T/saida")"
+[ "$(cat "$T/um/sys.txt")" = 127.0.0.1 ] || falha "the register of the machine stays on the socket"
+SENHA_UM=$(sed -n 's/^SenhaA=//p' "$T/um/pdv-lumira.conf")
+mariadb --no-defaults -h 127.0.0.1 -P "$PORTA" -u pdvlumira -p"$SENHA_UM" --skip-ssl -e "select 1" loja >/dev/null 2>&1 &&
+  falha "the register's account is taken in clear from 127.0.0.1"
+produto_em um
+vende_com "$T/um" || falha "no sale on one machine over TLS: $(cat "$T/programa")"
+root_sql -e "drop user 'pdvlumira'@'localhost'"
 
 printf 'abc1234\nabc1234\n' | ferramenta --loja "LOJA TLS" --operador GERENTE --tls --reiniciar \
   >"$T/saida" 2>&1 || falha "--tls: $(cat "$T/saida")"
@@ -61,10 +94,8 @@ conta --skip-ssl >/dev/null 2>&1 && falha "the account logged in without TLS"
 [ "$(conta --ssl-ca="$T/etc/tls/ca.pem")" = 1 ] || falha "the account cannot log in with TLS"
 
 # The register sells over it.
-root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
-                  values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
-PDV_CONFIG_DIR=$T/etc PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
-  QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" >"$T/programa" 2>&1 || falha "no sale over TLS: $(cat "$T/programa")"
+produto_em loja
+vende_com "$T/etc" || falha "no sale over TLS: $(cat "$T/programa")"
 
 # Again: everything kept, no restart.
 ferramenta --tls </dev/null >"$T/saida" 2>&1 || falha "second run: $(cat "$T/saida")"
@@ -88,8 +119,7 @@ openssl x509 -in "$T/db/tls/servidor.pem" -noout -ext subjectAltName | grep -q "
    -subj "/CN=outra" -keyout servidor.key -out servidor.pem 2>/dev/null && cp servidor.pem ca.pem)
 "$FONTE/scripts/db" stop "$T/db"
 "$FONTE/scripts/db" start "$T/db" >/dev/null
-if PDV_CONFIG_DIR=$T/etc PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 PDV_TESTE_CUPOM=$T/cupom.bin \
-   QT_QPA_PLATFORM=offscreen "$PROGRAMA_TESTE" >"$T/programa" 2>&1; then
+if vende_com "$T/etc"; then
   falha "the register took a server of another authority"
 fi
 grep -q "A conexão segura (TLS) com o servidor de dados 127.0.0.1 falhou" "$T/programa" ||
