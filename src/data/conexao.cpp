@@ -575,7 +575,7 @@ void Conexao::IniciaTransacao() {
     emTransacao_ = true;
 }
 
-void Conexao::ConfirmaTransacao() {
+void Conexao::ConfirmaTransacao(bool comOsComandos) {
     if (local_) {
         if (!banco_.commit()) {
             throw Falha(banco_.lastError());
@@ -583,6 +583,8 @@ void Conexao::ConfirmaTransacao() {
     } else if (inicioAdiado_ && adiados_.size() == 1) {
         adiados_.clear();  // the transaction did nothing: nothing to confirm
         inicioAdiado_ = false;
+    } else if (comOsComandos) {
+        Envia(QStringLiteral("commit"), QStringLiteral("commit"));
     } else {
         if (!adiados_.empty()) {
             Adiado ultimo = adiados_.back();

@@ -148,10 +148,10 @@ public:
 
     // The transaction's ends: the statements still waiting are sent, then the COMMIT alone (so
     // that only a cut COMMIT leaves in doubt whether it happened, and a cut before it runs the
-    // transaction again); nothing when nothing was sent. A ROLLBACK only when something reached
-    // the server.
+    // transaction again), or `comOsComandos` with them in one round trip; nothing when nothing
+    // was sent. A ROLLBACK only when something reached the server.
     void IniciaTransacao();
-    void ConfirmaTransacao();
+    void ConfirmaTransacao(bool comOsComandos = false);
     void DesfazTransacao();
 
     // The server's prepared statement of a text, prepared once per connection and reused by

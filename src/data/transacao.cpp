@@ -18,16 +18,19 @@ Transacao::~Transacao() {
     }
 }
 
-void Transacao::Confirma() {
-    conexao_.ConfirmaTransacao();  // a failure leaves the rollback to the destructor
+void Transacao::Confirma(Confirmacao como) {
+    conexao_.ConfirmaTransacao(como == Confirmacao::ComOsComandos);  // a failure leaves the rollback to the destructor
     aberta_ = false;
     if (conexao_.AposConfirmar) {
         conexao_.AposConfirmar();
     }
 }
 
-void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
-                 const std::function<void()>& antesDeCadaTentativa, int tentativas) {
+namespace {
+
+void emTransacao(Conexao& conexao, const std::function<void()>& corpo,
+                 const std::function<void()>& antesDeCadaTentativa, int tentativas,
+                 Confirmacao como, const std::function<bool()>& feito) {
     constexpr int kDeadlock = 1213;
     constexpr int kEsperaPorTrava = 1205;  // a lock waited for longer than the session allows
     // Running the body again after a lock was waited out (1205) would hold the register past its
@@ -54,13 +57,28 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
             Transacao transacao(conexao);
             corpo();
             confirmando = true;
-            transacao.Confirma();
+            transacao.Confirma(como);
             return;
         } catch (const ErroBanco& e) {
             // An outage before the COMMIT took the whole transaction with the connection: it runs
             // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
-            const bool outraConexao = e.SemConexao() && !confirmando && !reconectou &&
-                                      conexao.HaTempoParaRepetir(relogio);
+            const bool aTempo = !reconectou && conexao.HaTempoParaRepetir(relogio);
+            if (confirmando && feito && (aTempo || !e.SemConexao())) {
+                bool jaFeito = false;
+                try {
+                    jaFeito = feito();
+                } catch (const ErroBanco&) {
+                    throw e;  // still no server: the cut is what the cashier hears of
+                }
+                if (jaFeito) {
+                    return;
+                }
+                if (e.SemConexao()) {
+                    reconectou = true;
+                    continue;
+                }
+            }
+            const bool outraConexao = e.SemConexao() && !confirmando && aTempo;
             const bool conflito = (e.Codigo() == kDeadlock || e.Codigo() == kEsperaPorTrava) &&
                                   comando.elapsed() < kTempoParaOutraTentativaMs;
             if ((!conflito && !outraConexao) || tentativa >= tentativas) {
@@ -69,4 +87,17 @@ void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
             reconectou = reconectou || outraConexao;
         }
     }
+}
+
+}  // namespace
+
+void EmTransacao(Conexao& conexao, const std::function<void()>& corpo,
+                 const std::function<void()>& antesDeCadaTentativa, int tentativas) {
+    emTransacao(conexao, corpo, antesDeCadaTentativa, tentativas, Confirmacao::Sozinha, {});
+}
+
+void EmTransacaoComChave(Conexao& conexao, const std::function<void()>& corpo,
+                         const std::function<bool()>& feito,
+                         const std::function<void()>& antesDeCadaTentativa) {
+    emTransacao(conexao, corpo, antesDeCadaTentativa, 5, Confirmacao::ComOsComandos, feito);
 }

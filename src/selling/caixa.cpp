@@ -85,6 +85,20 @@ void Caixa::ConsultaTrava(Query& trava, qint64 numped) {
     trava.ParamByName("numped", numped);
 }
 
+void Caixa::ExigeVendaAberta(Conexao& conexao, qint64 numped) {
+    Query guarda(conexao);
+    guarda.SQL = QStringList{
+        "begin not atomic",
+        "  if not exists (select 1 from pedido where numped = :numped",
+        "                 and coalesce(Estatistica, '') <> 'S') then",
+        "    signal sqlstate '45000' set message_text = :mensagem;",
+        "  end if;",
+        "end"};
+    guarda.ParamByName("numped", numped);
+    guarda.ParamByName("mensagem", QString::fromUtf8(kVendaEncerrada));
+    guarda.ExecSQLAdiado();
+}
+
 Caixa::SituacaoVenda Caixa::SituacaoDa(const Query& trava) {
     if (trava.IsEmpty()) {
         return SituacaoVenda::Inexistente;

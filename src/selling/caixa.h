@@ -43,6 +43,10 @@ public:
     // (the lock is taken first all the same; a sale found not open rolls everything back).
     static void ConsultaTrava(Query& trava, qint64 numped);
     static SituacaoVenda SituacaoDa(const Query& trava);
+    // A statement of the transaction, waiting with its writes, that the server refuses (and so
+    // never reaches the COMMIT after it) when the sale is no longer open: the check of a command
+    // whose COMMIT travels with its writes.
+    static void ExigeVendaAberta(Conexao& conexao, qint64 numped);
     // `juntas`: reads that travel in the same round trip as the lock, after it.
     static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped,
                                     const std::vector<Query*>& juntas = {});

@@ -21,18 +21,15 @@ void Caixa::recalculaTotais() {
     atualiza.ExecSQLAdiado();
 }
 
+// The item's key is its place in the sale: its row is there or not.
 bool Caixa::itemGravado(int numitem) {
-    try {
-        Query q(conexao_);
-        q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:numped",
-                            " and numitem=:numitem"};
-        q.ParamByName("numped", Estado.NumeroDaVenda());
-        q.ParamByName("numitem", numitem);
-        q.Open();
-        return q.FieldByName("n").AsInteger() > 0;
-    } catch (const std::exception&) {
-        return false;  // still unreachable: the original failure stands
-    }
+    Query q(conexao_);
+    q.SQL = QStringList{"select count(*) n from pedidoitens where numped=:numped",
+                        " and numitem=:numitem"};
+    q.ParamByName("numped", Estado.NumeroDaVenda());
+    q.ParamByName("numitem", numitem);
+    q.Open();
+    return q.FieldByName("n").AsInteger() > 0;
 }
 
 void Caixa::InserirItens() {
@@ -87,13 +84,13 @@ void Caixa::InserirItens() {
     }
 
     // Stock, item and totals together: a failure leaves none of them written. The lock, the
-    // writes and the read of the new row for the list travel in one round trip (the customer,
-    // when not read yet, with the lock before them), the COMMIT alone.
+    // writes, the check that the sale is still open, the read of the new row for the list and
+    // the COMMIT travel in one round trip (the customer, when not read yet, with the lock before
+    // them); after a cut, the item's row tells whether it was written.
     const int contadorAnterior = Estado.ContadorItens;
-    bool confirmando = false;
     Query novo(conexao_);
     try {
-        EmTransacao(
+        EmTransacaoComChave(
             conexao_,
             [&] {
                 Query trava(conexao_);
@@ -142,21 +139,19 @@ void Caixa::InserirItens() {
 
                 ReabreParametros();
                 recalculaTotais();
+                ExigeVendaAberta(conexao_, Estado.NumeroDaVenda());
                 Itens.LeituraDoItem(novo, Estado.ContadorItens);
-                novo.Open();
-                if (SituacaoDa(trava) != SituacaoVenda::Aberta) {
-                    throw ErroBanco(QString::fromUtf8(kVendaEncerrada));  // all rolled back
-                }
-                confirmando = true;  // what fails from here on is the COMMIT
+                novo.OpenAdiado();
             },
-            [&] { confirmando = false; });
+            [&] { return itemGravado(contadorAnterior + 1); });
     } catch (...) {
-        // A COMMIT whose reply was lost may have happened: the item row tells.
-        if (!(confirmando && itemGravado(Estado.ContadorItens))) {
-            Estado.ContadorItens = contadorAnterior;
-            qryCliente.Close();
-            throw;
-        }
+        Estado.ContadorItens = contadorAnterior;
+        qryCliente.Close();
+        throw;
+    }
+    if (novo.IsEmpty()) {  // written, but its reply was cut
+        Itens.LeituraDoItem(novo, Estado.ContadorItens);
+        novo.Open();
     }
     LimpaMenor();
     if (!Itens.Acrescenta(novo, Tela)) {
