@@ -405,7 +405,9 @@ void Conexao::Disconnect() {
 }
 
 void Conexao::RegistraErro(int codigoServidor) {
-    if (ErroBanco::DeConexao(codigoServidor)) {
+    // A statement larger than the server takes is refused, and the server closes the connection.
+    constexpr int kPacoteGrandeDemais = 1153;
+    if (ErroBanco::DeConexao(codigoServidor) || codigoServidor == kPacoteGrandeDemais) {
         perdida_ = true;
     }
 }
@@ -522,8 +524,9 @@ void Conexao::Envia(const QString& sql, const QString& rotulo) {
     const std::vector<Adiado> antes = std::exchange(adiados_, {});
     inicioAdiado_ = false;
     QString lote;
+    // Each statement's end on a line of its own: a comment on a statement's last line ends there.
     for (const Adiado& a : antes) {
-        lote += a.sql + QStringLiteral(";\n");
+        lote += a.sql + QStringLiteral("\n;\n");
     }
     lote += sql;
     auto rotuloDo = [&](size_t i) { return i < antes.size() ? antes[i].rotulo : rotulo; };
@@ -555,6 +558,12 @@ void Conexao::SemResultadoAMais(const QString& rotulo) {
             return;
         }
         throw recusa(rotulo);
+    }
+    // A procedure's rows are followed by its status, a result without columns of its own.
+    if (rotulo.startsWith(QLatin1String("call "), Qt::CaseInsensitive) &&
+        ligacao_.Atual().nomes.isEmpty() && !ligacao_.Proxima() &&
+        ligacao_.UltimoErro().codigo == 0) {
+        return;
     }
     qWarning("Comando \"%s\": o servidor %s respondeu com mais resultados do que comandos",
              qUtf8Printable(rotulo), qUtf8Printable(Server));

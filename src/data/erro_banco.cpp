@@ -65,6 +65,10 @@ QString ErroBanco::EmPalavrasDoCaixa(int codigo) {
             return QStringLiteral("O banco de dados não tem uma coluna que o caixa usa.");
         case 1062:
             return QStringLiteral("O servidor de dados recusou um registro repetido.");
+        case 1153:
+            return QStringLiteral(
+                "O comando é grande demais para o servidor de dados (um valor "
+                "acima de max_allowed_packet).");
         case 1064:
             return QStringLiteral("O servidor de dados não entendeu o comando.");
         case 1142:

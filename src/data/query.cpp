@@ -163,7 +163,7 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
             q->limpaResultado();
             const QString sql = q->texto();
             conexao.NotificaExecucao(sql);
-            lote += (lote.isEmpty() ? QString() : QStringLiteral(";\n")) +
+            lote += (lote.isEmpty() ? QString() : QStringLiteral("\n;\n")) +
                     conexao.ComValores(sql, q->parametros_);
         }
         primeira.envia(lote);

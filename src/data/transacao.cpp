@@ -19,7 +19,8 @@ Transacao::~Transacao() {
 }
 
 void Transacao::Confirma(Confirmacao como) {
-    conexao_.ConfirmaTransacao(como == Confirmacao::ComOsComandos);  // a failure leaves the rollback to the destructor
+    conexao_.ConfirmaTransacao(
+        como == Confirmacao::ComOsComandos);  // a failure leaves the rollback to the destructor
     aberta_ = false;
     if (conexao_.AposConfirmar) {
         conexao_.AposConfirmar();

@@ -87,13 +87,12 @@ void Caixa::ConsultaTrava(Query& trava, qint64 numped) {
 
 void Caixa::ExigeVendaAberta(Conexao& conexao, qint64 numped) {
     Query guarda(conexao);
-    guarda.SQL = QStringList{
-        "begin not atomic",
-        "  if not exists (select 1 from pedido where numped = :numped",
-        "                 and coalesce(Estatistica, '') <> 'S') then",
-        "    signal sqlstate '45000' set message_text = :mensagem;",
-        "  end if;",
-        "end"};
+    guarda.SQL = QStringList{"begin not atomic",
+                             "  if not exists (select 1 from pedido where numped = :numped",
+                             "                 and coalesce(Estatistica, '') <> 'S') then",
+                             "    signal sqlstate '45000' set message_text = :mensagem;",
+                             "  end if;",
+                             "end"};
     guarda.ParamByName("numped", numped);
     guarda.ParamByName("mensagem", QString::fromUtf8(kVendaEncerrada));
     guarda.ExecSQLAdiado();
@@ -105,12 +104,6 @@ Caixa::SituacaoVenda Caixa::SituacaoDa(const Query& trava) {
     }
     return trava.FieldByName("Estatistica").AsString() == "S" ? SituacaoVenda::Encerrada
                                                               : SituacaoVenda::Aberta;
-}
-
-void Caixa::travaVendaAberta(const std::vector<Query*>& juntas) {
-    if (!TravaVendaAberta(conexao_, Estado.NumeroDaVenda(), juntas)) {
-        throw ErroBanco(QString::fromUtf8(kVendaEncerrada));
-    }
 }
 
 QDateTime Caixa::Agora() const {

@@ -249,7 +249,6 @@ private:
     void cancelaItem(const ListaItens::Item& item);
     // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
     // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
-    void travaVendaAberta(const std::vector<Query*>& juntas = {});
     void limpaVendaCancelada();
     bool itensIncertos_ = false;
     void recalculaTotais();

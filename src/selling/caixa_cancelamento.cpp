@@ -42,29 +42,52 @@ void Caixa::cancelaItem(const ListaItens::Item& item) {
         mostraUltimoItem(Itens, Tela);
         return;
     }
+    // The check that the sale is still open, the record, the stock given back, the row deleted
+    // and the COMMIT travel in one round trip; the stock only for a row still there (an earlier
+    // attempt whose reply was lost, or another window, gave it back with its delete). After a
+    // cut, the row tells: gone, the cancelling is done.
     bool apagado = false;
     const bool registra = TemRegistroDeCancelamentos(conexao_);
-    EmTransacao(conexao_, [&] {
-        travaVendaAberta();
-        if (registra) {
-            RegistraItemCancelado(conexao_, Estado.NumeroDaVenda(), item.coditem, autorDe(*this));
-        }
-        Query q(conexao_);
-        q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
-        q.ParamByName("coditem", item.coditem);
-        apagado = q.ExecSQL() > 0;
-        if (!apagado) {
-            // Already gone (an earlier attempt whose reply was lost, another window): its stock
-            // was given back then.
-            return;
-        }
-        q.Close();
-        q.SQL = QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod"};
-        q.ParamByName("qt", TrocaVirgula(item.qt));
-        q.ParamByName("codprod", item.codprod);
-        q.ExecSQLAdiado();
-        recalculaTotais();
-    });
+    Query contagem(conexao_);
+    EmTransacaoComChave(
+        conexao_,
+        [&] {
+            Query q(conexao_);
+            q.SQL =
+                QStringList{"select coditem from pedidoitens where coditem=:coditem for update"};
+            q.ParamByName("coditem", item.coditem);
+            q.ExecSQLAdiado();
+            ExigeVendaAberta(conexao_, Estado.NumeroDaVenda());
+            if (registra) {
+                RegistraItemCancelado(conexao_, Estado.NumeroDaVenda(), item.coditem,
+                                      autorDe(*this));
+            }
+            q.Close();
+            q.SQL =
+                QStringList{"update cadprod set qtestoque=qtestoque+:qt", "where codprod=:codprod",
+                            " and exists (select 1 from pedidoitens where coditem=:coditem)"};
+            q.ParamByName("qt", TrocaVirgula(item.qt));
+            q.ParamByName("codprod", item.codprod);
+            q.ParamByName("coditem", item.coditem);
+            q.ExecSQLAdiado();
+            q.Close();
+            q.SQL = QStringList{"delete from pedidoitens where coditem=:coditem"};
+            q.ParamByName("coditem", item.coditem);
+            q.ExecSQLAdiado();
+            contagem.SQL = QStringList{"select row_count() n"};
+            contagem.OpenAdiado();
+            recalculaTotais();
+        },
+        [&] {
+            Query q(conexao_);
+            q.SQL = QStringList{"select count(*) n from pedidoitens where coditem=:coditem"};
+            q.ParamByName("coditem", item.coditem);
+            q.Open();
+            return q.FieldByName("n").AsInteger() == 0;
+        });
+    // Unknown (its reply was cut, or it waits in a delivery's larger transaction): the list is
+    // read again.
+    apagado = contagem.TemCampo("n") && contagem.FieldByName("n").AsInteger() > 0;
     // The row this command deleted leaves the list; anything else, the list is read again.
     if (!apagado || !Itens.Retira(item.coditem, Tela)) {
         Soma();
