@@ -47,20 +47,26 @@ bool FechamentoVenda::vendaJaEncerrada() {
 
 void FechamentoVenda::preparaItens() {
     const qint64 numped = numero(caixa_.Estado.NumPedAtual);
-    EmTransacao(caixa_.conexao(), [&] {
-        EspalhaDesconto(caixa_.conexao(), numped);
-        if (caixa_.Estado.CodCliVenda != 0) {
-            Query qryInsere(caixa_.conexao());
-            qryInsere.SQL =
-                QStringList{"update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
-                            " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
-                            " and pedido.numped=:numped"};
-            qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
-            qryInsere.ParamByName("numped", numped);
-            qryInsere.ExecSQLAdiado();
-        }
-        RecalculaComissoes(caixa_.conexao(), numped);
-    });
+    // Worked out again from the sale's rows each time: after a cut, whether it committed or not,
+    // running it once more gives the same rows. Its COMMIT travels with it.
+    const auto deNovo = [] { return false; };
+    EmTransacaoComChave(
+        caixa_.conexao(),
+        [&] {
+            EspalhaDesconto(caixa_.conexao(), numped);
+            if (caixa_.Estado.CodCliVenda != 0) {
+                Query qryInsere(caixa_.conexao());
+                qryInsere.SQL = QStringList{
+                    "update pedido,pedidoitens", " set  pedidoitens.codcli= :codcli",
+                    " , pedido.codcli= :codcli", " where pedido.numped= pedidoitens.numped",
+                    " and pedido.numped=:numped"};
+                qryInsere.ParamByName("codcli", caixa_.Estado.CodCliVenda);
+                qryInsere.ParamByName("numped", numped);
+                qryInsere.ExecSQLAdiado();
+            }
+            RecalculaComissoes(caixa_.conexao(), numped);
+        },
+        deNovo);
 }
 
 void FechamentoVenda::EncerrarVenda1Click() {

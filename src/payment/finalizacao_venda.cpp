@@ -143,7 +143,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                                                estado.FechandoVenda);
     } else {
         try {
-            EmTransacao(caixa_.conexao(), [&] {
+            const auto corpo = [&] {
                 recusa.clear();
                 // The sale row locked for this finishing: a second window or register waits here
                 // and then sees what this one wrote. The list's check travels with the lock.
@@ -178,7 +178,17 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                                     Dinheiro::DeTexto(caixa_.Tela.lblTotal),
                                     Dinheiro::DeTexto(desconto));
                 }
-            });
+            };
+            if (estado.FechandoVenda) {
+                // Closing, the COMMIT travels with the rows; after a cut the sale tells: final,
+                // this finishing is done (it was open when this one locked it).
+                EmTransacaoComChave(caixa_.conexao(), corpo, [&] {
+                    return Caixa::SituacaoDaVenda(caixa_.conexao(), numped) ==
+                           Caixa::SituacaoVenda::Encerrada;
+                });
+            } else {
+                EmTransacao(caixa_.conexao(), corpo);
+            }
         } catch (const Recusa&) {
             dialogos.Mensagem(kAtencao, recusa,
                               recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);

@@ -98,6 +98,14 @@ void Caixa::ExigeVendaAberta(Conexao& conexao, qint64 numped) {
     guarda.ExecSQLAdiado();
 }
 
+Caixa::SituacaoVenda Caixa::SituacaoDaVenda(Conexao& conexao, qint64 numped) {
+    Query venda(conexao);
+    venda.SQL = QStringList{"select Estatistica from pedido where numped=:numped"};
+    venda.ParamByName("numped", numped);
+    venda.Open();
+    return SituacaoDa(venda);
+}
+
 Caixa::SituacaoVenda Caixa::SituacaoDa(const Query& trava) {
     if (trava.IsEmpty()) {
         return SituacaoVenda::Inexistente;

@@ -43,6 +43,8 @@ public:
     // (the lock is taken first all the same; a sale found not open rolls everything back).
     static void ConsultaTrava(Query& trava, qint64 numped);
     static SituacaoVenda SituacaoDa(const Query& trava);
+    // The sale's state as the server has it now (no lock): a lookup after a cut.
+    static SituacaoVenda SituacaoDaVenda(Conexao& conexao, qint64 numped);
     // A statement of the transaction, waiting with its writes, that the server refuses (and so
     // never reaches the COMMIT after it) when the sale is no longer open: the check of a command
     // whose COMMIT travels with its writes.

@@ -95,10 +95,11 @@ void Caixa::InserirItens() {
             [&] {
                 Query trava(conexao_);
                 ConsultaTrava(trava, Estado.NumeroDaVenda());
-                if (qryCliente.Active()) {
-                    trava.OpenAdiado();
-                } else {
-                    Query::AbreJuntas({&trava, &qryCliente});
+                trava.OpenAdiado();
+                // The item is the sale's customer's: the one read, or the sale's own row's.
+                const bool clienteLido = qryCliente.Active() && !qryCliente.IsEmpty();
+                if (!qryCliente.Active()) {
+                    qryCliente.OpenAdiado();
                 }
                 Estado.ContadorItens = contadorAnterior + 1;
                 Query q(conexao_);
@@ -108,27 +109,21 @@ void Caixa::InserirItens() {
                 q.ParamByName("codprod", codprod);
                 q.ExecSQLAdiado();
 
-                if (qryCliente.IsEmpty()) {
-                    Query venda(conexao_);
-                    venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
-                    venda.ParamByName("numped", Estado.NumPedAtual);
-                    venda.Open();
-                    qryCliente.Close();
-                    qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
-                                                 SoNumeros(venda.FieldByName("codcli").AsString())};
-                    qryCliente.Open();
-                }
                 // Price and quantity as decimals, as the register writes them; vlliq is the
                 // item's amount in cents.
                 q.Close();
                 q.SQL = QStringList{
                     "insert into pedidoitens "
                     "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
-                    "numitem,codfunc) values  ('S',:numped,:codcli,:codprod,"
+                    "numitem,codfunc) values  ('S',:numped,"
+                    "coalesce(:codcli,(select codcli from pedido where numped=:numped)),:codprod,"
                     "cast(:p as decimal(65,30)),:vlliq,"
                     "coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000)"};
                 q.ParamByName("numped", Estado.NumPedAtual);
-                q.ParamByName("codcli", SoNumeros(qryCliente.FieldByName("codcli").AsString()));
+                q.ParamByName("codcli",
+                              clienteLido
+                                  ? QVariant(SoNumeros(qryCliente.FieldByName("codcli").AsString()))
+                                  : QVariant(QMetaType::fromType<QString>()));
                 q.ParamByName("codprod", codprod);
                 q.ParamByName("p", P);
                 q.ParamByName("q", Q);
@@ -148,6 +143,16 @@ void Caixa::InserirItens() {
         Estado.ContadorItens = contadorAnterior;
         qryCliente.Close();
         throw;
+    }
+    if (qryCliente.IsEmpty()) {  // the customer the sale names, read on its own
+        Query venda(conexao_);
+        venda.SQL = QStringList{"select codcli from pedido where numped=:numped"};
+        venda.ParamByName("numped", Estado.NumPedAtual);
+        venda.Open();
+        qryCliente.Close();
+        qryCliente.SQL = QStringList{"select * from cadcliente where codcli=" +
+                                     SoNumeros(venda.FieldByName("codcli").AsString())};
+        qryCliente.Open();
     }
     if (novo.IsEmpty()) {  // written, but its reply was cut
         Itens.LeituraDoItem(novo, Estado.ContadorItens);
