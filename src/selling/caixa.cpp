@@ -18,7 +18,6 @@
 
 namespace {
 constexpr double kQuantidadeMaxima = 99999;
-constexpr double kPrecoMaximo = 9999999.99;
 }  // namespace
 
 bool QuantidadeValida(double quantidade) {

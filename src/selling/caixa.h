@@ -19,6 +19,8 @@ class Dialogos;
 // The limits of what a cashier may type: a quantity above 0 and up to 99.999, a unit price from
 // 0 up to 9.999.999,99, so that every item and every sale's total stay exact in the money type.
 bool QuantidadeValida(double quantidade);
+// The largest unit price the register takes.
+constexpr double kPrecoMaximo = 9999999.99;
 bool PrecoValido(double preco);
 QString MensagemQuantidade();
 QString MensagemPreco();
@@ -249,12 +251,27 @@ private:
     bool etiquetaDeBalanca();
     void cadeiaDeBusca();
     void cancelaItem(const ListaItens::Item& item);
-    // TravaVendaAberta for the open sale; a final one ends the command with "Esta venda já foi
-    // encerrada." (thrown as ErroBanco, shown once the transaction has rolled back).
     void limpaVendaCancelada();
     bool itensIncertos_ = false;
     void recalculaTotais();
     bool itemGravado(int numitem);
+    // An item to write on the open sale: its product, price and amount as SQL expressions (bound
+    // values, or what statements of the same batch worked out), with what runs before it.
+    struct ItemAGravar {
+        std::vector<Query*> comandosAntes;  // run in its batch, before it
+        std::vector<Query*> leiturasAntes;  // read in its batch, before it
+        QString codprod;
+        QString preco;
+        QString valor;
+        QString quantidade;                   // as the register writes it ("1.25")
+        QHash<QString, QVariant> parametros;  // of the expressions
+    };
+    // Writes the item with its stock, the sale's totals and its key, and puts it on the list.
+    // False when `codprod` came to nothing (nothing written).
+    bool gravaItem(const ItemAGravar& item);
+    // The scan of a barcode on an open sale in one round trip; false when it did not apply or
+    // wrote nothing (then qryProduto holds the product it found, if any).
+    bool leituraRapida();
 
     Conexao& conexao_;
     Dialogos& dialogos_;

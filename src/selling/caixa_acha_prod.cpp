@@ -1,6 +1,7 @@
 // The product lookup of the code field (AchaProd). Each try keeps the filters and order of the
 // register's chain; what was typed reaches the server only as bound parameters.
 #include "caixa.h"
+#include "consulta_produto.h"
 #include "data/dialogos.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
@@ -17,12 +18,6 @@ QVariant comoNumero(const QString& digitos) {
     }
     return digitos.toDouble();
 }
-
-// The price of the quantity tier (PrecoQtde) the quantity reaches, read with the product: null
-// when there is none, or no quantity (:quantidadeFaixa null).
-const char* const kFaixa =
-    "select *, (select PrecoQtde.preco from PrecoQtde where PrecoQtde.codprod = cadprod.codprod"
-    " and :quantidadeFaixa >= PrecoQtde.qtde order by PrecoQtde.qtde desc limit 1) PrecoFaixa";
 
 }  // namespace
 
@@ -42,7 +37,9 @@ bool Caixa::procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVar
     parametros.append({"quantidadeFaixa", quantidade > 0
                                               ? QVariant(quantidade)
                                               : QVariant(QMetaType::fromType<double>())});
-    return procuraProduto(QStringList{kFaixa} + deOnde, parametros);
+    return procuraProduto(
+        QStringList{"select *, " + ConsultaProduto::kPrecoFaixa + " PrecoFaixa"} + deOnde,
+        parametros);
 }
 
 void Caixa::AchaProd() {
@@ -85,8 +82,18 @@ void Caixa::achaProd() {
     if (etiqueta && !etiquetaDeBalanca()) {
         return;
     }
-    // 3. The chain of tries.
-    cadeiaDeBusca();
+    // 3. A barcode on an open sale in one round trip; else (or when it wrote nothing) the chain of
+    // tries, unless the product was found already.
+    bool achadoNaLeituraRapida = false;
+    if (!etiqueta) {
+        if (leituraRapida()) {
+            return;
+        }
+        achadoNaLeituraRapida = qryProduto.Active() && !qryProduto.IsEmpty();
+    }
+    if (!achadoNaLeituraRapida) {
+        cadeiaDeBusca();
+    }
     if (qryProduto.IsEmpty()) {
         if (MostraConsultaProdutos) {
             MostraConsultaProdutos();
@@ -181,18 +188,8 @@ void Caixa::cadeiaDeBusca() {
     bool achou = false;
     qryProduto.Close();
     if (digitos.toDouble() > 0) {
-        // a: an active product by its barcode or a further barcode. The two indexed halves, the
-        // product's own barcode first, replace the OR across the joined tables, which no index
-        // serves; the row is the same. The local copy's engine reads the same statement.
-        achou = procuraComFaixa(
-            {" from cadprod", "left join codbarras on cadprod.codprod = codbarras.codprod",
-             " where cadprod.codprod = coalesce(",
-             "   (select codprod from cadprod where ean13 = :codigo",
-             "     and Excluido='N' and foradelinha='N' limit 1),",
-             "   (select cadprod.codprod from codbarras join cadprod",
-             "     on cadprod.codprod = codbarras.codprod where codbarras.codbarras = :codigo",
-             "     and cadprod.Excluido='N' and cadprod.foradelinha='N' limit 1))", " LIMIT 1"},
-            {{"codigo", aparado}});
+        // a: an active product by its barcode or a further barcode.
+        achou = procuraComFaixa(ConsultaProduto::PorCodigoDeBarras(), {{"codigo", aparado}});
         // b: the barcode or the internal code, discontinued too; a deleted product never.
         if (!achou) {
             achou = procuraComFaixa(

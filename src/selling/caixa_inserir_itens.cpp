@@ -83,16 +83,37 @@ void Caixa::InserirItens() {
         return;
     }
 
-    // Stock, item and totals together: a failure leaves none of them written. The lock, the
-    // writes, the check that the sale is still open, the read of the new row for the list and
-    // the COMMIT travel in one round trip (the customer, when not read yet, with the lock before
-    // them); after a cut, the item's row tells whether it was written.
+    ItemAGravar item;
+    item.codprod = QStringLiteral(":codprod");
+    item.preco = QStringLiteral("cast(:p as decimal(65,30))");
+    item.valor = QStringLiteral(":vlliq");
+    item.quantidade = Q;
+    item.parametros = {{"codprod", codprod}, {"p", P}, {"vlliq", valorDoItem.ParaSql()}};
+    gravaItem(item);
+}
+
+// Stock, item and totals together: a failure leaves none of them written. The lock, the writes,
+// the check that the sale is still open, the read of the new row for the list and the COMMIT
+// travel in one round trip (the customer, when not read yet, with them); after a cut, the item's
+// row tells whether it was written. False when the item's product was not found (nothing
+// written).
+bool Caixa::gravaItem(const ItemAGravar& item) {
     const int contadorAnterior = Estado.ContadorItens;
     Query novo(conexao_);
+    bool gravadoAntesDoCorte = false;
+    // Within a larger transaction (a sale delivered after an outage) nothing is sent until it
+    // needs an answer: the new row is read at once, as the list needs it.
+    const bool dentroDeOutra = conexao_.EmTransacao();
     try {
         EmTransacaoComChave(
             conexao_,
             [&] {
+                for (Query* comando : item.comandosAntes) {
+                    comando->ExecSQLAdiado();
+                }
+                for (Query* leitura : item.leiturasAntes) {
+                    leitura->OpenAdiado();
+                }
                 Query trava(conexao_);
                 ConsultaTrava(trava, Estado.NumeroDaVenda());
                 trava.OpenAdiado();
@@ -104,41 +125,45 @@ void Caixa::InserirItens() {
                 Estado.ContadorItens = contadorAnterior + 1;
                 Query q(conexao_);
                 q.SQL = QStringList{" update cadprod set quota=quota-:q", ",qtestoque=qtestoque-:q",
-                                    " where codprod=:codprod"};
-                q.ParamByName("q", Q);
-                q.ParamByName("codprod", codprod);
-                q.ExecSQLAdiado();
-
+                                    " where codprod=" + item.codprod};
+                q.ParamByName("q", item.quantidade);
                 // Price and quantity as decimals, as the register writes them; vlliq is the
                 // item's amount in cents.
-                q.Close();
-                q.SQL = QStringList{
+                Query insere(conexao_);
+                insere.SQL = QStringList{
                     "insert into pedidoitens "
-                    "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,"
-                    "numitem,codfunc) values  ('S',:numped,"
-                    "coalesce(:codcli,(select codcli from pedido where numped=:numped)),:codprod,"
-                    "cast(:p as decimal(65,30)),:vlliq,"
-                    "coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000)"};
-                q.ParamByName("numped", Estado.NumPedAtual);
-                q.ParamByName("codcli",
-                              clienteLido
+                    "(estatistica,numped,codcli,codprod,punit,vlliq,dtpedido,qt,numitem,codfunc)",
+                    " select 'S',:numped,",
+                    " coalesce(:codcli,(select codcli from pedido where numped=:numped)),",
+                    " " + item.codprod + "," + item.preco + "," + item.valor + ",",
+                    " coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000",
+                    " from dual where " + item.codprod + " is not null"};
+                insere.ParamByName("numped", Estado.NumPedAtual);
+                insere.ParamByName(
+                    "codcli", clienteLido
                                   ? QVariant(SoNumeros(qryCliente.FieldByName("codcli").AsString()))
                                   : QVariant(QMetaType::fromType<QString>()));
-                q.ParamByName("codprod", codprod);
-                q.ParamByName("p", P);
-                q.ParamByName("q", Q);
-                q.ParamByName("vlliq", valorDoItem.ParaSql());
-                q.ParamByName("numitem", Estado.ContadorItens);
-                q.ParamByName("dia", DiaRegistrado());
+                insere.ParamByName("q", item.quantidade);
+                insere.ParamByName("numitem", Estado.ContadorItens);
+                insere.ParamByName("dia", DiaRegistrado());
+                for (auto it = item.parametros.cbegin(); it != item.parametros.cend(); ++it) {
+                    q.ParamByName(it.key(), it.value());
+                    insere.ParamByName(it.key(), it.value());
+                }
                 q.ExecSQLAdiado();
+                insere.ExecSQLAdiado();
 
                 ReabreParametros();
                 recalculaTotais();
                 ExigeVendaAberta(conexao_, Estado.NumeroDaVenda());
                 Itens.LeituraDoItem(novo, Estado.ContadorItens);
-                novo.OpenAdiado();
+                if (dentroDeOutra) {
+                    novo.Open();
+                } else {
+                    novo.OpenAdiado();
+                }
             },
-            [&] { return itemGravado(contadorAnterior + 1); });
+            [&] { return gravadoAntesDoCorte = itemGravado(contadorAnterior + 1); });
     } catch (...) {
         Estado.ContadorItens = contadorAnterior;
         qryCliente.Close();
@@ -154,8 +179,12 @@ void Caixa::InserirItens() {
                                      SoNumeros(venda.FieldByName("codcli").AsString())};
         qryCliente.Open();
     }
-    if (novo.IsEmpty()) {  // written, but its reply was cut
-        Itens.LeituraDoItem(novo, Estado.ContadorItens);
+    if (novo.IsEmpty()) {
+        if (!gravadoAntesDoCorte) {  // nothing written: no product to write the item of
+            Estado.ContadorItens = contadorAnterior;
+            return false;
+        }
+        Itens.LeituraDoItem(novo, Estado.ContadorItens);  // written, but its reply was cut
         novo.Open();
     }
     LimpaMenor();
@@ -163,4 +192,5 @@ void Caixa::InserirItens() {
         Soma();
     }
     Estado.TotalCupom = Itens.TotalCupom();
+    return true;
 }
