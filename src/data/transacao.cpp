@@ -64,7 +64,10 @@ void emTransacao(Conexao& conexao, const std::function<void()>& corpo,
             // An outage before the COMMIT took the whole transaction with the connection: it runs
             // once more on a new one. At the COMMIT nobody knows: the caller looks it up.
             const bool aTempo = !reconectou && conexao.HaTempoParaRepetir(relogio);
-            if (confirmando && feito && (aTempo || !e.SemConexao())) {
+            // A refusal the server gave (its error number) stopped the batch before its COMMIT:
+            // nothing of it stays. A cut, or a failure of nobody knows what, may have come after.
+            const bool emDuvida = e.SemConexao() || e.Codigo() == 0;
+            if (confirmando && feito && emDuvida && (aTempo || !e.SemConexao())) {
                 bool jaFeito = false;
                 try {
                     jaFeito = feito();

@@ -6,6 +6,7 @@
 #include "busca_cliente.h"
 #include "comissoes.h"
 #include "data/dialogos.h"
+#include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
 #include "data/transacao.h"
@@ -146,17 +147,14 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
             const auto corpo = [&] {
                 recusa.clear();
                 // The sale row locked for this finishing: a second window or register waits here
-                // and then sees what this one wrote. The list's check travels with the lock.
-                Query conferencia(caixa_.conexao());
-                caixa_.ConsultaConferenciaDaLista(conferencia);
-                if (!Caixa::TravaVendaAberta(caixa_.conexao(), numped, {&conferencia})) {
-                    recusa = kVendaEncerrada;
-                    throw Recusa{};
-                }
-                if (!caixa_.ListaConfere(conferencia)) {
-                    recusa = kListaDesatualizada;  // the money asked is not the sale's
-                    throw Recusa{};
-                }
+                // and then sees what this one wrote. The server refuses the rest (and the COMMIT)
+                // when the sale is final, or its items are not the list's (the money asked is not
+                // the sale's).
+                Query trava(caixa_.conexao());
+                Caixa::ConsultaTrava(trava, numped);
+                trava.ExecSQLAdiado();
+                Caixa::ExigeVendaAberta(caixa_.conexao(), numped);
+                caixa_.ExigeListaConferida();
                 gravaContas(entrada);
                 gravaResumoDaVenda(entrada);
                 gravaCobrancaPix(entrada);
@@ -189,20 +187,37 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
             } else {
                 EmTransacao(caixa_.conexao(), corpo);
             }
-        } catch (const Recusa&) {
-            dialogos.Mensagem(kAtencao, recusa,
-                              recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
-            if (recusa == kListaDesatualizada) {
-                caixa_.ConfereItens();  // the screen shows the sale as it is before anything else
-                return true;
+        } catch (const ErroBanco& e) {
+            // The server's refusal of the register's own checks (the sale final, or the list
+            // behind the sale's items), heard after its rollback as one found here would be.
+            constexpr int kRecusaDoServidor = 1644;
+            if (e.Codigo() != kRecusaDoServidor ||
+                (e.Mensagem() != kVendaEncerrada && e.Mensagem() != kListaDesatualizada)) {
+                throw;
             }
-            return fechaJanela;
+            recusa = e.Mensagem();
+            if (recusa == kListaDesatualizada) {
+                caixa_.MarcaListaIncerta();
+            }
+            return mostraRecusa(recusa, fechaJanela);
+        } catch (const Recusa&) {
+            return mostraRecusa(recusa, fechaJanela);
         }
     }
     caixa_.Tela.lblDesconto = desconto;
     estado.DescontoVenda = desconto;
     estado.VendaFinalizada = true;
     return true;
+}
+
+bool FinalizacaoVenda::mostraRecusa(const QString& recusa, bool fechaJanela) {
+    caixa_.dialogos().Mensagem(kAtencao, recusa,
+                               recusa == kVendaEncerrada ? Icone::Aviso : Icone::Informacao);
+    if (recusa == kListaDesatualizada) {
+        caixa_.ConfereItens();  // the screen shows the sale as it is before anything else
+        return true;
+    }
+    return fechaJanela;
 }
 
 bool FinalizacaoVenda::clienteDaPromissoriaIdentificado() {

@@ -47,6 +47,8 @@ public:
 private:
     void zeraPercentual();
     bool clienteDaPromissoriaIdentificado();
+    // A refusal of the finishing, said once its transaction has ended; what Finaliza returns.
+    bool mostraRecusa(const QString& recusa, bool fechaJanela);
     void gravaContas(const EntradaFinalizacao& entrada);
     void gravaCobrancaPix(const EntradaFinalizacao& entrada);
     void gravaResumoDaVenda(const EntradaFinalizacao& entrada);

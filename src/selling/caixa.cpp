@@ -201,22 +201,24 @@ int Caixa::maiorNumeroDeItem() {
     return static_cast<int>(q.FieldByName("n").AsInteger());
 }
 
-void Caixa::ConsultaConferenciaDaLista(Query& q) {
-    q.SQL = QStringList{"select count(*) n, ifnull(sum(coditem), 0) soma from pedidoitens",
-                        " where numped=:numped"};
-    q.ParamByName("numped", Estado.NumeroDaVenda());
-}
-
-bool Caixa::ListaConfere(const Query& q) {
+void Caixa::ExigeListaConferida() {
     qint64 soma = 0;
     for (const ListaItens::Item& item : Itens.Itens()) {
         soma += item.coditem;
     }
-    const bool confere =
-        q.FieldByName("n").AsInteger() == static_cast<qint64>(Itens.Itens().size()) &&
-        q.FieldByName("soma").AsInteger() == soma;
-    itensIncertos_ = itensIncertos_ || !confere;
-    return confere;
+    Query guarda(conexao_);
+    guarda.SQL = QStringList{
+        "begin not atomic",
+        "  if (select count(*) <> :itens or ifnull(sum(coditem), 0) <> :soma from pedidoitens",
+        "      where numped = :numped) then",
+        "    signal sqlstate '45000' set message_text = :mensagem;",
+        "  end if;",
+        "end"};
+    guarda.ParamByName("itens", static_cast<qint64>(Itens.Itens().size()));
+    guarda.ParamByName("soma", soma);
+    guarda.ParamByName("numped", Estado.NumeroDaVenda());
+    guarda.ParamByName("mensagem", QString::fromUtf8(kListaDesatualizada));
+    guarda.ExecSQLAdiado();
 }
 
 void Caixa::Limpa() {

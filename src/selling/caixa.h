@@ -51,13 +51,14 @@ public:
     // never reaches the COMMIT after it) when the sale is no longer open: the check of a command
     // whose COMMIT travels with its writes.
     static void ExigeVendaAberta(Conexao& conexao, qint64 numped);
+    // The same for the list on the screen: refused (kListaDesatualizada) when the sale's items
+    // are not those of the list.
+    void ExigeListaConferida();
+    // A refusal of ExigeListaConferida was heard: the next command reads the list again.
+    void MarcaListaIncerta() { itensIncertos_ = true; }
     // `juntas`: reads that travel in the same round trip as the lock, after it.
     static SituacaoVenda TravaVenda(Conexao& conexao, qint64 numped,
                                     const std::vector<Query*>& juntas = {});
-    static bool TravaVendaAberta(Conexao& conexao, qint64 numped,
-                                 const std::vector<Query*>& juntas = {}) {
-        return TravaVenda(conexao, numped, juntas) == SituacaoVenda::Aberta;
-    }
 
     EstadoCaixa Estado;
     SessaoOperador Sessao;
@@ -180,16 +181,12 @@ public:
     // The next item's number follows the highest the open sale has in the database (an item
     // cancelled leaves its number unused, as online).
     void LeContadorDeItens();
-    // Inside a finishing's transaction, the sale row locked: whether the list on screen holds
-    // exactly the sale's items in the database, read by `conferencia` (built by
-    // ConsultaConferenciaDaLista, so that it may travel with the lock). A command whose reply was
-    // lost may have landed after the list was last read (on a cluster, even after the register
-    // moved to another node); when it did, the list is marked to be read again.
+    // A finishing's refusal when the list on screen does not hold exactly the sale's items in
+    // the database: a command whose reply was lost may have landed after the list was last read
+    // (on a cluster, even after the register moved to another node).
     static constexpr const char* kListaDesatualizada =
         "A lista de itens desta venda foi atualizada com o que está no servidor. Confira o total "
         "e encerre de novo.";
-    void ConsultaConferenciaDaLista(Query& q);
-    bool ListaConfere(const Query& conferencia);
     // The status line's word on the connection: an outage met by a command, and the connection
     // opened again by a later one.
     void SemConexao();

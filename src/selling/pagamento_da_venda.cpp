@@ -4,20 +4,19 @@
 #include "data/query.h"
 
 void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped) {
-    Query dela(conexao);
-    dela.SQL = QStringList{"select CodCred from credcli where NumPedDest=:numped"};
-    dela.ParamByName("numped", numped);
-    dela.Open();
-    for (dela.First(); !dela.Eof(); dela.Next()) {
-        Query devolve(conexao);
-        devolve.SQL = QStringList{
-            " update credcli set UsuarioBaixaCredito=null, CodUsuarioBaixaCredito=null,",
-            " DtBaixaCredito=null, NumPedDest=null, codcli=0",
-            " where CodCred=:codcred and NumPedDest=:numped"};
-        devolve.ParamByName("codcred", dela.FieldByName("CodCred").AsInteger());
-        devolve.ParamByName("numped", numped);
-        devolve.ExecSQLAdiado();
-    }
+    // Looked for without a lock (a sale without credits, the most of them, locks nothing of the
+    // credits' table), and given back in the same statement, travelling with the finishing's.
+    Query devolve(conexao);
+    devolve.SQL = QStringList{
+        "begin not atomic",
+        "  for credito in (select CodCred from credcli where NumPedDest = :numped) do",
+        "    update credcli set UsuarioBaixaCredito = null, CodUsuarioBaixaCredito = null,",
+        "      DtBaixaCredito = null, NumPedDest = null, codcli = 0",
+        "      where CodCred = credito.CodCred and NumPedDest = :numped;",
+        "  end for;",
+        "end"};
+    devolve.ParamByName("numped", numped);
+    devolve.ExecSQLAdiado();
 }
 
 void ApagaPagamentoDaVenda(Conexao& conexao, qint64 numped) {
