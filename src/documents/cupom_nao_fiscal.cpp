@@ -95,6 +95,25 @@ void CupomNaoFiscal::Query_Pedido() {
     if (estado.NumPedAtual == "0") {
         estado.NumPedAtual = caixa_.Tela.lblCOO;
     }
+    const qint64 numped = SoNumeros(estado.NumPedAtual).toLongLong();
+    const bool lida = std::exchange(lidaNoFechamento_, 0) == numped && qryPedido.Active() &&
+                      !qryPedido.IsEmpty() && qryFormas.Active();
+    if (!lida) {
+        preparaLeituras(numped);
+        Query::AbreJuntas({&qryPedido, &qryFormas});
+    }
+    qryPedido.First();
+    formas_ =
+        FormasDaVenda(qryFormas, Dinheiro::DeDouble(qryPedido.FieldByName("vlTroco").AsFloat()));
+}
+
+std::vector<Query*> CupomNaoFiscal::LeiturasDaVenda(qint64 numped) {
+    preparaLeituras(numped);
+    lidaNoFechamento_ = numped;
+    return {&qryPedido, &qryFormas};
+}
+
+void CupomNaoFiscal::preparaLeituras(qint64 numped) {
     qryPedido.Close();
     qryPedido.SQL = QStringList{
         " SELECT pedido.TaxEntrega, pedido.obs2,IF( Veiculo='N'",
@@ -129,14 +148,9 @@ void CupomNaoFiscal::Query_Pedido() {
     qryPedido.SQL << (parametros.FieldByName("OrdemDescricao").AsString() == "N"
                           ? " ORDER BY pedidoitens.coditem"
                           : " ORDER BY cadprod.descricao");
-    const qint64 numped = SoNumeros(estado.NumPedAtual).toLongLong();
     qryPedido.ParamByName("numped", numped);
     qryFormas.Close();
     ConsultaFormasDaVenda(qryFormas, numped, TemCobrancasPix(caixa_.conexao()));
-    Query::AbreJuntas({&qryPedido, &qryFormas});
-    qryPedido.First();
-    formas_ =
-        FormasDaVenda(qryFormas, Dinheiro::DeDouble(qryPedido.FieldByName("vlTroco").AsFloat()));
 }
 
 // The journal's data serve the sale the register has just closed in contingency, and no other: a

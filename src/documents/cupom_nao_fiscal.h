@@ -21,8 +21,12 @@ public:
     Query qryPedido;
     // Its tenders, read with it from the sale's own tender rows.
     Query qryFormas;
-    // Loads the sale (and clears Reimpressao: a sale printed as it is finished is no reprint).
+    // Loads the sale (and clears Reimpressao: a sale printed as it is finished is no reprint),
+    // unless the closing that finished it read it already (LeiturasDaVenda).
     void Query_Pedido();
+    // The reads of sale `numped`'s receipt, for the closing to send with its COMMIT: the next
+    // Query_Pedido of that sale takes their rows.
+    std::vector<Query*> LeiturasDaVenda(qint64 numped);
     // The sale loaded is printed again: its documents say "REIMPRESSÃO" under their title.
     bool Reimpressao = false;
 
@@ -50,5 +54,7 @@ private:
     Caixa& caixa_;
     bool daVendaEncerradaEmContingencia() const;
     QString provisorio_;  // the provisional number of a sale finished in contingency
+    void preparaLeituras(qint64 numped);
+    qint64 lidaNoFechamento_ = 0;  // the sale whose rows LeiturasDaVenda's reads brought
     std::vector<FormaDaVenda> formas_;
 };

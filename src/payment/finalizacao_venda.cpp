@@ -171,10 +171,16 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                     GravaLiberacao(caixa_, tela);
                 }
                 if (estado.FechandoVenda) {
-                    // Paid and final together: a sale is never left paid and open.
+                    // Paid and final together: a sale is never left paid and open. Its receipt's
+                    // rows come back with the COMMIT.
                     MarcaVendaFinal(caixa_.conexao(), numped,
                                     Dinheiro::DeTexto(caixa_.Tela.lblTotal),
                                     Dinheiro::DeTexto(desconto));
+                    if (caixa_.LeiturasDoCupom) {
+                        for (Query* leitura : caixa_.LeiturasDoCupom(numped)) {
+                            leitura->OpenAdiado();
+                        }
+                    }
                 }
             };
             if (estado.FechandoVenda) {

@@ -162,6 +162,9 @@ public:
         QString mensagem;
     };
     std::function<PesoDaBalanca()> LePesoDaBalanca;
+    // The reads of a sale's receipt, for its closing to send with its COMMIT (the receipt then
+    // prints without reading the sale again). Unset: the receipt reads it.
+    std::function<std::vector<Query*>(qint64 numped)> LeiturasDoCupom;
     // The scale's weight now on the status line, nothing rung up.
     void MostraPesoDaBalanca();
 

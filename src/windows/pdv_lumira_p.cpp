@@ -110,6 +110,9 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
         pagamento.exec();
     };
     caixa_.ImprimirCupomNoFiscal = [this] { impressao_.ImprimirCupomNoFiscal(); };
+    caixa_.LeiturasDoCupom = [this](qint64 numped) {
+        return impressao_.Cupom.LeiturasDaVenda(numped);
+    };
     impressao_.MostraImpressao = [this](const QStringList& linhas) {
         TfrmImpressao copia(caixa_.conexao(), dialogos_, this);
         copia.AdicionaLinhas(linhas);
