@@ -5,6 +5,7 @@
 
 #include "busca_cliente.h"
 #include "comissoes.h"
+#include "data/comando_feito.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
@@ -143,6 +144,8 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
         caixa_.contingencia->RegistraPagamento(RegistraPagamento(pagamento_, entrada),
                                                estado.FechandoVenda);
     } else {
+        const bool comChave = TemComandosFeitos(caixa_.conexao());
+        const QString chave = ComandoFeito::NovaChave();
         try {
             const auto corpo = [&] {
                 recusa.clear();
@@ -176,6 +179,10 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                     MarcaVendaFinal(caixa_.conexao(), numped,
                                     Dinheiro::DeTexto(caixa_.Tela.lblTotal),
                                     Dinheiro::DeTexto(desconto));
+                    if (comChave) {
+                        ComandoFeito::Registra(caixa_.conexao(), chave,
+                                               QStringLiteral("fechamento"));
+                    }
                     if (caixa_.LeiturasDoCupom) {
                         for (Query* leitura : caixa_.LeiturasDoCupom(numped)) {
                             leitura->OpenAdiado();
@@ -184,11 +191,12 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
                 }
             };
             if (estado.FechandoVenda) {
-                // Closing, the COMMIT travels with the rows; after a cut the sale tells: final,
-                // this finishing is done (it was open when this one locked it).
+                // Closing, the COMMIT travels with the rows; after a cut this closing's key tells
+                // whether it happened (a database without the keys' table: the sale being final).
                 EmTransacaoComChave(caixa_.conexao(), corpo, [&] {
-                    return Caixa::SituacaoDaVenda(caixa_.conexao(), numped) ==
-                           Caixa::SituacaoVenda::Encerrada;
+                    return comChave ? ComandoFeito::Existe(caixa_.conexao(), chave)
+                                    : Caixa::SituacaoDaVenda(caixa_.conexao(), numped) ==
+                                          Caixa::SituacaoVenda::Encerrada;
                 });
             } else {
                 EmTransacao(caixa_.conexao(), corpo);

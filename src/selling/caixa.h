@@ -261,6 +261,8 @@ private:
         std::vector<Query*> comandosAntes;  // run in its batch, before it
         std::vector<Query*> leiturasAntes;  // read in its batch, before it
         QString codprod;
+        // An expression the item is written only when it is not null (empty: always written).
+        QString seExistir;
         QString preco;
         QString valor;
         QString quantidade;                   // as the register writes it ("1.25")

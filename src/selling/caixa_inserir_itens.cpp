@@ -1,6 +1,8 @@
 // Adding the found product to the open sale (InserirItens).
 #include "caixa.h"
+#include "configuracoes.h"
 #include "contingencia_do_caixa.h"
+#include "data/comando_feito.h"
 #include "data/dialogos.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
@@ -101,6 +103,9 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
     const int contadorAnterior = Estado.ContadorItens;
     Query novo(conexao_);
     bool gravadoAntesDoCorte = false;
+    // This scan's key, written with the item: after a cut, the item is there if the key is.
+    const bool comChave = TemComandosFeitos(conexao_);
+    const QString chave = ComandoFeito::NovaChave();
     // Within a larger transaction (a sale delivered after an outage) nothing is sent until it
     // needs an answer: the new row is read at once, as the list needs it.
     const bool dentroDeOutra = conexao_.EmTransacao();
@@ -137,7 +142,9 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
                     " coalesce(:codcli,(select codcli from pedido where numped=:numped)),",
                     " " + item.codprod + "," + item.preco + "," + item.valor + ",",
                     " coalesce(:dia,current_date),cast(:q as decimal(65,30)),:numitem,00000000000",
-                    " from dual where " + item.codprod + " is not null"};
+                    " from dual" + (item.seExistir.isEmpty()
+                                        ? QString()
+                                        : " where " + item.seExistir + " is not null")};
                 insere.ParamByName("numped", Estado.NumPedAtual);
                 insere.ParamByName(
                     "codcli", clienteLido
@@ -152,6 +159,10 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
                 }
                 q.ExecSQLAdiado();
                 insere.ExecSQLAdiado();
+                if (comChave) {
+                    ComandoFeito::Registra(conexao_, chave, QStringLiteral("item"), {},
+                                           item.seExistir);
+                }
 
                 ReabreParametros();
                 recalculaTotais();
@@ -163,7 +174,11 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
                     novo.OpenAdiado();
                 }
             },
-            [&] { return gravadoAntesDoCorte = itemGravado(contadorAnterior + 1); });
+            [&] {
+                gravadoAntesDoCorte = comChave ? ComandoFeito::Existe(conexao_, chave)
+                                               : itemGravado(contadorAnterior + 1);
+                return gravadoAntesDoCorte;
+            });
     } catch (...) {
         Estado.ContadorItens = contadorAnterior;
         qryCliente.Close();
@@ -184,8 +199,11 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
             Estado.ContadorItens = contadorAnterior;
             return false;
         }
-        Itens.LeituraDoItem(novo, Estado.ContadorItens);  // written, but its reply was cut
-        novo.Open();
+        // Written, but its reply was cut: the list is read again whole (its row is not known
+        // by its number alone, which another window of the sale may have used).
+        LimpaMenor();
+        Soma();
+        return true;
     }
     LimpaMenor();
     if (!Itens.Acrescenta(novo, Tela)) {

@@ -63,6 +63,7 @@ bool Caixa::leituraRapida() {
     item.comandosAntes = {&vendavel, &escolhe};
     item.leiturasAntes = {&qryProduto};
     item.codprod = QStringLiteral("@item_codprod");
+    item.seExistir = item.codprod;
     item.preco = QStringLiteral("cast(cast(@item_preco as decimal(20,2)) as decimal(65,30))");
     item.valor =
         QStringLiteral("round(cast(@item_preco as decimal(20,2)) * cast(:q as decimal(20,4)), 2)");

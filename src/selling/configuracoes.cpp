@@ -75,6 +75,14 @@ bool TemRegistroDeCancelamentos(Conexao& conexao) {
     return tem;
 }
 
+void ConsultaTabelaComandos(Query& q) {
+    consultaTabela(q, "comandofeito");
+}
+
+bool TemComandosFeitos(Conexao& conexao) {
+    return temTabela(conexao, "comandofeito");
+}
+
 void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas) {
     conexao.EsqueceLembrancas();
     std::vector<std::unique_ptr<Query>> outras;
@@ -87,6 +95,7 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     ConsultaVendedores(*outra());
     ConsultaTabelaPix(*outra());
     ConsultaTabelaCancelamentos(*outra());
+    ConsultaTabelaComandos(*outra());
     std::vector<Query*> todas = juntas;
     for (const auto& q : outras) {
         todas.push_back(q.get());

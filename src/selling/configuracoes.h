@@ -21,6 +21,10 @@ bool TemCobrancasPix(Conexao& conexao);
 // make it): a database not yet brought up to date cancels without it.
 void ConsultaTabelaCancelamentos(Query& q);
 bool TemRegistroDeCancelamentos(Conexao& conexao);
+// Whether it has the table of done commands' keys (the schema upgrade or pdv-lumira-banco make
+// it): without it, a command cut at its COMMIT is looked up by its rows.
+void ConsultaTabelaComandos(Query& q);
+bool TemComandosFeitos(Conexao& conexao);
 
 // Reads `juntas` and, in the same round trip, the settings of branch `codfilial`, which the
 // connection keeps until the next time (a sale's first scan, and its closing, read them as they

@@ -1,5 +1,7 @@
 #include "turno_caixa.h"
 
+#include "data/comando_feito.h"
+
 #include "data/conexao.h"
 #include "data/erro_banco.h"
 #include "data/formato_numero.h"
@@ -77,14 +79,7 @@ std::optional<Turno> TurnoCaixa::Aberto() {
 }
 
 bool TurnoCaixa::Feito(const QString& chave) {
-    if (chave.isEmpty()) {
-        return false;
-    }
-    Query q(conexao_);
-    q.SQL = QStringList{"select count(*) n from comandofeito where chave=:chave"};
-    q.ParamByName("chave", chave.left(80));
-    q.Open();
-    return q.FieldByName("n").AsInteger() > 0;
+    return !chave.isEmpty() && ComandoFeito::Existe(conexao_, chave);
 }
 
 bool TurnoCaixa::AberturaRegistrada(qint64 codusur, const QDateTime& abertoEm, Dinheiro fundo) {
@@ -105,16 +100,9 @@ bool TurnoCaixa::AberturaRegistrada(qint64 codusur, const QDateTime& abertoEm, D
 
 // The command's key beside its rows, in its transaction.
 void TurnoCaixa::registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora) {
-    if (chave.isEmpty()) {
-        return;
+    if (!chave.isEmpty()) {
+        ComandoFeito::Registra(conexao_, chave, tipo, agora);
     }
-    Query q(conexao_);
-    q.SQL = QStringList{"insert into comandofeito (chave, tipo, feito_em) values (:chave, :tipo,",
-                        " :agora)"};
-    q.ParamByName("chave", chave.left(80));
-    q.ParamByName("tipo", tipo);
-    q.ParamByName("agora", agora);
-    q.ExecSQLAdiado();
 }
 
 Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
