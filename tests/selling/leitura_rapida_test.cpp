@@ -16,10 +16,7 @@ namespace {
 class LeituraRapida : public testing::Test {
 protected:
     void SetUp() override {
-        banco.ExecutaScript(
-            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
-            "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, "
-            "'N');\n"
+        banco.CriaFilialComConsumidor(
             "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque, quota, "
             "Excluido, foradelinha) values\n"
             " (1, 'ARROZ', 'UN', 27.9, '7891234567895', 100, 100, 'N', 'N'),\n"

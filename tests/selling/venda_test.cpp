@@ -24,10 +24,7 @@ QString etiqueta(const QString& codigo, const QString& totalCentavos) {
 class VendaTest : public testing::Test {
 protected:
     void SetUp() override {
-        banco.ExecutaScript(
-            "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
-            "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, "
-            "'N');\n"
+        banco.CriaFilialComConsumidor(
             "insert into cadprod (codprod, descricao, und, punit, ean13, referencia, qtestoque, "
             "quota,"
             " Excluido, foradelinha) values\n"

@@ -126,6 +126,13 @@ void BancoTeste::ExecutaScript(const QString& texto) {
     }
 }
 
+void BancoTeste::CriaFilialComConsumidor(const QString& texto) {
+    ExecutaScript(
+        "insert into cadcliente (codcli, cliente) values (1, 'CONSUMIDOR');\n"
+        "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, 'N');\n" +
+        texto);
+}
+
 void BancoTeste::ExecutaArquivo(const QString& caminho, const QString& preambulo) {
     ExecutaScript(preambulo + u'\n' + leArquivo(caminho) + u'\n');
 }

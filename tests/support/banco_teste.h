@@ -33,6 +33,8 @@ public:
     Conexao& conexao() { return *conexao_; }
     // Runs statements separated by ";" at line ends (as in the project's .sql files).
     void ExecutaScript(const QString& texto);
+    // Branch 1 and its consumer customer (code 1), the least a sale needs; then `texto`.
+    void CriaFilialComConsumidor(const QString& texto = {});
     void ExecutaArquivo(const QString& caminho, const QString& preambulo = {});
     // Loads the demo shop with the given password key.
     void CarregaDemo(const QString& chaveAES = QStringLiteral("4321"));
