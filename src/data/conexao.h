@@ -102,9 +102,8 @@ public:
     // Grows with every connection opened: statements prepared on an older one are prepared again.
     int Geracao() const { return geracao_; }
 
-    // On the server, a statement's values travel written into its text, each as the driver
-    // writes a literal (texts escaped by the client library's routine): one round trip per
-    // statement, where a prepared statement costs two (the driver resets it before each run).
+    // On the server, a statement's values travel written into its text as literals (texts
+    // escaped by the client library's routine): statements of a batch go in one round trip.
     // The local SQLite files keep prepared statements.
     bool ValoresNoTexto() const { return !local_; }
     // `sql` with its ":nome" placeholders replaced by the literals of `valores` (null when
@@ -154,10 +153,10 @@ public:
     void ConfirmaTransacao(bool comOsComandos = false);
     void DesfazTransacao();
 
-    // The server's prepared statement of a text, prepared once per connection and reused by
+    // A local file's prepared statement of a text, prepared once per connection and reused by
     // every query that runs the same text, with the names and types of its result columns once
     // they were read (they are bound when the statement is prepared, so they hold as long as it).
-    // Throws ErroBanco when the server refuses it.
+    // Throws ErroBanco when the file's engine refuses it.
     struct Preparada {
         explicit Preparada(const QSqlDatabase& banco) : consulta(banco) {}
         QSqlQuery consulta;

@@ -119,9 +119,9 @@ bool Caixa::gravaItem(const ItemAGravar& item) {
                 for (Query* leitura : item.leiturasAntes) {
                     leitura->OpenAdiado();
                 }
-                Query trava(conexao_);
+                Query trava(conexao_);  // the sale's row locked; the server checks it below
                 ConsultaTrava(trava, Estado.NumeroDaVenda());
-                trava.OpenAdiado();
+                trava.ExecSQLAdiado();
                 // The item is the sale's customer's: the one read, or the sale's own row's.
                 const bool clienteLido = qryCliente.Active() && !qryCliente.IsEmpty();
                 if (!qryCliente.Active()) {
