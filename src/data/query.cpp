@@ -141,16 +141,16 @@ void Query::ExecSQLAdiado() {
     conexao_.Adia(conexao_.ComValores(sql, parametros_), rotulo());
 }
 
-void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
+void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra, size_t escritas) {
     if (consultas.empty()) {
         return;
     }
     Conexao& conexao = consultas.front()->conexao_;
     if (!conexao.ValoresNoTexto() || consultas.size() == 1) {
-        for (Query* q : consultas) {
-            q->Open();
-            if (lembra) {
-                q->lembra();
+        for (size_t i = 0; i < consultas.size(); ++i) {
+            consultas[i]->Open();
+            if (lembra && i + escritas < consultas.size()) {
+                consultas[i]->lembra();
             }
         }
         return;
@@ -172,13 +172,17 @@ void Query::AbreJuntas(const std::vector<Query*>& consultas, bool lembra) {
                 conexao.ProximaResposta(consultas[i]->rotulo());
             }
             consultas[i]->leResposta(conexao.RespostaAtual());
-            if (lembra) {
+            if (lembra && i + escritas < consultas.size()) {
                 consultas[i]->lembra();
             }
         }
         conexao.SemResultadoAMais(primeira.rotulo());
     };
-    LeDeNovoSeCortada(conexao, abre);
+    if (escritas > 0) {
+        abre();
+    } else {
+        LeDeNovoSeCortada(conexao, abre);
+    }
 }
 
 void Query::leColunas(const QSqlQuery& q) {

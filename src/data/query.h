@@ -44,8 +44,10 @@ public:
     // Opens several reads in one round trip (on a local file, one after the other); each query
     // keeps its rows as Open leaves them. Outside a transaction a batch an outage cut runs once
     // more.
-    // With `lembra`, the connection keeps their rows for OpenLembrado.
-    static void AbreJuntas(const std::vector<Query*>& consultas, bool lembra = false);
+    // With `lembra`, the connection keeps their rows for OpenLembrado. The last `escritas` of
+    // them write (or read what the writes did): they are neither kept nor run again after a cut.
+    static void AbreJuntas(const std::vector<Query*>& consultas, bool lembra = false,
+                           size_t escritas = 0);
     // For the shop's settings, which a sale reads once: the rows the same statement (text and
     // values) returned since the connection last forgot them (Conexao::EsqueceLembrancas), or
     // Open when there are none, kept for the next time.

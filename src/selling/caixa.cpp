@@ -123,6 +123,18 @@ QVariant Caixa::DiaRegistrado() const {
 }
 
 void Caixa::AbrirCupom1Click() {
+    const qint64 codCli = preparaVendaNova();
+    if (EmContingencia()) {
+        emContingencia_.AbreVenda();
+        return;
+    }
+    Query insercao(conexao_);
+    const QDateTime agora = Agora();
+    vendaAberta(insercao.Inserir(
+        "pedido", {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli}}));
+}
+
+qint64 Caixa::preparaVendaNova() {
     if (MotivoCaixaFechado) {
         if (const std::optional<QString> motivo = MotivoCaixaFechado()) {
             throw std::runtime_error(motivo->toStdString());
@@ -139,17 +151,11 @@ void Caixa::AbrirCupom1Click() {
     const QString codCli = SoNumeros(qryParametros.FieldByName("CodCliConsumidor").AsString());
     qryCliente.Close();
     qryCliente.SQL = QStringList{"select * from cadcliente ", " where codcli=" + codCli};
-    if (EmContingencia()) {
-        emContingencia_.AbreVenda();
-        return;
-    }
-    Query insercao(conexao_);
-    const QDateTime agora = Agora();
-    const qint64 numPed = insercao.Inserir(
-        "pedido",
-        {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli.toLongLong()}});
-    Estado.NumPedAtual = QString::number(numPed);
+    return codCli.toLongLong();
+}
 
+void Caixa::vendaAberta(qint64 numPed) {
+    Estado.NumPedAtual = QString::number(numPed);
     Estado.CupomAberto = true;
     Tela.lblMensagem = "VENDA";
     Tela.lblCOO = Estado.NumPedAtual;

@@ -249,7 +249,8 @@ private:
     // tier the typed quantity reaches (PrecoFaixa), `deOnde` being the statement from its FROM.
     bool procuraComFaixa(const QStringList& deOnde, QList<QPair<QString, QVariant>> parametros);
     bool etiquetaDeBalanca();
-    void cadeiaDeBusca();
+    // `passoAFeito`: the lookup by barcode was made already, and qryProduto holds its result.
+    void cadeiaDeBusca(bool passoAFeito);
     void cancelaItem(const ListaItens::Item& item);
     void limpaVendaCancelada();
     bool itensIncertos_ = false;
@@ -274,6 +275,17 @@ private:
     // The scan of a barcode on an open sale in one round trip; false when it did not apply or
     // wrote nothing (then qryProduto holds the product it found, if any).
     bool leituraRapida();
+    // A new sale's state before its row is written (the drawer's refusal, the settings, the
+    // screen, the customer to read); returns the consumer customer's code.
+    qint64 preparaVendaNova();
+    // The sale of row `numPed` is now the open one.
+    void vendaAberta(qint64 numPed);
+    // The first scan of a sale, of a code that may be a barcode: the settings, the product by its
+    // barcode and the sale's opening in one round trip. The server opens the sale only for a
+    // product it finds that the scan sells without asking more (not one the scale must weigh,
+    // nor in a shop that looks codes up by reference first). True when that round trip ran: then
+    // qryProduto holds what the barcode found, and the sale is open if the server opened it.
+    bool primeiraLeitura(const QString& codigo);
 
     Conexao& conexao_;
     Dialogos& dialogos_;

@@ -72,27 +72,31 @@ void Caixa::achaProd() {
         }
     }
     const QString codigoDigitado = Tela.Edit1;
+    const bool etiqueta = Tela.Edit1.size() == 13 && Tela.Edit1.startsWith(u'2');
+    // 2. A sale's first barcode: the settings, the product and the opening in one round trip.
+    const bool lidoNaAbertura = !etiqueta && primeiraLeitura(Tela.Edit1.trimmed());
     ReabreParametros();
     if (Tela.Edit1.trimmed().isEmpty()) {
         InserirItens();  // refuses the empty entry
         return;
     }
-    // 2. In-store scale label.
-    const bool etiqueta = Tela.Edit1.size() == 13 && Tela.Edit1.startsWith(u'2');
+    // 3. In-store scale label.
     if (etiqueta && !etiquetaDeBalanca()) {
         return;
     }
-    // 3. A barcode on an open sale in one round trip; else (or when it wrote nothing) the chain of
-    // tries, unless the product was found already.
-    bool achadoNaLeituraRapida = false;
-    if (!etiqueta) {
+    // 4. A barcode on an open sale in one round trip; else (or when it wrote nothing) the chain of
+    // tries, unless the product was found already (a shop that looks codes up by reference first
+    // goes through the chain, whose reference replaces the barcode's product).
+    bool achado = lidoNaAbertura && !qryProduto.IsEmpty() &&
+                  qryParametros.FieldByName("CodProdNFe").AsString() != "R";
+    if (!etiqueta && !lidoNaAbertura) {
         if (leituraRapida()) {
             return;
         }
-        achadoNaLeituraRapida = qryProduto.Active() && !qryProduto.IsEmpty();
+        achado = qryProduto.Active() && !qryProduto.IsEmpty();
     }
-    if (!achadoNaLeituraRapida) {
-        cadeiaDeBusca();
+    if (!achado) {
+        cadeiaDeBusca(lidoNaAbertura);
     }
     if (qryProduto.IsEmpty()) {
         if (MostraConsultaProdutos) {
@@ -100,7 +104,7 @@ void Caixa::achaProd() {
         }
         return;
     }
-    // 4. Quantity price (read with the product) and opening the sale.
+    // 5. Quantity price (read with the product) and opening the sale.
     std::optional<double> precoQuantidade;
     if (const Campo faixa = qryProduto.FieldByName("PrecoFaixa"); !faixa.IsNull()) {
         precoQuantidade = faixa.AsFloat();
@@ -108,7 +112,7 @@ void Caixa::achaProd() {
     if (!Estado.PesquisaConfirmada) {
         return;
     }
-    // 5. Sold by the kilo, nothing typed: the quantity is what the checkout scale says, read
+    // 6. Sold by the kilo, nothing typed: the quantity is what the checkout scale says, read
     // before the sale opens, so that a scale that gives no weight leaves nothing behind. The
     // weight is this item's alone: whatever becomes of the item, the next one starts from 1.
     struct PesoDesteItem {
@@ -178,7 +182,7 @@ bool Caixa::etiquetaDeBalanca() {
     return true;
 }
 
-void Caixa::cadeiaDeBusca() {
+void Caixa::cadeiaDeBusca(bool passoAFeito) {
     const QString texto = Tela.Edit1;
     const QString aparado = texto.trimmed();
     const QString digitos = SoNumeros(texto);
@@ -186,10 +190,14 @@ void Caixa::cadeiaDeBusca() {
     // typed in the wrong field, never products 5 and 369.
     const QVariant codigoInterno = aparado == digitos ? comoNumero(digitos) : QVariant(-1);
     bool achou = false;
-    qryProduto.Close();
+    if (!passoAFeito) {
+        qryProduto.Close();
+    }
     if (digitos.toDouble() > 0) {
         // a: an active product by its barcode or a further barcode.
-        achou = procuraComFaixa(ConsultaProduto::PorCodigoDeBarras(), {{"codigo", aparado}});
+        achou = passoAFeito
+                    ? !qryProduto.IsEmpty()
+                    : procuraComFaixa(ConsultaProduto::PorCodigoDeBarras(), {{"codigo", aparado}});
         // b: the barcode or the internal code, discontinued too; a deleted product never.
         if (!achou) {
             achou = procuraComFaixa(

@@ -83,7 +83,8 @@ bool TemComandosFeitos(Conexao& conexao) {
     return temTabela(conexao, "comandofeito");
 }
 
-void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas) {
+void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
+                     const std::vector<Query*>& depois) {
     conexao.EsqueceLembrancas();
     std::vector<std::unique_ptr<Query>> outras;
     auto outra = [&] { return outras.emplace_back(std::make_unique<Query>(conexao)).get(); };
@@ -100,8 +101,9 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     for (const auto& q : outras) {
         todas.push_back(q.get());
     }
+    todas.insert(todas.end(), depois.begin(), depois.end());
     try {
-        Query::AbreJuntas(todas, true);
+        Query::AbreJuntas(todas, true, depois.size());
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
             throw;

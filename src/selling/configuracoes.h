@@ -29,5 +29,8 @@ bool TemComandosFeitos(Conexao& conexao);
 // Reads `juntas` and, in the same round trip, the settings of branch `codfilial`, which the
 // connection keeps until the next time (a sale's first scan, and its closing, read them as they
 // are then). When the settings cannot be read (a database of an older layout), `juntas` are
-// read alone and each reader asks for its own.
-void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas);
+// read alone and each reader asks for its own. `depois` write after the settings are read, in the
+// same round trip: they run once (not again after a cut) and not at all when the settings could
+// not be read.
+void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
+                     const std::vector<Query*>& depois = {});

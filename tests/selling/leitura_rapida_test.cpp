@@ -3,19 +3,26 @@
 // register's own rules give: the price shown, the amount in cents, the stock, the tier of the
 // quantity; a product the server may not write on its own (a price beyond whole cents, one the
 // scale weighs, none, no price) takes the usual way, and an unknown code writes nothing.
+#include "data/atualizacao_esquema.h"
+#include "data/conexao.h"
 #include "data/dinheiro.h"
+#include "data/erro_banco.h"
 #include "data/formato_numero.h"
 #include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "support/rele_mysql.h"
 
 #include <gtest/gtest.h>
+#include <QThread>
 
 namespace {
 
-class LeituraRapida : public testing::Test {
+// Six products: by barcode, a tier, a further barcode, beyond whole cents, by the kilo, no price.
+class ComProdutos : public testing::Test {
 protected:
     void SetUp() override {
+        AtualizaEsquema(banco.conexao());
         banco.CriaFilialComConsumidor(
             "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque, quota, "
             "Excluido, foradelinha) values\n"
@@ -29,7 +36,6 @@ protected:
             "insert into PrecoQtde (codprod, qtde, preco) values (2, 3, 8.5);\n");
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
         caixa.LePesoDaBalanca = [] { return Caixa::PesoDaBalanca{QStringLiteral("0,250"), {}}; };
-        vende("7891234567895", "1");  // the sale is open
     }
     void vende(const QString& codigo, const QString& quantidade) {
         caixa.Tela.EditNum15 = quantidade;
@@ -42,6 +48,14 @@ protected:
     BancoTeste banco;
     DialogosRoteirizados dialogos;
     Caixa caixa{banco.conexao(), dialogos};
+};
+
+class LeituraRapida : public ComProdutos {
+protected:
+    void SetUp() override {
+        ComProdutos::SetUp();
+        vende("7891234567895", "1");  // the sale is open
+    }
 };
 
 TEST_F(LeituraRapida, EachScanWritesWhatTheRegistersRulesGive) {
@@ -96,6 +110,96 @@ TEST_F(LeituraRapida, ACodeWithNothingToSellWritesNothing) {
         EXPECT_EQ(v("select count(*) from pedidoitens"), "1");
         EXPECT_EQ(v("select sum(qtestoque) from cadprod"), "599");
     }
+}
+
+// A free register's scan: the settings, the product and the sale's opening travel together, and
+// the server opens the sale only for what the scan goes on to sell. Whatever the way, the sale
+// opens as the usual opening does (the consumer customer, today) or not at all.
+TEST_F(ComProdutos, ASalesFirstScanOpensItOnlyForWhatItSells) {
+    struct Caso {
+        const char* nome;
+        const char* preparo;  // the shop's state before the scan
+        const char* codigo;
+        const char* vendido;  // the product sold, "" for none (and no sale opened)
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"barcode", "", "7896000000026", "2", ""},
+        {"further barcode", "", "17896000000108", "3", ""},
+        {"internal code", "", "4", "4", ""},
+        {"unknown code", "", "7899999999999", "", ""},
+        {"scale without a weight", "", "7896000000309", "", "Sem peso"},
+        {"reference first",
+         "update cadparametos set CodProdNFe='R';\nupdate cadprod set "
+         "referencia='7896000000026' where codprod=3",
+         "7896000000026", "3", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoTeste loja;
+        AtualizaEsquema(loja.conexao());
+        loja.CriaFilialComConsumidor(
+            "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque, quota, "
+            "Excluido, foradelinha) values\n"
+            " (2, 'REFRIGERANTE', 'UN', 9.99, '7896000000026', 100, 100, 'N', 'N'),\n"
+            " (3, 'LEITE', 'UN', 5.49, '7896000000101', 100, 100, 'N', 'N'),\n"
+            " (4, 'PARAFUSO', 'UN', 2.5, '7896000000200', 100, 100, 'N', 'N'),\n"
+            " (5, 'QUEIJO', 'KG', 49.9, '7896000000309', 100, 100, 'N', 'N');\n"
+            "insert into codbarras (codprod, codbarras) values (3, '17896000000108');\n" +
+            QString::fromUtf8(caso.preparo));
+        DialogosRoteirizados avisos;
+        Caixa livre(loja.conexao(), avisos);
+        livre.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+        livre.LePesoDaBalanca = [] { return Caixa::PesoDaBalanca{{}, QStringLiteral("Sem peso")}; };
+        livre.Tela.EditNum15 = "1";
+        livre.Tela.Edit1 = QString::fromLatin1(caso.codigo);
+        livre.AchaProd();
+        EXPECT_EQ(avisos.Mensagens().join('|').toStdString(), caso.mensagem);
+        const bool vendeu = *caso.vendido != 0;
+        EXPECT_EQ(loja.Valor("select count(*) from pedido").toStdString(), vendeu ? "1" : "0");
+        EXPECT_EQ(livre.Estado.CupomAberto, vendeu);
+        if (vendeu) {
+            EXPECT_EQ(loja.Valor("select concat(codcli, ':', numped) from pedido").toStdString(),
+                      "1:" + livre.Estado.NumPedAtual.toStdString());
+            EXPECT_EQ(loja.Valor("select group_concat(codprod) from pedidoitens").toStdString(),
+                      caso.vendido);
+            EXPECT_EQ(livre.Itens.Itens().size(), 1u);
+        }
+    }
+}
+
+// A drawer that is not open refuses the scan before anything is written.
+TEST_F(ComProdutos, AClosedDrawerOpensNoSale) {
+    caixa.MotivoCaixaFechado = [] { return std::optional<QString>(QStringLiteral("fechado")); };
+    EXPECT_THROW(vende("7896000000026", "1"), std::runtime_error);
+    EXPECT_EQ(v("select count(*) from pedido"), "0");
+}
+
+// The reply of the first scan's round trip is lost after the server opened the sale: the round
+// trip is not run again (that would open a second sale), and the register goes on.
+TEST_F(ComProdutos, AFirstScanWhoseReplyIsLostOpensOneSaleAtMost) {
+    ReleMysql rele(ServidorTeste::Atual().porta, false);
+    Conexao pelaRede;
+    ServidorTeste::Atual().Configura(pelaRede, banco.Nome());
+    pelaRede.Server = QStringLiteral("127.0.0.1");
+    pelaRede.Socket.clear();
+    pelaRede.Port = rele.Porta();
+    pelaRede.Connect();
+    Caixa remoto(pelaRede, dialogos);
+    remoto.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
+    rele.PerdeARespostaDe("insert into pedido");
+    remoto.Tela.EditNum15 = "1";
+    remoto.Tela.Edit1 = QStringLiteral("7896000000026");
+    EXPECT_THROW(remoto.AchaProd(), ErroBanco);
+    for (int espera = 0; espera < 100 && v("select count(*) from pedido") == "0"; ++espera) {
+        QThread::msleep(20);  // the server goes on with the round trip the register lost
+    }
+    EXPECT_EQ(v("select count(*) from pedido"), "1");
+    EXPECT_EQ(v("select count(*) from pedidoitens"), "0");
+    remoto.AchaProd();  // the server is back: a sale of its own, the item in it
+    EXPECT_EQ(v("select count(*) from pedidoitens where numped = " + remoto.Estado.NumPedAtual),
+              "1");
+    EXPECT_EQ(v("select count(*) from pedido"), "2");
 }
 
 }  // namespace

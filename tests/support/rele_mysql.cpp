@@ -59,6 +59,11 @@ ReleMysql::~ReleMysql() {
     ::close(escuta_);
 }
 
+void ReleMysql::PerdeARespostaDe(const QByteArray& marca) {
+    std::lock_guard trava(mutex_);
+    marca_ = marca;
+}
+
 QByteArray ReleMysql::DoCliente() const {
     std::lock_guard trava(mutex_);
     return doCliente_;
@@ -107,6 +112,7 @@ void ReleMysql::passa(int cliente, int servidor) {
     ::write(cliente, saudacao.constData(), static_cast<size_t>(saudacao.size()));
     pollfd lados[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
     char bloco[16384];
+    bool perde = false;
     while (!parar_) {
         if (::poll(lados, 2, 100) < 0) {
             return;
@@ -122,6 +128,16 @@ void ReleMysql::passa(int cliente, int servidor) {
             if (i == 0) {
                 std::lock_guard trava(mutex_);
                 doCliente_.append(bloco, n);
+                if (!marca_.isEmpty() && QByteArray(bloco, n).contains(marca_)) {
+                    marca_.clear();
+                    perde = true;
+                }
+            } else if (perde) {
+                ::shutdown(cliente, SHUT_RDWR);
+                while (::poll(&lados[1], 1, 1000) > 0 &&
+                       ::read(servidor, bloco, sizeof bloco) > 0) {
+                }
+                return;
             }
             ::write(lados[1 - i].fd, bloco, static_cast<size_t>(n));
         }

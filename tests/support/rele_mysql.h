@@ -19,6 +19,10 @@ public:
     int Porta() const { return porta_; }
     // Every byte the clients sent towards the server so far.
     QByteArray DoCliente() const;
+    // Once the client sends `marca`, the reply is lost: the client's side is closed at the
+    // server's first byte, while the server's is read to its end, so the server does all it was
+    // sent. Once; the client's next connection passes.
+    void PerdeARespostaDe(const QByteArray& marca);
 
 private:
     void atende();
@@ -30,5 +34,6 @@ private:
     std::atomic<bool> parar_{false};
     mutable std::mutex mutex_;
     QByteArray doCliente_;
+    QByteArray marca_;
     std::thread linha_;
 };
