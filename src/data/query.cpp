@@ -364,6 +364,13 @@ Campo Query::FieldByName(const QString& nome) const {
     if (i < 0) {
         throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(nome));
     }
+    return Fields(i);
+}
+
+Campo Query::Fields(int i) const {
+    if (i < 0 || i >= static_cast<int>(tipos_.size())) {
+        throw ErroBanco(QStringLiteral("Campo %1 não encontrado").arg(i));
+    }
     if (linhas_.empty()) {
         // An empty result reads as nulls: callers test for the empty text.
         return Campo(QVariant(), tipos_.at(i));

@@ -82,6 +82,8 @@ public:
     // Case-insensitive; when two columns share a name, the first. Throws ErroBanco when the
     // column is not in the result; without rows every column reads as null.
     Campo FieldByName(const QString& nome) const;
+    // The field of the current row at column `indice`, counting from 0.
+    Campo Fields(int indice) const;
     bool TemCampo(const QString& nome) const { return indiceCampo(nome) >= 0; }
     // A column of any row (0-based) without moving the current row; null out of range.
     Campo CampoDaLinha(int linha, const QString& nome) const;

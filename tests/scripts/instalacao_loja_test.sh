@@ -63,12 +63,14 @@ falha() { echo "FAIL $*" >&2; exit 1; }
 guarda_arquivo() { rm -f "$T/antigo"; ln "$1" "$T/antigo"; }
 foi_substituido() { [ ! "$1" -ef "$T/antigo" ]; }
 
-# A step that fails unforeseen says which step it was, never ending without a word: here awk, which
-# reads the settings, fails.
-mkdir -p "$T/falsos"
-printf '#!/bin/sh\nexit 3\n' >"$T/falsos/awk" && chmod +x "$T/falsos/awk"
-if PATH="$T/falsos:$PATH" "$FERRAMENTA" </dev/null >"$T/saida" 2>&1; then falha "a broken awk went unnoticed"; fi
+# A step that fails unforeseen says which step it was, never ending without a word: here the
+# settings file cannot be read (a folder stands in its place).
+mv "$PDV_CONFIG_DIR/pdv-lumira.conf" "$T/conf.guardada"
+mkdir "$PDV_CONFIG_DIR/pdv-lumira.conf"
+if "$FERRAMENTA" </dev/null >"$T/saida" 2>&1; then falha "an unreadable settings file went unnoticed"; fi
 grep -q "falha inesperada ao ler os arquivos do caixa" "$T/saida" || falha "no word on a failure: $(cat "$T/saida")"
+rmdir "$PDV_CONFIG_DIR/pdv-lumira.conf"
+mv "$T/conf.guardada" "$PDV_CONFIG_DIR/pdv-lumira.conf"
 "$FERRAMENTA" --loja </dev/null >"$T/saida" 2>&1 && falha "an option without its value was taken"
 grep -q "a opção --loja precisa de um valor" "$T/saida" || falha "$(cat "$T/saida")"
 
@@ -109,7 +111,7 @@ printf 'abc1234\nabc1234\n' | "$FERRAMENTA" --loja "Mercado São João" >"$T/sai
 fim_da_vigia "$T/linhas"
 cat "$T/saida"
 # No secret of the setup was on any command line.
-[ "$(wc -l <"$T/linhas")" -gt 20 ] || falha "the command lines were not polled"
+grep -q "pdv-lumira-banco --loja" "$T/linhas" || falha "the command lines were not polled while it ran"
 for segredo in "$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" \
                "ChaveAES=$(sed -n 's/^ChaveAES=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" abc1234; do
   [ ${#segredo} -ge 7 ] || falha "no secret to look for"
@@ -206,21 +208,21 @@ root_sql -e "CREATE USER 'tecnico'@'localhost' IDENTIFIED BY 'ab #c\"d''e\\\\f';
 PDV_ADMIN_SENHA='ab #c"d'"'"'e\f' "$FERRAMENTA" --admin tecnico </dev/null >"$T/saida" 2>&1 ||
   falha "an administrator password with # and quotes: $(cat "$T/saida")"
 
-# Killed by a signal while it waits: its temporary files (one holds the administrator's password)
-# go with it.
+# Killed by a signal while it waits for the operator's password: no file of its (none ever holds
+# the administrator's password) is left, and nothing was changed.
 mkdir -m 0700 "$T/tmp"
 mkfifo "$T/entrada"
 root_sql -e "DROP DATABASE IF EXISTS loja2"
 (TMPDIR=$T/tmp exec "$FERRAMENTA" --banco loja2 --loja X <"$T/entrada" >/dev/null 2>&1) &
 ferramenta=$!
 exec 7>"$T/entrada"  # the operator's password never comes
-for _ in $(seq 1 100); do [ -n "$(ls -A "$T/tmp")" ] && break; sleep 0.05; done
-[ -n "$(ls -A "$T/tmp")" ] || falha "no temporary file to watch"
-sleep 0.3
+sleep 1
+kill -0 "$ferramenta" 2>/dev/null || falha "the run did not wait for the password"
 kill -TERM "$ferramenta"
 wait "$ferramenta" || true
 exec 7>&-
-[ -z "$(ls -A "$T/tmp")" ] || falha "temporary files left after SIGTERM: $(ls -A "$T/tmp")"
+[ -z "$(ls -A "$T/tmp")" ] || falha "files left after SIGTERM: $(ls -A "$T/tmp")"
+[ -z "$(root_sql -e "show databases like 'loja2'")" ] || falha "a run killed before its questions were answered changed the server"
 
 # The register's account may read and write the shop's rows, and nothing more.
 grants=$(root_sql -e "show grants for 'pdvlumira'@'localhost'")

@@ -42,7 +42,7 @@ ferramenta_em() {  # the register's settings folder, then the tool's options
   PDV_CONFIG_DIR=$1 PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d \
     PDV_MARIADB_TLS_DIR=$T/mysql-tls PDV_REINICIA_MARIADB=$T/reinicia \
     PDV_ADMIN_SENHA=$(cat "$T/db/senha") \
-    "$FONTE/src/tools/pdv-lumira-banco" --porta "$PORTA" "${@:2}"
+    "$BUILD/bin/pdv-lumira-banco" --porta "$PORTA" "${@:2}"
 }
 ferramenta() { ferramenta_em "$T/etc" --servidor 127.0.0.1 --origem 127.0.0.1 "$@"; }
 vende_com() {  # the register's settings folder: a sale through the register's logic

@@ -1,6 +1,7 @@
 #include "banco_teste.h"
 
 #include "data/erro_banco.h"
+#include "data/script_sql.h"
 
 #include "data/query.h"
 
@@ -108,21 +109,8 @@ BancoTeste::~BancoTeste() {
 }
 
 void BancoTeste::ExecutaScript(const QString& texto) {
-    static const QRegularExpression fimDeComando(QStringLiteral(";\\s*\\n"));
-    QString semComentarios;
-    for (const QString& linha : texto.split(u'\n')) {
-        if (!linha.trimmed().startsWith(QStringLiteral("--"))) {
-            semComentarios += linha + u'\n';
-        }
-    }
-    for (const QString& comando : semComentarios.split(fimDeComando)) {
-        QString c = comando.trimmed();
-        if (c.endsWith(u';')) {
-            c.chop(1);
-        }
-        if (!c.isEmpty()) {
-            executaDireto(*conexao_, c);
-        }
+    for (const QString& comando : ScriptSql::Comandos(texto)) {
+        executaDireto(*conexao_, comando);
     }
 }
 

@@ -1,0 +1,121 @@
+#include "arquivos_da_loja.h"
+
+#include "erro_instalacao.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace ArquivosDaLoja {
+
+namespace {
+
+// The section a "[...]" line opens, in lower case without spaces; empty for another line.
+QString secaoDe(const QString& linha) {
+    if (!linha.trimmed().startsWith(u'[')) {
+        return {};
+    }
+    QString s = linha.toLower();
+    s.remove(u'[').remove(u']');
+    return s.simplified().remove(u' ');
+}
+
+bool sincroniza(const QString& caminho) {
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+QString PrimeiraLinha(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(f.readLine()).remove(u'\r').trimmed();
+}
+
+QString TrocaConf(const QString& texto, const QString& chave, const QString& valor) {
+    QStringList linhas = texto.split(u'\n');
+    const bool terminaComLinha = texto.endsWith(u'\n');
+    if (terminaComLinha) {
+        linhas.removeLast();
+    }
+    const QString nova = chave + u'=' + valor;
+    QStringList saida;
+    QString secao;
+    bool feito = false;
+    for (const QString& linha : linhas) {
+        const QString outra = secaoDe(linha);
+        if (!outra.isEmpty()) {
+            if (secao == QLatin1String("banco") && !feito) {
+                saida << nova;
+                feito = true;
+            }
+            secao = outra;
+            saida << linha;
+            continue;
+        }
+        const QString aparada = linha.trimmed();
+        if (secao == QLatin1String("banco") && !aparada.startsWith(u';') &&
+            !aparada.startsWith(u'#')) {
+            const qsizetype igual = linha.indexOf(u'=');
+            if (igual > 0 && linha.left(igual).simplified().remove(u' ').compare(
+                                 chave, Qt::CaseInsensitive) == 0) {
+                if (!feito) {
+                    saida << nova;
+                }
+                feito = true;
+                continue;
+            }
+        }
+        saida << linha;
+    }
+    if (!feito) {
+        if (secao != QLatin1String("banco")) {
+            saida << QStringLiteral("[Banco]");
+        }
+        saida << nova;
+    }
+    return saida.join(u'\n') + u'\n';
+}
+
+bool Substitui(const QString& caminho, const QByteArray& conteudo, int modoNovo) {
+    QFile antigo(caminho);
+    if (antigo.open(QIODevice::ReadOnly) && antigo.readAll() == conteudo) {
+        return false;
+    }
+    antigo.close();
+    const QByteArray destino = QFile::encodeName(caminho);
+    QByteArray modelo = destino + ".XXXXXX";
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0) {
+        throw ErroInstalacao(QStringLiteral("não foi possível criar um arquivo temporário em %1.")
+                                 .arg(QFileInfo(caminho).absolutePath()));
+    }
+    struct stat dados {};
+    const bool existia = ::stat(destino.constData(), &dados) == 0;
+    bool ok = ::write(fd, conteudo.constData(), conteudo.size()) == conteudo.size();
+    ok = ok && ::fchmod(fd, existia ? (dados.st_mode & 07777) : modoNovo) == 0;
+    if (ok && existia) {
+        ok = ::fchown(fd, dados.st_uid, dados.st_gid) == 0 || ::geteuid() != 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(modelo.constData(), destino.constData()) != 0) {
+        ::unlink(modelo.constData());
+        throw ErroInstalacao(QStringLiteral("não foi possível gravar %1.").arg(caminho));
+    }
+    sincroniza(QFileInfo(caminho).absolutePath());
+    return true;
+}
+
+}  // namespace ArquivosDaLoja

@@ -1,0 +1,103 @@
+#include "opcoes_instalacao.h"
+
+#include "erro_instalacao.h"
+
+#include <QHash>
+
+QString UsoInstalacao(const QString& config) {
+    return QStringLiteral(
+               R"(Uso: %1 [opções]
+
+Prepara o banco de dados da loja para o PDV LUMIRA (ou atualiza um banco existente) e
+grava o acesso do caixa em %2/pdv-lumira.conf.
+
+  --servidor NOME        servidor do banco (padrão: %2/sys.txt)
+  --porta N              porta do servidor (padrão: Porta de pdv-lumira.conf, ou 3306)
+  --banco NOME           nome do banco (padrão: %2/banco.txt)
+  --admin USUARIO        conta administrativa do servidor (padrão: root pelo socket local)
+  --conta NOME           conta do caixa a criar no servidor (padrão: pdvlumira)
+  --origem ENDEREÇO      de onde os caixas se conectam, por exemplo 192.168.0.% (padrão:
+                         localhost para um servidor local, % para um remoto)
+  --nova-senha           troca a senha da conta do caixa (a senha nova vai para pdv-lumira.conf)
+  --loja NOME            nome da loja (padrão: pergunta; sem terminal: MINHA LOJA)
+  --desconto-maximo N    desconto máximo sem liberação, em % (padrão: 10)
+  --operador LOGIN       login do primeiro operador (padrão: pergunta; sem terminal: GERENTE)
+  --pix-chave CHAVE      a chave PIX da loja (filial 1): CPF ou CNPJ só com dígitos, celular
+                         como +55 e dígitos, e-mail, ou chave aleatória (UUID)
+  --pix-nome NOME        o nome do recebedor no código PIX (até 25 letras, sem acentos)
+  --pix-cidade CIDADE    a cidade do recebedor (até 15 letras, sem acentos)
+  --nova-chave           para uma loja que perdeu pdv-lumira.conf (e com ele ChaveAES) sem
+                         nenhuma cópia: cria uma chave nova e pede uma senha nova para cada
+                         operador (sem terminal: duas linhas por operador na entrada, na ordem
+                         do código). Só recupera um banco de loja que já existe, com operadores
+  --demo-produtos        cadastra alguns produtos de exemplo para experimentar o caixa (recusado
+                         quando a loja já tem produtos)
+  --tls                  (na máquina do servidor de dados) cifra a ligação dos caixas com o banco:
+                         cria a autoridade certificadora da loja em %2/tls, um certificado
+                         para o servidor (seus nomes e endereços), configura o MariaDB com eles,
+                         exige TLS da conta do caixa e grava CA= em pdv-lumira.conf
+  --tls-nomes LISTA      outros nomes ou endereços do servidor para o certificado, separados por
+                         vírgula (os caixas o chamam assim em sys.txt)
+  --reiniciar            reinicia o MariaDB para ligar o TLS sem perguntar (as conexões abertas
+                         caem; os caixas voltam sozinhos)
+  --controle-caixa S|N   liga (S) ou desliga (N) o controle do caixa da filial 1: abertura com
+                         fundo de troco, sangria, suprimento e fechamento com contagem cega
+  --limite-diferenca V   a diferença no fechamento (para mais ou para menos) acima da qual um
+                         supervisor precisa liberar (padrão: 10,00)
+  --ajuda                esta ajuda
+
+A senha da conta administrativa, quando ela pede uma, é perguntada (ou lida de PDV_ADMIN_SENHA).
+A senha do primeiro operador é perguntada duas vezes (sem terminal: duas linhas na entrada).
+)")
+        .arg(QLatin1String(kPrograma), config);
+}
+
+OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
+    OpcoesInstalacao o;
+    const QHash<QString, QString*> comValor{
+        {"--servidor", &o.servidor},
+        {"--porta", &o.porta},
+        {"--banco", &o.banco},
+        {"--admin", &o.admin},
+        {"--conta", &o.conta},
+        {"--origem", &o.origem},
+        {"--loja", &o.loja},
+        {"--desconto-maximo", &o.descontoMaximo},
+        {"--operador", &o.operador},
+        {"--pix-chave", &o.pixChave},
+        {"--pix-nome", &o.pixNome},
+        {"--pix-cidade", &o.pixCidade},
+        {"--tls-nomes", &o.tlsNomes},
+        {"--controle-caixa", &o.controleCaixa},
+        {"--limite-diferenca", &o.limiteDiferenca},
+    };
+    const QHash<QString, bool*> semValor{
+        {"--nova-senha", &o.novaSenha},       {"--nova-chave", &o.novaChave},
+        {"--demo-produtos", &o.demoProdutos}, {"--tls", &o.tls},
+        {"--reiniciar", &o.reiniciar},
+    };
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& opcao = argumentos[i];
+        if (QString* const destino = comValor.value(opcao)) {
+            const QString valor = i + 1 < argumentos.size() ? argumentos[i + 1] : QString();
+            if (valor.isEmpty()) {
+                throw ErroInstalacao(
+                    QStringLiteral("a opção %1 precisa de um valor (veja %2 --ajuda).")
+                        .arg(opcao, QLatin1String(kPrograma)));
+            }
+            *destino = valor;
+            o.portaDada = o.portaDada || opcao == QLatin1String("--porta");
+            ++i;
+        } else if (bool* const liga = semValor.value(opcao)) {
+            *liga = true;
+        } else if (opcao == QLatin1String("--ajuda") || opcao == QLatin1String("--help") ||
+                   opcao == QLatin1String("-h")) {
+            throw AjudaPedida{};
+        } else {
+            ErroInstalacao erro(QStringLiteral("opção desconhecida: \"%1\".").arg(opcao), 2);
+            erro.ComUso = true;
+            throw erro;
+        }
+    }
+    return o;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the technician asked of pdv-lumira-banco on its command line, checked before anything is
+// read or changed. Names that go into statements as identifiers (the database, the account, the
+// origin) are checked here; every other typed text reaches SQL only as a value.
+struct OpcoesInstalacao {
+    QString servidor, porta, banco, admin = QStringLiteral("root"),
+                                    conta = QStringLiteral("pdvlumira"), origem;
+    bool novaSenha = false, novaChave = false, demoProdutos = false, tls = false, reiniciar = false,
+         portaDada = false;
+    QString loja, descontoMaximo = QStringLiteral("10"), operador;
+    QString pixChave, pixNome, pixCidade;
+    QString tlsNomes, controleCaixa, limiteDiferenca;
+};
+
+// The command's name, in its every message.
+inline constexpr const char* kPrograma = "pdv-lumira-banco";
+
+// The help text (--ajuda), naming the settings folder `config`.
+QString UsoInstalacao(const QString& config);
+
+// The options of `argumentos` (without the program's name). Throws ErroInstalacao: exit 2 with
+// the usage for an unknown option, exit 1 for an option without its value; AjudaPedida for
+// --ajuda.
+struct AjudaPedida {};
+OpcoesInstalacao LeOpcoes(const QStringList& argumentos);

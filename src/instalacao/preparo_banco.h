@@ -1,0 +1,75 @@
+#pragma once
+
+#include "opcoes_instalacao.h"
+#include "servidor_da_loja.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class Conexao;
+
+// A run of pdv-lumira-banco: prepares a shop's database for the register, or brings an existing
+// one up to date. Creates the database from the installed schema (only the tables that are
+// missing), the columns and index the register needs, the register's own account with only the
+// rights it uses, the shop's parameter rows, the standard currencies, the consumer customer, a
+// first profile and a first operator. Rows are only added to empty tables: an existing shop's
+// data is never changed. Run it again at any time: what is already there is kept and reported.
+class PreparoBanco {
+public:
+    // `config`: the settings folder; `esquema`: the schema file.
+    PreparoBanco(OpcoesInstalacao opcoes, QString config, QString esquema);
+    ~PreparoBanco();
+    // Runs every step; what was done is printed. Throws ErroInstalacao; anything else it throws
+    // was not foreseen, in the step Passo() names.
+    void Roda();
+    const QString& Passo() const { return passo_; }
+
+private:
+    void confereOpcoes();
+    void conectaAdministrador();
+    void leOQueOBancoTem();
+    void confereChaveEOperadores();
+    void perguntaDadosDaLoja();
+    void criaEsquema();
+    void criaContaDoCaixa();
+    void igualaOutrasContas();
+    void preparaTls();
+    void gravaArquivos();
+    void gravaDadosDaLoja();
+    void resume();
+    void confereEntradaDoCaixa();
+
+    QString valor(const QString& sql, const QList<QPair<QString, QVariant>>& parametros = {});
+    void executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros = {});
+    // 'conta'@'host', the host written as a literal.
+    QString contaEm(const QString& host) const;
+    void diz(const QString& linha) { resumo_ << linha; }
+
+    OpcoesInstalacao o_;
+    QString config_, esquema_, conf_;
+    ServidorDaLoja servidor_;
+    std::unique_ptr<Conexao> admin_;
+    QString senhaAdmin_;
+    QString passo_ = QStringLiteral("ler as opções");
+    QStringList resumo_;
+
+    bool existeBanco_ = false;
+    QStringList tabelas_, faltam_;
+    qint64 nEmpresa_ = 0, nParametos_ = 0, nParametros_ = 0, nPerfil_ = 0, nUsuarios_ = 0,
+           nFormas_ = 0, nProdutos_ = 0;
+    QString chave_;
+    struct OperadorNovaChave {
+        qint64 codigo;
+        QString login, senha;
+    };
+    std::vector<OperadorNovaChave> novaChave_;
+    QString senhaOperador_;
+    QString senhaConta_;
+    bool contaExistia_ = false;
+    bool senhaSemUso_ = false;
+    bool tlsAtivo_ = false;
+    bool confGravada_ = false;
+    QString entradaFalhou_;
+};

@@ -1,0 +1,155 @@
+// The register's accounts on the server: its own, with only the rights it uses; every other of
+// its accounts that a connection could match given the same password; and, at the end, the
+// register's way in tried as it will go.
+#include "data/conexao.h"
+#include "data/credenciais_banco.h"
+#include "data/erro_banco.h"
+#include "data/query.h"
+#include "erro_instalacao.h"
+#include "preparo_banco.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+
+namespace {
+
+QString senhaAleatoria() {
+    static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString senha;
+    for (int i = 0; i < 20; ++i) {
+        senha += QLatin1Char(kLetras[QRandomGenerator::system()->bounded(62)]);
+    }
+    return senha;
+}
+
+QString senhaDaConf(const QString& conf) {
+    return QFileInfo::exists(conf) ? CredenciaisBanco::Ler(conf, QProcessEnvironment()).SenhaA
+                                   : QString();
+}
+
+}  // namespace
+
+void PreparoBanco::criaContaDoCaixa() {
+    passo_ = QStringLiteral("criar a conta do caixa '%1'@'%2'").arg(o_.conta, o_.origem);
+    contaExistia_ = valor("select count(*) from mysql.user where user = :conta and host = :origem",
+                          {{"conta", o_.conta}, {"origem", o_.origem}}) != QLatin1String("0");
+    // A run interrupted between setting the account's password and writing pdv-lumira.conf left
+    // a file without a password that works: this run sets a new one.
+    if (contaExistia_ && !o_.novaSenha) {
+        const QString senha = senhaDaConf(conf_);
+        if (senha.isEmpty()) {
+            senhaSemUso_ = true;
+        } else {
+            Conexao caixa;
+            servidor_.Configura(caixa, o_.conta, senha);
+            try {
+                caixa.Connect();
+            } catch (const ErroBanco& e) {
+                senhaSemUso_ = e.AcessoNegado();
+            }
+        }
+    }
+    const QString conta = contaEm(o_.origem);
+    if (!contaExistia_ || o_.novaSenha || senhaSemUso_) {
+        senhaConta_ = senhaAleatoria();
+        executa(QStringLiteral("CREATE USER IF NOT EXISTS %1").arg(conta));
+        executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(conta),
+                {{"senha", senhaConta_}});
+    }
+    executa(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `%1`.* TO %2")
+                .arg(o_.banco, conta));
+    if (!contaExistia_) {
+        diz(QStringLiteral("Conta do caixa %1: criada (SELECT, INSERT, UPDATE, DELETE, EXECUTE em "
+                           "%2).")
+                .arg(conta, o_.banco));
+    } else if (o_.novaSenha) {
+        diz(QStringLiteral("Conta do caixa %1: senha trocada; direitos em %2 conferidos.")
+                .arg(conta, o_.banco));
+    } else if (senhaSemUso_) {
+        diz(QStringLiteral("Conta do caixa %1: já existia, e %2 não tinha uma senha que entrasse "
+                           "com ela; senha nova gravada; direitos em %3 conferidos.")
+                .arg(conta, conf_, o_.banco));
+    } else {
+        diz(QStringLiteral("Conta do caixa %1: já existia, senha mantida; direitos em %2 "
+                           "conferidos.")
+                .arg(conta, o_.banco));
+    }
+}
+
+// pdv-lumira.conf holds one password for the register: every other account of the register's
+// that a connection could match takes the new one too (a one-machine shop grown to a server
+// keeps its own register on 'localhost'). A new account is never less strict than one beside it.
+void PreparoBanco::igualaOutrasContas() {
+    passo_ = QStringLiteral("conferir as outras contas do caixa");
+    if (!senhaConta_.isEmpty()) {
+        QStringList outras;
+        try {
+            Query q(*admin_);
+            q.SQL =
+                QStringList{"select host from mysql.user where user = :conta and host <> :origem"};
+            q.ParamByName("conta", o_.conta);
+            q.ParamByName("origem", o_.origem);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                outras << q.Fields(0).AsString();
+            }
+        } catch (const ErroBanco& e) {
+            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
+        }
+        for (const QString& host : outras) {
+            executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(contaEm(host)),
+                    {{"senha", senhaConta_}});
+            diz(QStringLiteral(
+                    "Conta do caixa %1: a mesma senha nova (pdv-lumira.conf tem uma só).")
+                    .arg(contaEm(host)));
+        }
+    }
+    if (o_.origem != QLatin1String("localhost") && !contaExistia_ &&
+        valor("select count(*) from mysql.user where user = :conta and host <> 'localhost' and "
+              "ssl_type <> ''",
+              {{"conta", o_.conta}}) != QLatin1String("0")) {
+        executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(contaEm(o_.origem)));
+        diz(QStringLiteral("Conta do caixa %1: só entra com TLS, como as outras contas do caixa.")
+                .arg(contaEm(o_.origem)));
+    }
+}
+
+// The register's own way in, tried as it will go: its account, the password and the shop's
+// authority of pdv-lumira.conf (the server's name checked), this machine's address as the server
+// sees it. A run that leaves the register locked out says so and does not end well.
+void PreparoBanco::confereEntradaDoCaixa() {
+    passo_ = QStringLiteral("conferir a entrada do caixa");
+    if (!confGravada_) {
+        return;
+    }
+    const CredenciaisBanco conf = CredenciaisBanco::Ler(conf_, QProcessEnvironment());
+    ServidorDaLoja comoOCaixa = servidor_;
+    comoOCaixa.ca = conf.CA;
+    Conexao caixa;
+    comoOCaixa.Configura(caixa, o_.conta, senhaConta_.isEmpty() ? conf.SenhaA : senhaConta_,
+                         o_.banco);
+    try {
+        caixa.Connect();
+        Query q(caixa);
+        q.SQL = QStringList{"select current_user()"};
+        q.Open();
+        diz(QStringLiteral(
+                "Entrada do caixa desta máquina conferida: o servidor a recebe como %1%2.")
+                .arg(q.Fields(0).AsString(),
+                     tlsAtivo_ ? QStringLiteral(", com TLS e o certificado verificado para ") +
+                                     servidor_.nome
+                               : QString()));
+    } catch (const ErroBanco& e) {
+        const QString contas = valor(
+            "select group_concat(concat(quote(user), '@', quote(host), if(ssl_type <> '', ' (só "
+            "com TLS)', '')) order by host separator ', ') from mysql.user where user = :conta",
+            {{"conta", o_.conta}});
+        entradaFalhou_ =
+            QStringLiteral(
+                "o caixa desta máquina não entra no servidor %1 com a conta %2 e a senha "
+                "de %3 (%4). Contas do caixa no servidor: %5. Rode de novo com --origem "
+                "igual à origem da conta que atende esta máquina e --nova-senha.")
+                .arg(servidor_.nome, o_.conta, conf_, e.Mensagem(),
+                     contas.isEmpty() ? QStringLiteral("nenhuma") : contas);
+    }
+}

@@ -1,0 +1,73 @@
+// pdv-lumira-banco: prepares a shop's database for the register, or brings an existing one up to
+// date (PreparoBanco). The command never ends without a word: a failure it did not foresee names
+// the step it was in and what to do.
+#include "instalacao/erro_instalacao.h"
+#include "instalacao/opcoes_instalacao.h"
+#include "instalacao/preparo_banco.h"
+
+#include <sys/stat.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <iostream>
+
+namespace {
+
+// The register's log lines are not the technician's: this command says what it did in its own
+// words.
+void semRegistro(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QString esquema() {
+    const QString pasta = qEnvironmentVariable("PDV_SHARE_DIR");
+    if (!pasta.isEmpty()) {
+        return pasta + QStringLiteral("/schema.sql");
+    }
+    const QString instalado =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pdv-lumira/schema.sql");
+    if (QFileInfo::exists(instalado)) {
+        return QDir::cleanPath(instalado);
+    }
+    return QStringLiteral(PDV_ESQUEMA_FONTE);  // run from the build tree
+}
+
+void erro(const QString& mensagem) {
+    std::cerr << kPrograma << ": " << mensagem.toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::umask(077);
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(semRegistro);
+    const QString config =
+        qEnvironmentVariable("PDV_CONFIG_DIR", QStringLiteral("/etc/pdv-lumira"));
+    OpcoesInstalacao opcoes;
+    try {
+        opcoes = LeOpcoes(app.arguments().mid(1));
+    } catch (const AjudaPedida&) {
+        std::cout << UsoInstalacao(config).toStdString();
+        return 0;
+    } catch (const ErroInstalacao& e) {
+        erro(e.Mensagem());
+        if (e.ComUso) {
+            std::cerr << UsoInstalacao(config).toStdString();
+        }
+        return e.Status();
+    }
+    PreparoBanco preparo(opcoes, config, esquema());
+    try {
+        preparo.Roda();
+    } catch (const ErroInstalacao& e) {
+        erro(e.Mensagem());
+        return e.Status();
+    } catch (const std::exception& e) {
+        erro(QStringLiteral("falha inesperada ao %1 (%2).")
+                 .arg(preparo.Passo(), QString::fromUtf8(e.what())));
+        std::cerr << "O que já foi feito fica como está. Corrija a causa (a mensagem acima, se "
+                     "houver) e rode o mesmo comando de novo: ele continua de onde parou."
+                  << std::endl;
+        return 1;
+    }
+    return 0;
+}
