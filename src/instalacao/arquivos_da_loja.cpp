@@ -44,9 +44,8 @@ QString PrimeiraLinha(const QString& caminho) {
 }
 
 QString TrocaConf(const QString& texto, const QString& chave, const QString& valor) {
-    QStringList linhas = texto.split(u'\n');
-    const bool terminaComLinha = texto.endsWith(u'\n');
-    if (terminaComLinha) {
+    QStringList linhas = texto.isEmpty() ? QStringList() : texto.split(u'\n');
+    if (texto.endsWith(u'\n')) {
         linhas.removeLast();
     }
     const QString nova = chave + u'=' + valor;

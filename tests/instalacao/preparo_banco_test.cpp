@@ -1,0 +1,162 @@
+// pdv-lumira-banco's run against the test server, on a database and an account of its own: what
+// it makes of the register's accounts and of the workstation's settings.
+#include "instalacao/preparo_banco.h"
+#include "data/conexao.h"
+#include "data/credenciais_banco.h"
+#include "data/erro_banco.h"
+#include "data/query.h"
+#include "instalacao/erro_instalacao.h"
+#include "support/banco_teste.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+class PreparoBancoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const ServidorTeste& servidor = ServidorTeste::Atual();
+        qputenv("PDV_ADMIN_SENHA", servidor.senhaRoot.toUtf8());
+        QFile conf(pasta.filePath("pdv-lumira.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Banco]\nUsuario=root\n");
+        conf.close();
+        raiz.Configura(root, QString());
+        root.Connect();
+        limpa();
+    }
+    void TearDown() override {
+        limpa();
+        qunsetenv("PDV_ADMIN_SENHA");
+    }
+    void limpa() {
+        root.ExecutaTexto("drop database if exists " + banco);
+        for (const char* host : {"127.0.0.1", "10.0.0.%", "%"}) {
+            root.ExecutaTexto(QStringLiteral("drop user if exists '%1'@'%2'").arg(conta, host));
+        }
+    }
+    // A run with `opcoes` added to the test server's; the first operator's password typed twice.
+    void roda(QStringList opcoes) {
+        opcoes << "--servidor"
+               << "127.0.0.1"
+               << "--porta" << QString::number(ServidorTeste::Atual().porta) << "--banco" << banco
+               << "--conta" << conta << "--loja"
+               << "Loja de teste"
+               << "--operador"
+               << "GERENTE";
+        std::istringstream entrada("abc1234\nabc1234\n");
+        std::ostringstream saida;
+        auto* cin = std::cin.rdbuf(entrada.rdbuf());
+        auto* cout = std::cout.rdbuf(saida.rdbuf());
+        try {
+            PreparoBanco(LeOpcoes(opcoes), pasta.path(), CaminhoFonte("db/schema.sql")).Roda();
+        } catch (...) {
+            std::cin.rdbuf(cin);
+            std::cout.rdbuf(cout);
+            throw;
+        }
+        std::cin.rdbuf(cin);
+        std::cout.rdbuf(cout);
+        ultimaSaida = QString::fromStdString(saida.str());
+    }
+    QString v(const QString& sql) {
+        Query q(root);
+        q.SQL = QStringList{sql};
+        q.Open();
+        return q.Fields(0).AsString();
+    }
+    CredenciaisBanco conf() {
+        return CredenciaisBanco::Ler(pasta.filePath("pdv-lumira.conf"), QProcessEnvironment());
+    }
+    // The register's login from this machine with the password of its settings.
+    void entraComoOCaixa() {
+        Conexao caixa;
+        raiz.Configura(caixa, banco);
+        caixa.Server = QStringLiteral("127.0.0.1");
+        caixa.Socket.clear();
+        caixa.Username = conta;
+        caixa.Password = conf().SenhaA;
+        caixa.Connect();
+    }
+
+    const ServidorTeste& raiz = ServidorTeste::Atual();
+    const QString banco = QStringLiteral("t_preparo_%1").arg(QCoreApplication::applicationPid());
+    const QString conta = QStringLiteral("t_caixa_%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir pasta;
+    Conexao root;
+    QString ultimaSaida;
+};
+
+// A new shop: the settings take the account, its password and the shop's key, the register logs
+// in with them, the operator's password opens with the key; a second run changes nothing.
+TEST_F(PreparoBancoTest, ANewShopIsReadyAndASecondRunKeepsIt) {
+    roda({"--origem", "127.0.0.1"});
+    const CredenciaisBanco c = conf();
+    EXPECT_EQ(c.Usuario, conta);
+    EXPECT_EQ(c.SenhaA.size(), 20);
+    ASSERT_EQ(c.ChaveAES.size(), 4);
+    EXPECT_NO_THROW(entraComoOCaixa());
+    EXPECT_EQ(v(QStringLiteral("select cast(aes_decrypt(senha, '%1') as char) from %2.cadusuario "
+                               "where login = 'GERENTE'")
+                    .arg(c.ChaveAES, banco))
+                  .toStdString(),
+              "abc1234");
+    EXPECT_EQ(v("select nomefilial from " + banco + ".cadparametos").toStdString(),
+              "LOJA DE TESTE");
+    EXPECT_TRUE(ultimaSaida.contains("Entrada do caixa desta máquina conferida"))
+        << ultimaSaida.toStdString();
+
+    roda({"--origem", "127.0.0.1"});
+    EXPECT_TRUE(ultimaSaida.contains("já estava certo; não foi alterado"))
+        << ultimaSaida.toStdString();
+    EXPECT_EQ(conf().SenhaA, c.SenhaA);
+    EXPECT_EQ(v("select count(*) from " + banco + ".cadusuario").toStdString(), "1");
+}
+
+// One password in the settings: a new one reaches every account of the register's a connection
+// could match, and a new account is as strict as the one beside it that requires TLS.
+TEST_F(PreparoBancoTest, EveryAccountOfTheRegisterTakesTheNewPasswordAndNoneIsLessStrict) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto(
+        QStringLiteral("create user '%1'@'10.0.0.%' identified by 'velha' require ssl").arg(conta));
+    roda({"--origem", "127.0.0.1", "--nova-senha"});
+    EXPECT_EQ(v("select count(distinct authentication_string) from mysql.user where user = '" +
+                conta + "'")
+                  .toStdString(),
+              "1");
+    EXPECT_NO_THROW(entraComoOCaixa());
+
+    // A new account for any origin beside one that requires TLS requires it too; this machine's
+    // register, which the server gives the 127.0.0.1 account, still logs in.
+    roda({"--origem", "%"});
+    EXPECT_EQ(v("select ssl_type from mysql.user where user = '" + conta + "' and host = '%'")
+                  .toStdString(),
+              "ANY");
+    EXPECT_NO_THROW(entraComoOCaixa());
+}
+
+// A run that leaves this machine's register locked out says which accounts there are and does
+// not end well.
+TEST_F(PreparoBancoTest, ARegisterLockedOutIsSaidAndTheRunFails) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto(
+        QStringLiteral("alter user '%1'@'127.0.0.1' identified by 'outra senha'").arg(conta));
+    root.ExecutaTexto(QStringLiteral("alter user '%1'@'127.0.0.1' require ssl").arg(conta));
+    try {
+        roda({"--origem", "127.0.0.1"});
+        ADD_FAILURE() << "the run ended well: " << ultimaSaida.toStdString();
+    } catch (const ErroInstalacao& e) {
+        EXPECT_TRUE(e.Mensagem().contains("o caixa desta máquina não entra no servidor 127.0.0.1"))
+            << e.Mensagem().toStdString();
+        EXPECT_TRUE(e.Mensagem().contains("'" + conta + "'@'127.0.0.1' (só com TLS)"))
+            << e.Mensagem().toStdString();
+    }
+}
+
+}  // namespace
