@@ -56,7 +56,7 @@ bool Caixa::leituraRapida() {
                         ConsultaProduto::kPrecoFaixa + ", cadprod.punit) preco"} +
         ConsultaProduto::PorCodigoDeBarras() +
         QStringList{") achado where preco > 0 and preco <= :maximo and preco = round(preco, 2)",
-                    balancaPesa ? " and upper(trim(und)) <> 'KG'" : ""};
+                    balancaPesa ? " and " + ConsultaProduto::kNaoPesado : QString()};
     liga(escolhe);
 
     ItemAGravar item;
@@ -71,7 +71,11 @@ bool Caixa::leituraRapida() {
     if (!gravaItem(item)) {
         return false;
     }
-    // What the screen shows of the item, as the usual way shows it.
+    // What the screen shows of the item, as the usual way shows it; the product read again when
+    // the batch's reply was lost after it wrote the item.
+    if (!qryProduto.Active()) {
+        qryProduto.Open();
+    }
     const Campo faixa = qryProduto.FieldByName("PrecoFaixa");
     const double preco =
         faixa.IsNull() ? qryProduto.FieldByName("punit").AsFloat() : faixa.AsFloat();

@@ -13,6 +13,7 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
         codigo.toDouble() <= 0 || (MotivoCaixaFechado && MotivoCaixaFechado())) {
         return false;
     }
+    const qint64 codfilial = SoNumeros(Sessao.CodFilial).toLongLong();
     const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
     qryProduto.Close();
     qryProduto.SQL = QStringList{"select *, " + ConsultaProduto::kPrecoFaixa + " PrecoFaixa"} +
@@ -21,28 +22,29 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
     qryProduto.ParamByName("quantidadeFaixa", quantidade > 0
                                                   ? QVariant(quantidade)
                                                   : QVariant(QMetaType::fromType<double>()));
-    // The consumer customer and the way codes are looked up come from the row the register
-    // reads of the parameters (qryParametros), as the usual opening takes them.
+    // The consumer customer and the way codes are looked up come from the register's branch's
+    // parameters, as the usual opening takes them.
     const bool balancaPesa = LePesoDaBalanca && !Estado.QuantidadeDigitada;
     const QDateTime agora = Agora();
     Query abre(conexao_);
     abre.SQL =
         QStringList{"insert into pedido (dtpedido,hrpedido,codcli)", " select :dia, :hora,",
-                    "  coalesce((select CodCliConsumidor from cadparametos limit 1), 0) from dual",
+                    "  coalesce((select CodCliConsumidor from cadparametos",
+                    "   where codfilial = :codfilial), 0) from dual",
                     " where exists (select 1 from (select cadprod.und"} +
         ConsultaProduto::PorCodigoDeBarras() +
-        QStringList{") achado", balancaPesa ? " where upper(trim(und)) <> 'KG'" : "", ")",
-                    " and not exists (select 1 from (select CodProdNFe from cadparametos limit 1)",
-                    "  parametros where CodProdNFe = 'R')"};
+        QStringList{") achado", balancaPesa ? " where " + ConsultaProduto::kNaoPesado : QString(),
+                    ")", " and not exists (select 1 from cadparametos where codfilial = :codfilial",
+                    "  and CodProdNFe = 'R')"};
     abre.ParamByName("dia", agora.date());
     abre.ParamByName("hora", agora.time());
     abre.ParamByName("codigo", codigo);
+    abre.ParamByName("codfilial", codfilial);
     Query aberta(conexao_);
     aberta.SQL = QStringList{"select row_count() abertas, last_insert_id() numped"};
 
     qryParametros.Close();
-    LeConfiguracoes(conexao_, SoNumeros(Sessao.CodFilial).toLongLong(),
-                    {&qryParametros, &qryProduto}, {&abre, &aberta});
+    LeConfiguracoes(conexao_, codfilial, {&qryParametros, &qryProduto}, {&abre, &aberta});
     parametrosLidos_ = emLeitura_;
     parametrosDaVenda_ = true;
     if (aberta.Active() && aberta.FieldByName("abertas").AsInteger() == 1) {

@@ -13,6 +13,11 @@ inline const QString kPrecoFaixa = QStringLiteral(
     "(select PrecoQtde.preco from PrecoQtde where PrecoQtde.codprod = cadprod.codprod"
     " and :quantidadeFaixa >= PrecoQtde.qtde order by PrecoQtde.qtde desc limit 1)");
 
+// A row of cadprod (its `und`) not sold by the kilo: its unit, without the blanks around it (tabs
+// and line ends too, as the register trims it) and in any case, is not "KG".
+inline const QString kNaoPesado = QStringLiteral(
+    "coalesce(upper(regexp_replace(und, '^[[:space:]]+|[[:space:]]+$', '')), '') <> 'KG'");
+
 // From its FROM on: an active product by its barcode or a further barcode (:codigo). The two
 // indexed halves, the product's own barcode first, replace the OR across the joined tables, which
 // no index serves; the row is the same. The local copy's engine reads the same statement.
