@@ -67,6 +67,7 @@ void PreparoBanco::Roda() {
     confereChaveEOperadores();
     perguntaDadosDaLoja();
     criaEsquema();
+    achaAContaDestaMaquina();
     criaContaDoCaixa();
     igualaOutrasContas();
     if (o_.tls) {
@@ -131,7 +132,8 @@ void PreparoBanco::confereOpcoes() {
     servidor_.local = servidor_.nome == QLatin1String("localhost") ||
                       servidor_.nome == QLatin1String("127.0.0.1") ||
                       servidor_.nome == QLatin1String("::1");
-    if (o_.origem.isEmpty()) {
+    origemDada_ = !o_.origem.isEmpty();
+    if (!origemDada_) {
         o_.origem = servidor_.local ? QStringLiteral("localhost") : QStringLiteral("%");
     }
     if (!casa(o_.banco, "^[A-Za-z0-9_]{1,64}$")) {

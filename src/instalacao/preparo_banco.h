@@ -33,6 +33,7 @@ private:
     void confereChaveEOperadores();
     void perguntaDadosDaLoja();
     void criaEsquema();
+    void achaAContaDestaMaquina();
     void criaContaDoCaixa();
     void igualaOutrasContas();
     void preparaTls();
@@ -67,6 +68,7 @@ private:
     std::vector<OperadorNovaChave> novaChave_;
     QString senhaOperador_;
     QString senhaConta_;
+    bool origemDada_ = false;
     bool contaExistia_ = false;
     bool senhaSemUso_ = false;
     bool tlsAtivo_ = false;

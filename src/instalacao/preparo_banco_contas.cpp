@@ -30,6 +30,35 @@ QString senhaDaConf(const QString& conf) {
 
 }  // namespace
 
+// Without --origem, the account the server gives this machine's register today (it logs in with
+// the settings' password) is the one the run keeps: a workstation restored from a copy is not
+// given an account of its own, nor the shop a new password that the other registers lack.
+void PreparoBanco::achaAContaDestaMaquina() {
+    passo_ = QStringLiteral("conferir a conta do caixa desta máquina");
+    const QString senha = senhaDaConf(conf_);
+    if (origemDada_ || senha.isEmpty()) {
+        return;
+    }
+    Conexao caixa;
+    servidor_.Configura(caixa, o_.conta, senha);
+    try {
+        caixa.Connect();
+        Query q(caixa);
+        q.SQL = QStringList{"select current_user()"};
+        q.Open();
+        const QString atual = q.Fields(0).AsString();
+        const qsizetype arroba = atual.lastIndexOf(u'@');
+        if (arroba > 0 && atual.left(arroba) == o_.conta && atual.mid(arroba + 1) != o_.origem) {
+            o_.origem = atual.mid(arroba + 1);
+            diz(QStringLiteral("Conta do caixa desta máquina: o servidor a recebe como %1 (use "
+                               "--origem para outra).")
+                    .arg(contaEm(o_.origem)));
+        }
+    } catch (const ErroBanco&) {
+        // None yet, or none that takes the settings' password: the default origin.
+    }
+}
+
 void PreparoBanco::criaContaDoCaixa() {
     passo_ = QStringLiteral("criar a conta do caixa '%1'@'%2'").arg(o_.conta, o_.origem);
     contaExistia_ = valor("select count(*) from mysql.user where user = :conta and host = :origem",

@@ -37,7 +37,7 @@ protected:
     }
     void limpa() {
         root.ExecutaTexto("drop database if exists " + banco);
-        for (const char* host : {"127.0.0.1", "10.0.0.%", "%"}) {
+        for (const char* host : {"127.0.0.1", "10.0.0.%", "%", "localhost"}) {
             root.ExecutaTexto(QStringLiteral("drop user if exists '%1'@'%2'").arg(conta, host));
         }
     }
