@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -208,19 +209,38 @@ void PreparoBanco::conectaAdministrador() {
     const QString senhaDoAmbiente = qEnvironmentVariable("PDV_ADMIN_SENHA");
     admin_ = std::make_unique<Conexao>();
     servidor_.Configura(*admin_, o_.admin, senhaDoAmbiente);
+    std::optional<ErroBanco> recusa;
+    try {
+        admin_->Connect();
+        return;
+    } catch (const ErroBanco& e) {
+        if (!e.AcessoNegado()) {
+            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
+        }
+        recusa = e;
+    }
+    // This machine's server named by its address (a one-machine shop after --tls): its
+    // administrator enters through the local socket, as the server lets root in.
+    if (servidor_.local && !servidor_.PeloSocket()) {
+        ServidorDaLoja pelaMaquina = servidor_;
+        pelaMaquina.nome = QStringLiteral("localhost");
+        pelaMaquina.Configura(*admin_, o_.admin, senhaDoAmbiente);
+        try {
+            admin_->Connect();
+            return;
+        } catch (const ErroBanco&) {
+            servidor_.Configura(*admin_, o_.admin, senhaDoAmbiente);
+        }
+    }
+    if (!senhaDoAmbiente.isEmpty() || !Terminal::EhTerminal()) {
+        throw ErroInstalacao(servidor_.ExplicaFalha(*recusa, o_.admin));
+    }
+    admin_->Password = Terminal::Senha(
+        QStringLiteral("Senha de %1 no servidor %2: ").arg(o_.admin, servidor_.nome));
     try {
         admin_->Connect();
     } catch (const ErroBanco& e) {
-        if (!e.AcessoNegado() || !senhaDoAmbiente.isEmpty() || !Terminal::EhTerminal()) {
-            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-        }
-        admin_->Password = Terminal::Senha(
-            QStringLiteral("Senha de %1 no servidor %2: ").arg(o_.admin, servidor_.nome));
-        try {
-            admin_->Connect();
-        } catch (const ErroBanco& outra) {
-            throw ErroInstalacao(servidor_.ExplicaFalha(outra, o_.admin));
-        }
+        throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
     }
 }
 

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The guide's paths through a shop's network, on the package as installed: a one-machine shop
+# grown to a server and a workstation, the workstation set up again from a copy of the folder,
+# and TLS turned on, then again after the server's address changed. Two machines' worth of
+# network: the test runs in a network namespace of its own (the server's machine, with the
+# distribution's server settings and networking on) and the workstation in another, joined by a
+# virtual cable; its mount namespace gives the server Debian's own socket and settings folder
+# without touching this machine's. Arguments: the build folder and the shop test program.
+set -euo pipefail
+BUILD=$1
+PROGRAMA_TESTE=$2
+[ "$(id -u)" -eq 0 ] || { echo "skipped: network namespaces need root"; exit 0; }
+if [ -z "${PDV_REDE_NAMESPACE:-}" ]; then
+  mkdir -p /run/mysqld
+  PDV_REDE_NAMESPACE=1 exec unshare --net --mount --propagation private "$0" "$@"
+fi
+
+cmake --build "$BUILD" --target package >/dev/null
+DEB=$(ls "$BUILD"/pdv-lumira_*_amd64.deb)
+T=$(mktemp -d /tmp/pdv-rede.XXXXXX)
+chmod 0755 "$T"
+ESTACAO=pdv-estacao-$$
+parar() {
+  [ -f "$T/run/mysqld.pid" ] && kill "$(cat "$T/run/mysqld.pid")" 2>/dev/null
+  for _ in $(seq 1 100); do [ -e "$T/run/mysqld.pid" ] || break; sleep 0.05; done
+  ip netns del "$ESTACAO" 2>/dev/null || true
+  rm -rf "$T"
+}
+trap parar EXIT
+falha() { echo "FAIL $*" >&2; exit 1; }
+
+# The network: this namespace is the server's machine (10.77.0.1), the workstation's is 10.77.0.2.
+ip link set lo up
+ip netns add "$ESTACAO"
+ip link add pdv-servidor type veth peer name pdv-estacao netns "$ESTACAO"
+ip addr add 10.77.0.1/24 dev pdv-servidor
+ip link set pdv-servidor up
+ip netns exec "$ESTACAO" ip link set lo up
+ip netns exec "$ESTACAO" ip addr add 10.77.0.2/24 dev pdv-estacao
+ip netns exec "$ESTACAO" ip link set pdv-estacao up
+na_estacao() { ip netns exec "$ESTACAO" "$@"; }
+
+# The package as dpkg installs it, once on each machine.
+instala() {
+  mkdir -p "$1/var/lib/dpkg/info" "$1/var/lib/dpkg/updates"
+  touch "$1/var/lib/dpkg/status"
+  dpkg --root="$1" --force-script-chrootless --force-depends --force-not-root -i "$DEB" \
+    >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log" >&2; exit 1; }
+}
+SERVIDOR=$T/servidor ESTACAO_RAIZ=$T/estacao
+instala "$SERVIDOR"
+instala "$ESTACAO_RAIZ"
+
+# The server: the distribution's settings (in a copy of /etc/mysql mounted over it, where the
+# technician's command writes its TLS settings), networking on, root through the socket.
+cp -a /etc/mysql "$T/etc-mysql"
+mount --bind "$T/etc-mysql" /etc/mysql
+mkdir -p "$T/data" "$T/run"
+chown mysql: "$T/data" "$T/run"
+mount --bind "$T/run" /run/mysqld
+mariadb-install-db --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$T/data" \
+  --skip-test-db >"$T/install.log" 2>&1 || { cat "$T/install.log" >&2; exit 1; }
+cat >"$T/reinicia" <<SH
+#!/bin/sh
+# The server stopped and started again, as systemctl restart mariadb does.
+[ -f /run/mysqld/mysqld.pid ] && kill "\$(cat /run/mysqld/mysqld.pid)"
+for _ in \$(seq 1 200); do [ -e /run/mysqld/mysqld.pid ] || break; sleep 0.05; done
+setsid mariadbd --defaults-file=/etc/mysql/my.cnf --user=mysql --datadir="$T/data" \
+  --socket=/run/mysqld/mysqld.sock --pid-file=/run/mysqld/mysqld.pid --bind-address=0.0.0.0 \
+  --port=3306 --log-error="$T/error.log" </dev/null >/dev/null 2>&1 &
+for _ in \$(seq 1 100); do
+  mariadb --no-defaults --socket=/run/mysqld/mysqld.sock -uroot -e "select 1" >/dev/null 2>&1 && exit 0
+  sleep 0.1
+done
+exit 1
+SH
+chmod +x "$T/reinicia"
+"$T/reinicia"
+root_sql() { mariadb --no-defaults --socket=/run/mysqld/mysqld.sock -uroot -N "$@"; }
+
+# The technician's command on each machine; the register's sale on each (through the package's
+# settings folder of that machine).
+no_servidor() { PDV_CONFIG_DIR=$SERVIDOR/etc/pdv-lumira PDV_REINICIA_MARIADB=$T/reinicia "$SERVIDOR/usr/sbin/pdv-lumira-banco" "$@"; }
+na_estacao_ferramenta() {
+  na_estacao env PDV_CONFIG_DIR="$ESTACAO_RAIZ/etc/pdv-lumira" PDV_ADMIN_SENHA=tec-Senha1 \
+    "$ESTACAO_RAIZ/usr/sbin/pdv-lumira-banco" "$@"
+}
+vende() {  # the machine's root folder, how it runs ("" or na_estacao), the log to keep
+  ${2:+$2} env PDV_CONFIG_DIR="$1/etc/pdv-lumira" PDV_TESTE_OPERADOR=GERENTE PDV_TESTE_SENHA=abc1234 \
+    PDV_TESTE_CUPOM="$T/cupom.bin" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$T/xdg" \
+    "$PROGRAMA_TESTE" >"$3" 2>&1
+}
+copia_da_pasta() {  # from the server's folder to the workstation's, as section 7 copies it
+  tar -C "$SERVIDOR" -czpf "$T/pdv-lumira-config.tar.gz" "$@" etc/pdv-lumira
+  tar -C "$ESTACAO_RAIZ" -xzpf "$T/pdv-lumira-config.tar.gz"
+}
+mkdir -p "$T/xdg" && chmod 0700 "$T/xdg"
+
+# 1. One machine: the database and the register together, the register through the socket.
+echo loja >"$SERVIDOR/etc/pdv-lumira/banco.txt"
+printf 'abc1234\nabc1234\n' | no_servidor --loja "Mercado" >"$T/saida" 2>&1 || falha "one machine: $(cat "$T/saida")"
+root_sql loja -e "insert into cadprod (descricao, und, punit, prvarejo, pcusto, qtestoque, ean13)
+                  values ('CAFE TORRADO 500G', 'UN', 9.90, 9.90, 6, 10, '7891000100103')"
+vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register: $(cat "$T/servidor.log")"
+
+# 2. Grown to two (section 8): a technician's account for the shop's network, the register's
+# account for it, the folder copied to the workstation with the server's address.
+root_sql -e "CREATE USER 'tecnico'@'10.77.0.%' IDENTIFIED BY 'tec-Senha1';
+             GRANT ALL ON *.* TO 'tecnico'@'10.77.0.%' WITH GRANT OPTION"
+no_servidor --origem '10.77.0.%' --nova-senha </dev/null >"$T/saida" 2>&1 || falha "grown: $(cat "$T/saida")"
+copia_da_pasta
+echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
+vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the workstation's register: $(cat "$T/estacao.log")"
+vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register after the growth: $(cat "$T/servidor.log")"
+
+# 3. The workstation set up again from the copy, and the technician's check run there as the guide
+# says (no --origem): the account the server gives it is kept, nothing changes, both still sell.
+rm -rf "$ESTACAO_RAIZ/etc/pdv-lumira"
+instala "$ESTACAO_RAIZ"
+copia_da_pasta
+echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
+na_estacao_ferramenta --admin tecnico </dev/null >"$T/saida" 2>&1 || falha "check on the workstation: $(cat "$T/saida")"
+grep -q "já estava certo; não foi alterado" "$T/saida" || falha "the restored workstation's run changed its settings: $(cat "$T/saida")"
+grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdvlumira@10.77.0.%" "$T/saida" ||
+  falha "$(cat "$T/saida")"
+[ "$(root_sql -e "select group_concat(host order by host) from mysql.user where user = 'pdvlumira'")" = "10.77.0.%,localhost" ] ||
+  falha "accounts: $(root_sql -e "select group_concat(host) from mysql.user where user = 'pdvlumira'")"
+vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the restored workstation: $(cat "$T/estacao.log")"
+vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register: $(cat "$T/servidor.log")"
+
+# 4. TLS on the server, the folder (without its keys) taken to the workstation: both sell over
+# TLS, the workstation's log names the cipher and the verified name, and no account of the
+# register's logs in in clear from the network.
+no_servidor --origem '10.77.0.%' --tls --reiniciar </dev/null >"$T/saida" 2>&1 || falha "--tls: $(cat "$T/saida")"
+copia_da_pasta --exclude='etc/pdv-lumira/tls/*.key'
+echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
+[ ! -e "$ESTACAO_RAIZ/etc/pdv-lumira/tls/ca.key" ] || falha "the authority's key reached the workstation"
+vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the workstation over TLS: $(cat "$T/estacao.log")"
+grep -q "Conexão segura (TLS, .*) com o servidor de dados 10.77.0.1: certificado da autoridade da loja verificado para o nome 10.77.0.1" "$T/estacao.log" ||
+  falha "no TLS line in the workstation's log: $(cat "$T/estacao.log")"
+vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register over TLS: $(cat "$T/servidor.log")"
+SENHA_A=$(sed -n 's/^SenhaA=//p' "$SERVIDOR/etc/pdv-lumira/pdv-lumira.conf")
+for endereco in 10.77.0.1 127.0.0.1; do
+  if printf '[client]\npassword=%s\n' "$SENHA_A" >"$T/cliente.cnf" &&
+     na_estacao mariadb --defaults-extra-file="$T/cliente.cnf" --skip-ssl -h 10.77.0.1 -u pdvlumira -e "select 1" >/dev/null 2>&1; then
+    falha "the register's account logs in in clear from the workstation"
+  fi
+  mariadb --defaults-extra-file="$T/cliente.cnf" --skip-ssl -h "$endereco" -u pdvlumira -e "select 1" >/dev/null 2>&1 &&
+    falha "the register's account logs in in clear from $endereco"
+done
+rm -f "$T/cliente.cnf"
+
+# 5. The server's address changes (10.77.0.3): the workstation, told the new address, refuses the
+# certificate made for the old one and sells in contingency; --tls again makes a certificate for
+# the new address and restarts the server, and the workstation sells over TLS again.
+ip addr add 10.77.0.3/24 dev pdv-servidor
+echo 10.77.0.3 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
+vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || true
+grep -q "A conexão segura (TLS) com o servidor de dados 10.77.0.3 falhou" "$T/estacao.log" ||
+  falha "a certificate for another address was taken: $(cat "$T/estacao.log")"
+no_servidor --origem '10.77.0.%' --tls --reiniciar </dev/null >"$T/saida" 2>&1 || falha "--tls again: $(cat "$T/saida")"
+grep -q "Certificado do servidor: criado para .*IP:10.77.0.3" "$T/saida" || falha "no new certificate: $(cat "$T/saida")"
+grep -q "MariaDB: reiniciado, com TLS." "$T/saida" || falha "the server kept the old certificate: $(cat "$T/saida")"
+vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the workstation at the new address: $(cat "$T/estacao.log")"
+grep -q "verificado para o nome 10.77.0.3" "$T/estacao.log" || falha "$(cat "$T/estacao.log")"
+echo ok
