@@ -38,19 +38,6 @@ CredenciaisBanco leConf(const QString& conf) {
     return CredenciaisBanco::Ler(conf, QProcessEnvironment());
 }
 
-bool gravavel(const QString& caminho) {
-    return ::access(QFile::encodeName(caminho).constData(), W_OK) == 0;
-}
-
-// The EAN-13 of 12 digits, with its check digit.
-QString ean13(const QString& doze) {
-    int soma = 0;
-    for (int i = 0; i < 12; ++i) {
-        soma += (doze[i].unicode() - '0') * (i % 2 ? 3 : 1);
-    }
-    return doze + QString::number((10 - soma % 10) % 10);
-}
-
 }  // namespace
 
 PreparoBanco::PreparoBanco(OpcoesInstalacao opcoes, QString config, QString esquema)
@@ -244,31 +231,36 @@ void PreparoBanco::conectaAdministrador() {
     }
 }
 
-QString PreparoBanco::valor(const QString& sql, const QList<QPair<QString, QVariant>>& parametros) {
+void PreparoBanco::comAdministrador(const QString& sql, const Parametros& parametros,
+                                    const std::function<void(Query&)>& faz) {
     try {
         Query q(*admin_);
         q.SQL = QStringList{sql};
         for (const auto& [nome, v] : parametros) {
             q.ParamByName(nome, v);
         }
-        q.Open();
-        return q.Eof() ? QString() : q.Fields(0).AsString();
+        faz(q);
     } catch (const ErroBanco& e) {
         throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
     }
 }
 
-void PreparoBanco::executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros) {
-    try {
-        Query q(*admin_);
-        q.SQL = QStringList{sql};
-        for (const auto& [nome, v] : parametros) {
-            q.ParamByName(nome, v);
+QStringList PreparoBanco::coluna(const QString& sql, const Parametros& parametros) {
+    QStringList valores;
+    comAdministrador(sql, parametros, [&valores](Query& q) {
+        for (q.Open(); !q.Eof(); q.Next()) {
+            valores << q.Fields(0).AsString();
         }
-        q.ExecSQL();
-    } catch (const ErroBanco& e) {
-        throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-    }
+    });
+    return valores;
+}
+
+QString PreparoBanco::valor(const QString& sql, const Parametros& parametros) {
+    return coluna(sql, parametros).value(0);
+}
+
+void PreparoBanco::executa(const QString& sql, const Parametros& parametros) {
+    comAdministrador(sql, parametros, [](Query& q) { q.ExecSQL(); });
 }
 
 QString PreparoBanco::contaEm(const QString& host) const {
@@ -286,17 +278,8 @@ void PreparoBanco::leOQueOBancoTem() {
         valor("select count(*) from information_schema.schemata where schema_name = :banco",
               banco) == QLatin1String("1");
     if (existeBanco_) {
-        try {
-            Query q(*admin_);
-            q.SQL = QStringList{
-                "select table_name from information_schema.tables where table_schema = :banco"};
-            q.ParamByName("banco", o_.banco);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                tabelas_ << q.Fields(0).AsString();
-            }
-        } catch (const ErroBanco& e) {
-            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-        }
+        tabelas_ = coluna(
+            "select table_name from information_schema.tables where table_schema = :banco", banco);
     }
     QFile esquema(esquema_);
     if (!esquema.open(QIODevice::ReadOnly)) {
@@ -417,18 +400,15 @@ void PreparoBanco::confereChaveEOperadores() {
                 throw ErroInstalacao(QStringLiteral("nada foi alterado."));
             }
         }
-        try {
-            Query q(*admin_);
-            q.SQL = QStringList{QStringLiteral("select codusur, login from `%1`.cadusuario order "
-                                               "by codusur")
-                                    .arg(o_.banco)};
-            for (q.Open(); !q.Eof(); q.Next()) {
-                novaChave_.push_back(
-                    {q.Fields(0).AsString().toLongLong(), q.Fields(1).AsString(), QString()});
-            }
-        } catch (const ErroBanco& e) {
-            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-        }
+        comAdministrador(
+            QStringLiteral("select codusur, login from `%1`.cadusuario order by codusur")
+                .arg(o_.banco),
+            {}, [this](Query& q) {
+                for (q.Open(); !q.Eof(); q.Next()) {
+                    novaChave_.push_back(
+                        {q.Fields(0).AsString().toLongLong(), q.Fields(1).AsString(), QString()});
+                }
+            });
         for (OperadorNovaChave& operador : novaChave_) {
             const std::optional<QString> senha = SenhaOperador::LeNova(operador.login);
             if (!senha) {

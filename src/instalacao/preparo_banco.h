@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Conexao;
+class Query;
 
 // A run of pdv-lumira-banco: prepares a shop's database for the register, or brings an existing
 // one up to date. Creates the database from the installed schema (only the tables that are
@@ -42,8 +44,15 @@ private:
     void resume();
     void confereEntradaDoCaixa();
 
-    QString valor(const QString& sql, const QList<QPair<QString, QVariant>>& parametros = {});
-    void executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros = {});
+    using Parametros = QList<QPair<QString, QVariant>>;
+    // `sql` with `parametros` run by `faz` as the administrator; a refusal in the technician's
+    // words (ErroInstalacao).
+    void comAdministrador(const QString& sql, const Parametros& parametros,
+                          const std::function<void(Query&)>& faz);
+    // The first column of every row.
+    QStringList coluna(const QString& sql, const Parametros& parametros = {});
+    QString valor(const QString& sql, const Parametros& parametros = {});
+    void executa(const QString& sql, const Parametros& parametros = {});
     // 'conta'@'host', the host written as a literal.
     QString contaEm(const QString& host) const;
     void diz(const QString& linha) { resumo_ << linha; }

@@ -112,19 +112,9 @@ void PreparoBanco::criaContaDoCaixa() {
 void PreparoBanco::igualaOutrasContas() {
     passo_ = QStringLiteral("conferir as outras contas do caixa");
     if (!senhaConta_.isEmpty()) {
-        QStringList outras;
-        try {
-            Query q(*admin_);
-            q.SQL =
-                QStringList{"select host from mysql.user where user = :conta and host <> :origem"};
-            q.ParamByName("conta", o_.conta);
-            q.ParamByName("origem", o_.origem);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                outras << q.Fields(0).AsString();
-            }
-        } catch (const ErroBanco& e) {
-            throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-        }
+        const QStringList outras =
+            coluna("select host from mysql.user where user = :conta and host <> :origem",
+                   {{"conta", o_.conta}, {"origem", o_.origem}});
         for (const QString& host : outras) {
             executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(contaEm(host)),
                     {{"senha", senhaConta_}});

@@ -257,17 +257,8 @@ void PreparoBanco::preparaTls() {
     }
     // Every account of the register's, 'localhost' too: the server gives a TCP connection from
     // this machine (127.0.0.1) to the 'localhost' account as well as the local socket.
-    QStringList hosts;
-    try {
-        Query q(*admin_);
-        q.SQL = QStringList{"select host from mysql.user where user = :conta order by host"};
-        q.ParamByName("conta", o_.conta);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            hosts << q.Fields(0).AsString();
-        }
-    } catch (const ErroBanco& e) {
-        throw ErroInstalacao(servidor_.ExplicaFalha(e, o_.admin));
-    }
+    const QStringList hosts = coluna(
+        "select host from mysql.user where user = :conta order by host", {{"conta", o_.conta}});
     for (const QString& host : hosts) {
         executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(contaEm(host)));
         diz(QStringLiteral("Conta do caixa %1: só entra com TLS.").arg(contaEm(host)));

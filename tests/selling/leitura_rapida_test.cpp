@@ -18,6 +18,15 @@
 
 namespace {
 
+// The test database reached through the test's relay, which may lose a reply.
+void LigaPeloRele(Conexao& conexao, const BancoTeste& banco, const ReleMysql& rele) {
+    ServidorTeste::Atual().Configura(conexao, banco.Nome());
+    conexao.Server = QStringLiteral("127.0.0.1");
+    conexao.Socket.clear();
+    conexao.Port = rele.Porta();
+    conexao.Connect();
+}
+
 // Six products: by barcode, a tier, a further barcode, beyond whole cents, by the kilo, no price.
 class ComProdutos : public testing::Test {
 protected:
@@ -182,11 +191,7 @@ TEST_F(ComProdutos, AClosedDrawerOpensNoSale) {
 TEST_F(ComProdutos, AFirstScanWhoseReplyIsLostOpensOneSaleAtMost) {
     ReleMysql rele(ServidorTeste::Atual().porta, false);
     Conexao pelaRede;
-    ServidorTeste::Atual().Configura(pelaRede, banco.Nome());
-    pelaRede.Server = QStringLiteral("127.0.0.1");
-    pelaRede.Socket.clear();
-    pelaRede.Port = rele.Porta();
-    pelaRede.Connect();
+    LigaPeloRele(pelaRede, banco, rele);
     Caixa remoto(pelaRede, dialogos);
     remoto.Sessao.CodFilial = QStringLiteral("1");
     remoto.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
@@ -321,11 +326,7 @@ TEST(ReplicaPerdida, AScanOnAnOpenSaleWhoseReplyIsLostEndsAsDoneWithItsItemShown
         " (2, 'REFRIGERANTE', 'UN', 9.99, '7896000000026', 100, 100, 'N', 'N');\n");
     ReleMysql rele(ServidorTeste::Atual().porta, false);
     Conexao pelaRede;
-    ServidorTeste::Atual().Configura(pelaRede, banco.Nome());
-    pelaRede.Server = QStringLiteral("127.0.0.1");
-    pelaRede.Socket.clear();
-    pelaRede.Port = rele.Porta();
-    pelaRede.Connect();
+    LigaPeloRele(pelaRede, banco, rele);
     DialogosRoteirizados dialogos;
     Caixa caixa(pelaRede, dialogos);
     caixa.Sessao.CodFilial = QStringLiteral("1");
