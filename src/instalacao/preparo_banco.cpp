@@ -50,16 +50,24 @@ PreparoBanco::~PreparoBanco() = default;
 
 void PreparoBanco::Roda() {
     confereOpcoes();
+    if (o_.tls) {
+        confereTls();
+    }
     conectaAdministrador();
     leOQueOBancoTem();
     confereChaveEOperadores();
     perguntaDadosDaLoja();
     criaEsquema();
+    // The server's TLS before the accounts change: a refused restart leaves every account and
+    // password as it was.
+    if (o_.tls) {
+        preparaTls();
+    }
     achaAContaDestaMaquina();
     criaContaDoCaixa();
     igualaOutrasContas();
-    if (o_.tls) {
-        preparaTls();
+    if (tlsAtivo_) {
+        exigeTls();
     }
     gravaArquivos();
     gravaDadosDaLoja();
@@ -185,8 +193,17 @@ void PreparoBanco::confereOpcoes() {
                     .arg(o_.pixCidade));
         }
     }
-    const QString ca = config_ + QStringLiteral("/tls/ca.pem");
-    servidor_.ca = QFileInfo::exists(ca) ? ca : QString();
+    // Every connection of this run checks the server as the register does; on the server's
+    // machine, before CA= is written, with the authority --tls made.
+    servidor_.ca = caDoCaixa(conf.CA);
+    if (const QString daLoja = config_ + QStringLiteral("/tls/ca.pem");
+        servidor_.ca.isEmpty() && QFileInfo::exists(daLoja)) {
+        servidor_.ca = daLoja;
+    }
+}
+
+QString PreparoBanco::caDoCaixa(const QString& daConf) {
+    return qEnvironmentVariableIsSet("PDV_DB_CA") ? qEnvironmentVariable("PDV_DB_CA") : daConf;
 }
 
 // --- The administrative connection --------------------------------------------------------------

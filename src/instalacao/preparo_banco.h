@@ -38,7 +38,9 @@ private:
     void achaAContaDestaMaquina();
     void criaContaDoCaixa();
     void igualaOutrasContas();
+    void confereTls();
     void preparaTls();
+    void exigeTls();
     void gravaArquivos();
     void gravaDadosDaLoja();
     void resume();
@@ -56,6 +58,9 @@ private:
     // 'conta'@'host', the host written as a literal.
     QString contaEm(const QString& host) const;
     void diz(const QString& linha) { resumo_ << linha; }
+    // The shop's authority the register checks the server with: PDV_DB_CA, else CA= of its
+    // settings (`daConf`).
+    static QString caDoCaixa(const QString& daConf);
 
     OpcoesInstalacao o_;
     QString config_, esquema_, conf_;
@@ -81,6 +86,11 @@ private:
     bool contaExistia_ = false;
     bool senhaSemUso_ = false;
     bool tlsAtivo_ = false;
+    struct {
+        QString confMariadb, pastaMariadb;
+        unsigned dono = 0, grupo = 0;
+        QStringList nomes, enderecos;  // asked for the certificate (sys.txt's, --tls-nomes)
+    } tls_;
     bool confGravada_ = false;
     QString entradaFalhou_;
 };

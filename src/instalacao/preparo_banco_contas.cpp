@@ -124,9 +124,9 @@ void PreparoBanco::igualaOutrasContas() {
         }
     }
     if (o_.origem != QLatin1String("localhost") && !contaExistia_ &&
-        valor("select count(*) from mysql.user where user = :conta and host <> 'localhost' and "
+        valor("select count(*) from mysql.user where user = :conta and host <> :origem and "
               "ssl_type <> ''",
-              {{"conta", o_.conta}}) != QLatin1String("0")) {
+              {{"conta", o_.conta}, {"origem", o_.origem}}) != QLatin1String("0")) {
         executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(contaEm(o_.origem)));
         diz(QStringLiteral("Conta do caixa %1: só entra com TLS, como as outras contas do caixa.")
                 .arg(contaEm(o_.origem)));
@@ -143,7 +143,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
     }
     const CredenciaisBanco conf = CredenciaisBanco::Ler(conf_, QProcessEnvironment());
     ServidorDaLoja comoOCaixa = servidor_;
-    comoOCaixa.ca = conf.CA;
+    comoOCaixa.ca = caDoCaixa(conf.CA);
     Conexao caixa;
     comoOCaixa.Configura(caixa, o_.conta, senhaConta_.isEmpty() ? conf.SenhaA : senhaConta_,
                          o_.banco);
@@ -163,6 +163,13 @@ void PreparoBanco::confereEntradaDoCaixa() {
             "select group_concat(concat(quote(user), '@', quote(host), if(ssl_type <> '', ' (só "
             "com TLS)', '')) order by host separator ', ') from mysql.user where user = :conta",
             {{"conta", o_.conta}});
+        if (e.SemConexao()) {
+            entradaFalhou_ = QStringLiteral(
+                                 "o caixa desta máquina não alcança o servidor %1 como "
+                                 "o caixa o alcançará: %2")
+                                 .arg(servidor_.nome, e.Mensagem());
+            return;
+        }
         entradaFalhou_ =
             QStringLiteral(
                 "o caixa desta máquina não entra no servidor %1 com a conta %2 e a senha "

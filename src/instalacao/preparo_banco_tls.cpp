@@ -58,30 +58,63 @@ void instala(const QString& origem, const QString& destino, mode_t m, uid_t dono
 
 }  // namespace
 
-void PreparoBanco::preparaTls() {
-    passo_ = QStringLiteral("preparar o TLS do servidor de dados");
-    const QString confMariadb =
+// What --tls needs of this machine, checked before anything changes: a run on the wrong machine
+// (a workstation) or without openssl stops with nothing done.
+void PreparoBanco::confereTls() {
+    passo_ = QStringLiteral("conferir o que o TLS precisa nesta máquina");
+    tls_.confMariadb =
         qEnvironmentVariable("PDV_MARIADB_CONF_DIR", QStringLiteral("/etc/mysql/mariadb.conf.d"));
-    const QString tlsMariadb =
+    tls_.pastaMariadb =
         qEnvironmentVariable("PDV_MARIADB_TLS_DIR", QStringLiteral("/etc/mysql/pdv-lumira"));
     const QString donoMariadb =
         qEnvironmentVariable("PDV_MARIADB_USUARIO", QStringLiteral("mysql"));
-    if (!QFileInfo(confMariadb).isDir()) {
+    if (!QFileInfo(tls_.confMariadb).isDir()) {
         throw ErroInstalacao(QStringLiteral("--tls configura o MariaDB desta máquina, mas %1 não "
-                                            "existe: rode-o no servidor de dados. Nada do TLS foi "
-                                            "feito.")
-                                 .arg(confMariadb));
+                                            "existe: rode-o no servidor de dados. Nada foi "
+                                            "alterado.")
+                                 .arg(tls_.confMariadb));
     }
     if (!roda(QStringLiteral("openssl"), {QStringLiteral("version")}).ok) {
-        throw ErroInstalacao(QStringLiteral("o openssl (pacote openssl) não está instalado."));
+        throw ErroInstalacao(
+            QStringLiteral("o openssl (pacote openssl) não está instalado. Nada foi alterado."));
     }
     const passwd* conta = ::getpwnam(donoMariadb.toUtf8().constData());
     if (!conta) {
         throw ErroInstalacao(
-            QStringLiteral("a conta %1 do MariaDB não existe nesta máquina.").arg(donoMariadb));
+            QStringLiteral("a conta %1 do MariaDB não existe nesta máquina. Nada foi alterado.")
+                .arg(donoMariadb));
     }
-    const uid_t dono = conta->pw_uid;
-    const gid_t grupo = conta->pw_gid;
+    tls_.dono = conta->pw_uid;
+    tls_.grupo = conta->pw_gid;
+    // The names and addresses asked for the certificate: a name of letters, digits, dots and
+    // hyphens, an address of digits and dots (IPv4) or of hexadecimal digits, colons and dots
+    // (IPv6); nothing else reaches the certificate's request.
+    static const QRegularExpression endereco(QStringLiteral("^[0-9.]+$"));
+    static const QRegularExpression enderecoV6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    for (QString n : QStringList{servidor_.nome} + o_.tlsNomes.split(u',')) {
+        n.remove(u' ');
+        if (n.isEmpty()) {
+            continue;
+        }
+        if (endereco.match(n).hasMatch() || enderecoV6.match(n).hasMatch()) {
+            tls_.enderecos << n;
+        } else if (nome.match(n).hasMatch()) {
+            tls_.nomes << n;
+        } else {
+            throw ErroInstalacao(QStringLiteral("nome de servidor inválido para o certificado: "
+                                                "\"%1\". Nada foi alterado.")
+                                     .arg(n));
+        }
+    }
+}
+
+void PreparoBanco::preparaTls() {
+    passo_ = QStringLiteral("preparar o TLS do servidor de dados");
+    const QString& confMariadb = tls_.confMariadb;
+    const QString& tlsMariadb = tls_.pastaMariadb;
+    const uid_t dono = tls_.dono;
+    const gid_t grupo = tls_.grupo;
 
     const QString pasta = config_ + QStringLiteral("/tls");
     QDir().mkpath(pasta);
@@ -115,22 +148,8 @@ void PreparoBanco::preparaTls() {
     QStringList enderecos{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
     enderecos += roda(QStringLiteral("hostname"), {QStringLiteral("-I")})
                      .texto.split(u' ', Qt::SkipEmptyParts);
-    static const QRegularExpression endereco(QStringLiteral("^[0-9.]+$"));
-    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9.-]+$"));
-    for (QString n : QStringList{servidor_.nome} + o_.tlsNomes.split(u',')) {
-        n.remove(u' ');
-        if (n.isEmpty()) {
-            continue;
-        }
-        if (endereco.match(n).hasMatch() || n.contains(u':')) {
-            enderecos << n;
-        } else if (nome.match(n).hasMatch()) {
-            nomes << n;
-        } else {
-            throw ErroInstalacao(
-                QStringLiteral("nome de servidor inválido para o certificado: \"%1\".").arg(n));
-        }
-    }
+    nomes += tls_.nomes;
+    enderecos += tls_.enderecos;
     QStringList alternativos;
     for (const QString& n : nomes) {
         if (!alternativos.contains("DNS:" + n)) {
@@ -252,9 +271,10 @@ void PreparoBanco::preparaTls() {
                 "TLS."));
         }
     }
-    if (!tlsAtivo_) {
-        return;
-    }
+}
+
+void PreparoBanco::exigeTls() {
+    passo_ = QStringLiteral("exigir TLS das contas do caixa");
     // Every account of the register's, 'localhost' too: the server gives a TCP connection from
     // this machine (127.0.0.1) to the 'localhost' account as well as the local socket.
     const QStringList hosts = coluna(

@@ -3,6 +3,8 @@
 #include "data/conexao.h"
 #include "data/erro_banco.h"
 
+#include <unistd.h>
+
 void ServidorDaLoja::Configura(Conexao& conexao, const QString& conta, const QString& senha,
                                const QString& banco) const {
     conexao.Server = PeloSocket() ? QStringLiteral("localhost") : nome;
@@ -16,8 +18,18 @@ void ServidorDaLoja::Configura(Conexao& conexao, const QString& conta, const QSt
 }
 
 QString ServidorDaLoja::ExplicaFalha(const ErroBanco& erro, const QString& conta) const {
+    constexpr int kTlsRecusado = 2026;  // the client library's: TLS not offered, or not verified
     QString explicacao;
-    if (erro.SemConexao()) {
+    QString resposta = erro.Mensagem();
+    if (erro.Codigo() == kTlsRecusado) {
+        explicacao = QStringLiteral(
+                         "a ligação segura (TLS) com o servidor de dados %1 foi "
+                         "recusada por esta máquina, que a exige com a autoridade da "
+                         "loja (%2): nada foi enviado a ele. Confira o TLS do servidor "
+                         "(pdv-lumira-banco --tls, na máquina dele) e o que está entre "
+                         "as duas máquinas.")
+                         .arg(nome, ca);
+    } else if (erro.SemConexao()) {
         explicacao =
             QStringLiteral(
                 "o servidor de dados %1 não responde. Verifique se o MariaDB está instalado e "
@@ -26,15 +38,22 @@ QString ServidorDaLoja::ExplicaFalha(const ErroBanco& erro, const QString& conta
                 .arg(nome)
                 .arg(porta);
     } else if (erro.AcessoNegado()) {
-        explicacao = QStringLiteral(
-                         "o servidor %1 recusou a conta administrativa \"%2\". Rode com sudo num "
-                         "servidor local, ou informe --admin e a senha de uma conta que possa "
-                         "criar bancos e contas.")
-                         .arg(nome, conta);
+        // Root enters without a password only through the socket of a server of this machine.
+        explicacao =
+            (::geteuid() == 0
+                 ? QStringLiteral("o servidor %1 recusou a conta administrativa \"%2\". Informe "
+                                  "--admin e a senha (PDV_ADMIN_SENHA, ou a pergunta) de uma "
+                                  "conta que possa criar bancos e contas: sem senha, o root só "
+                                  "entra pelo socket de um servidor desta máquina.")
+                 : QStringLiteral("o servidor %1 recusou a conta administrativa \"%2\". Rode "
+                                  "com sudo num servidor local, ou informe --admin e a senha de "
+                                  "uma conta que possa criar bancos e contas."))
+                .arg(nome, conta);
+        // The server's own words: the register's would speak of its own account.
+        resposta = erro.Original().isEmpty() ? resposta : erro.Original();
     } else {
         explicacao = QStringLiteral("o servidor %1 recusou o comando.").arg(nome);
     }
-    QString resposta = erro.Mensagem();
     if (!erro.Original().isEmpty() && !resposta.contains(erro.Original())) {
         resposta += QStringLiteral(" (") + erro.Original() + u')';
     }

@@ -1,9 +1,11 @@
 // The checks pdv-lumira-banco makes of what the technician types, before anything is read or
 // changed: its options, the shop's PIX key and an operator's new password.
+#include "data/erro_banco.h"
 #include "instalacao/chave_pix.h"
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/opcoes_instalacao.h"
 #include "instalacao/senha_operador.h"
+#include "instalacao/servidor_da_loja.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,37 @@ TEST(SenhaOperador, OnlyAPasswordTheLoginWindowCanTypeIsTaken) {
                       .toStdString(),
                   problema);
     }
+}
+
+// A refusal said in the technician's words: a TLS refusal as TLS (not as a server that does not
+// answer), the administrator refused with the server's own words (not the register's, which speak
+// of the register's account).
+TEST(ServidorDaLoja, ARefusalIsExplainedByItsCause) {
+    ServidorDaLoja servidor;
+    servidor.nome = QStringLiteral("192.168.0.10");
+    servidor.ca = QStringLiteral("/etc/pdv-lumira/tls/ca.pem");
+    const QString tls = servidor.ExplicaFalha(
+        ErroBanco("O servidor de dados 192.168.0.10 não ofereceu conexão segura (TLS)", 2026),
+        "root");
+    EXPECT_TRUE(
+        tls.startsWith("a ligação segura (TLS) com o servidor de dados 192.168.0.10 foi "
+                       "recusada por esta máquina, que a exige com a autoridade da loja "
+                       "(/etc/pdv-lumira/tls/ca.pem)"))
+        << tls.toStdString();
+    const QString semResposta = servidor.ExplicaFalha(ErroBanco("Sem conexão", 2003), "root");
+    EXPECT_TRUE(semResposta.startsWith("o servidor de dados 192.168.0.10 não responde."))
+        << semResposta.toStdString();
+    const QString recusada = servidor.ExplicaFalha(
+        ErroBanco("O servidor de dados recusou o usuário e a senha do caixa.", 1045,
+                  "Access denied for user 'root'@'192.168.0.20' (using password: NO)"),
+        "root");
+    EXPECT_TRUE(
+        recusada.startsWith("o servidor 192.168.0.10 recusou a conta administrativa \"root\"."))
+        << recusada.toStdString();
+    EXPECT_TRUE(
+        recusada.endsWith("Resposta do servidor: Access denied for user "
+                          "'root'@'192.168.0.20' (using password: NO)"))
+        << recusada.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "instalacao/erro_instalacao.h"
+#include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +133,8 @@ TEST_F(PreparoBancoTest, EveryAccountOfTheRegisterTakesTheNewPasswordAndNoneIsLe
               "1");
     EXPECT_NO_THROW(entraComoOCaixa());
 
-    // A new account for any origin beside one that requires TLS requires it too; this machine's
-    // register, which the server gives the 127.0.0.1 account, still logs in.
+    // A new account for any origin beside one that requires TLS ('localhost' too) requires it;
+    // this machine's register, which the server gives the 127.0.0.1 account, still logs in.
     roda({"--origem", "%"});
     EXPECT_EQ(v("select ssl_type from mysql.user where user = '" + conta + "' and host = '%'")
                   .toStdString(),
@@ -157,6 +158,58 @@ TEST_F(PreparoBancoTest, ARegisterLockedOutIsSaidAndTheRunFails) {
         EXPECT_TRUE(e.Mensagem().contains("'" + conta + "'@'127.0.0.1' (só com TLS)"))
             << e.Mensagem().toStdString();
     }
+}
+
+// A run that cannot be done whole changes nothing: --tls refused on a machine without the
+// server's settings folder, or a name for the certificate that is no name, leaves every account's
+// password and the settings as they were.
+TEST_F(PreparoBancoTest, ARefusedTlsRunChangesNoPassword) {
+    roda({"--origem", "127.0.0.1"});
+    const QString senha = conf().SenhaA;
+    const QString noServidor =
+        v("select group_concat(authentication_string) from mysql.user "
+          "where user = '" +
+          conta + "'");
+    QTemporaryDir confMariadb;
+    const std::pair<QString, QStringList> casos[] = {
+        {pasta.filePath("nao-existe"), {}},
+        {confMariadb.path(), {"--tls-nomes", "::2\nbasicConstraints=CA:TRUE"}},
+    };
+    for (const auto& [pastaMariadb, extras] : casos) {
+        SCOPED_TRACE(extras.join(' ').toStdString());
+        qputenv("PDV_MARIADB_CONF_DIR", pastaMariadb.toUtf8());
+        EXPECT_THROW(roda(QStringList{"--origem", "127.0.0.1", "--nova-senha", "--tls"} + extras),
+                     ErroInstalacao);
+        EXPECT_EQ(conf().SenhaA, senha);
+        EXPECT_EQ(v("select group_concat(authentication_string) from mysql.user where user = '" +
+                    conta + "'"),
+                  noServidor);
+    }
+    qunsetenv("PDV_MARIADB_CONF_DIR");
+}
+
+// With CA= in the settings the register insists on TLS with the shop's authority, and so does
+// every connection of the run: a server the authority does not vouch for is refused before
+// anything is sent, in words that name TLS, and no password changes.
+TEST_F(PreparoBancoTest, EveryConnectionOfTheRunChecksTheServerAsTheRegisterDoes) {
+    roda({"--origem", "127.0.0.1"});
+    const QString senha = conf().SenhaA;
+    QTemporaryDir outra;
+    ASSERT_TRUE(CriaAutoridadeEServidor(outra.path(), QStringLiteral("127.0.0.1")));
+    QFile arquivo(pasta.filePath("pdv-lumira.conf"));
+    ASSERT_TRUE(arquivo.open(QIODevice::Append));
+    arquivo.write(("CA=" + outra.filePath("ca.pem") + "\n").toUtf8());
+    arquivo.close();
+    try {
+        roda({"--origem", "127.0.0.1", "--nova-senha"});
+        ADD_FAILURE() << "the run went on: " << ultimaSaida.toStdString();
+    } catch (const ErroInstalacao& e) {
+        EXPECT_TRUE(
+            e.Mensagem().startsWith("a ligação segura (TLS) com o servidor de dados "
+                                    "127.0.0.1 foi recusada"))
+            << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(conf().SenhaA, senha);
 }
 
 }  // namespace
