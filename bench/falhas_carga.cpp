@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -71,6 +72,34 @@ bool mataUmaConexao(const QString& pasta, bool cluster, std::mt19937& sorte) {
     }
 }
 
+// Whether a node of the cluster is a synced member of its primary component.
+bool sincronizado(const QString& pasta) {
+    try {
+        Conexao c;
+        conectaAdmin(c, pasta, true);
+        Query q(c);
+        q.SQL = QStringList{"show status like 'wsrep_local_state_comment'"};
+        q.Open();
+        return !q.IsEmpty() && q.FieldByName("Value").AsString() == QLatin1String("Synced");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Waits (up to `segundos`) until every node is synced: a fault never takes a second node while
+// one is still away or rejoining, which would leave the cluster without a primary component and
+// the registers with nothing to do but wait.
+bool esperaOCluster(const QStringList& pastas, int segundos) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (std::chrono::steady_clock::now() < limite) {
+        if (std::all_of(pastas.cbegin(), pastas.cend(), sincronizado)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
+}
+
 }  // namespace
 
 int ContagemDeFalhas::total() const {
@@ -92,6 +121,10 @@ ContagemDeFalhas InjetaFalhas(const QStringList& pastas, int segundos) {
         const int no = static_cast<int>(sorte() % static_cast<unsigned>(pastas.size()));
         const QString& pasta = pastas[no];
         const unsigned dado = sorte() % 100;
+        if (cluster && dado >= 80 && !esperaOCluster(pastas, 180)) {
+            std::fprintf(stderr, "o cluster não voltou inteiro em 180 s: só conexões encerradas\n");
+            continue;
+        }
         if (dado < 80) {
             if (mataUmaConexao(pasta, cluster, sorte)) {
                 ++contagem.porTipo["conexão encerrada pelo servidor (KILL CONNECTION)"];

@@ -75,8 +75,11 @@ VerificacaoCarga VerificaCarga(Conexao& conexao, const std::vector<VendasDeUmCai
                                      caixa.ocorrencias.value(venda.key()).join(" | "));
             }
             if (!recebiveisFecham(conexao, venda.key())) {
-                v.falhas
-                    << QString("venda %1: recebíveis diferentes do valor líquido").arg(venda.key());
+                v.falhas << QString(
+                                "venda %1: recebíveis diferentes do valor líquido (falhas "
+                                "durante a venda: %2)")
+                                .arg(venda.key())
+                                .arg(caixa.ocorrencias.value(venda.key()).join(" | "));
             }
         }
         for (qint64 cancelada : caixa.canceladas) {
