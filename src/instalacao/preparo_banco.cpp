@@ -281,9 +281,9 @@ void PreparoBanco::executa(const QString& sql, const Parametros& parametros) {
 }
 
 QString PreparoBanco::contaEm(const QString& host) const {
-    QString literal = host;
-    literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
-    return QStringLiteral("'%1'@'%2'").arg(o_.conta, literal);
+    // Written by the client library's escaping, as every value is (the server's mode included).
+    return admin_->ComValores(QStringLiteral(":conta@:host"),
+                              {{"conta", o_.conta}, {"host", host}});
 }
 
 // --- The database and its tables ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "data/transacao.h"
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
+#include "selling/in_store.h"
 
 #include <syslog.h>
 #include <unistd.h>
@@ -17,15 +18,6 @@ namespace {
 
 bool gravavel(const QString& caminho) {
     return ::access(QFile::encodeName(caminho).constData(), W_OK) == 0;
-}
-
-// The EAN-13 of 12 digits, with its check digit.
-QString ean13(const QString& doze) {
-    int soma = 0;
-    for (int i = 0; i < 12; ++i) {
-        soma += (doze[i].unicode() - '0') * (i % 2 ? 3 : 1);
-    }
-    return doze + QString::number((10 - soma % 10) % 10);
 }
 
 struct ProdutoDemo {
@@ -152,7 +144,10 @@ void PreparoBanco::gravaDadosDaLoja() {
                      {"und", QString::fromLatin1(p.unidade)},
                      {"preco", QString::fromLatin1(p.preco)},
                      {"custo", QString::fromLatin1(p.custo)},
-                     {"ean13", ean13(QStringLiteral("78900000000%1").arg(i))},
+                     {"ean13",
+                      QStringLiteral("78900000000%1%2")
+                          .arg(i)
+                          .arg(TInStore::DigitoEan13(QStringLiteral("78900000000%1").arg(i)))},
                      {"referencia", QStringLiteral("DEMO%1").arg(i)}});
             }
         }
