@@ -99,7 +99,8 @@ EntregaContingencia::Resultado EntregaContingencia::EntregaPendentes() {
 }
 
 bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& resultado) {
-    const QString digital = digitalDe(diario_.Comandos(venda.local));
+    const Comandos comandos = diario_.Comandos(venda.local);
+    const QString digital = digitalDe(comandos);
     qint64 numped = 0;
     QString recusa;
     QStringList avisos;
@@ -109,11 +110,11 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
             recusa.clear();
             // The key first: another process delivering the same sale waits here until this
             // one commits, and then finds the sale delivered.
-            if (const auto feita = chaveRegistrada(venda, digital)) {
+            if (const auto feita = chaveRegistrada(venda, comandos, digital)) {
                 numped = *feita;
                 return;  // delivered before (a COMMIT whose reply was lost, another process)
             }
-            numped = refaz(venda, recusa);
+            numped = refaz(venda, comandos, recusa);
             if (!recusa.isEmpty()) {
                 throw Recusada{recusa};
             }
@@ -171,6 +172,7 @@ bool EntregaContingencia::entrega(const DiarioLocal::Venda& venda, Resultado& re
 // fingerprint is another sale under a number already used (a journal restored mid-sale): it is
 // refused, never counted as delivered.
 std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Venda& venda,
+                                                           const Comandos& comandos,
                                                            const QString& digital) {
     // After the insert met the key of another process's delivery, the read must see what that
     // process committed, not the transaction's first snapshot: a locking read.
@@ -194,7 +196,8 @@ std::optional<qint64> EntregaContingencia::chaveRegistrada(const DiarioLocal::Ve
         const qint64 numped = feita.FieldByName("numped").AsInteger();
         // A key without a fingerprint (the earliest layout) names a sale by its local number
         // alone: only the sale it delivered, looked at, can say it was this one.
-        const bool estaVenda = outra.isEmpty() ? entregueNoPedido(venda, numped) : outra == digital;
+        const bool estaVenda =
+            outra.isEmpty() ? entregueNoPedido(comandos, numped) : outra == digital;
         if (!estaVenda) {
             throw Recusada{QStringLiteral("conflito: o pedido %1 já foi entregue com este número "
                                           "provisório e não é esta venda (diário restaurado ou "
@@ -245,8 +248,7 @@ bool EntregaContingencia::recusaVenda(const DiarioLocal::Venda& venda, const QSt
 
 // Whether the database's rows of `numped` hold the items the till's list ended with: the same
 // products in the same quantities.
-bool EntregaContingencia::itensConferem(const QList<DiarioLocal::Comando>& comandos,
-                                        qint64 numped) {
+bool EntregaContingencia::itensConferem(const Comandos& comandos, qint64 numped) {
     std::map<qint64, std::pair<qint64, double>> lista;  // the till's list: item -> product, qt
     auto quantidade = [](const QJsonValue& qt) {
         return qt.toString().replace(',', '.').toDouble();
@@ -282,9 +284,8 @@ bool EntregaContingencia::itensConferem(const QList<DiarioLocal::Comando>& coman
 
 // Whether the end the journal gives a sale begun online is the one the database already has:
 // cancelled there and cancelled here, or final there with the very items the till charged.
-bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
+bool EntregaContingencia::jaFeitaNoServidor(const Comandos& comandos, qint64 numped,
                                             Caixa::SituacaoVenda situacao) {
-    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
     const QString fim = comandos.isEmpty() ? QString() : comandos.last().tipo;
     if (situacao == Caixa::SituacaoVenda::Inexistente) {
         return fim == QLatin1String("cancela_venda");
@@ -295,8 +296,7 @@ bool EntregaContingencia::jaFeitaNoServidor(const DiarioLocal::Venda& venda, qin
 // A delivery key of the earliest layout names the sale `numped`: it was this journal's sale only
 // when that sale ended as this one did, on the day this one was opened (or is the very sale this
 // one went on with), with its items.
-bool EntregaContingencia::entregueNoPedido(const DiarioLocal::Venda& venda, qint64 numped) {
-    const QList<DiarioLocal::Comando> comandos = diario_.Comandos(venda.local);
+bool EntregaContingencia::entregueNoPedido(const Comandos& comandos, qint64 numped) {
     if (comandos.isEmpty()) {
         return false;
     }
@@ -317,7 +317,8 @@ bool EntregaContingencia::entregueNoPedido(const DiarioLocal::Venda& venda, qint
 }
 
 // The sale's commands again, on the shop database, inside the delivery's transaction.
-qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recusa) {
+qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, const Comandos& comandos,
+                                  QString& recusa) {
     DialogosDaEntrega dialogos;
     Caixa caixa(conexao_, dialogos);
     caixa.Sessao = sessao_;
@@ -351,7 +352,7 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
     };
     qint64 numped = 0;
     QString fim;  // the command that ended the sale
-    for (const DiarioLocal::Comando& c : diario_.Comandos(venda.local)) {
+    for (const DiarioLocal::Comando& c : comandos) {
         if (!fim.isEmpty()) {
             // A journal written before its steps were one transaction may repeat the end (the
             // sale came back open and was closed again): the sale ended with the first.
@@ -387,7 +388,7 @@ qint64 EntregaContingencia::refaz(const DiarioLocal::Venda& venda, QString& recu
                 if (situacao != Caixa::SituacaoVenda::Aberta) {
                     // The outage may have cut the reply of the very command that ended it (a
                     // closing or a cancelling whose COMMIT was done): then it is done already.
-                    if (!jaFeitaNoServidor(venda, numped, situacao)) {
+                    if (!jaFeitaNoServidor(comandos, numped, situacao)) {
                         recusa = QStringLiteral("a venda %1 foi encerrada ou cancelada no servidor")
                                      .arg(numped);
                     }

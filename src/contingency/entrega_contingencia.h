@@ -35,15 +35,17 @@ public:
     Resultado EntregaPendentes();
 
 private:
+    // A sale's commands are read from the journal once, by `entrega`, and handed down.
+    using Comandos = QList<DiarioLocal::Comando>;
     // Delivers one sale; false with the reason when the shop database refuses it.
     bool entrega(const DiarioLocal::Venda& venda, Resultado& resultado);
-    std::optional<qint64> chaveRegistrada(const DiarioLocal::Venda& venda, const QString& digital);
+    std::optional<qint64> chaveRegistrada(const DiarioLocal::Venda& venda, const Comandos& comandos,
+                                          const QString& digital);
     bool recusaVenda(const DiarioLocal::Venda& venda, const QString& motivo, Resultado& resultado);
-    qint64 refaz(const DiarioLocal::Venda& venda, QString& recusa);
-    bool jaFeitaNoServidor(const DiarioLocal::Venda& venda, qint64 numped,
-                           Caixa::SituacaoVenda situacao);
-    bool entregueNoPedido(const DiarioLocal::Venda& venda, qint64 numped);
-    bool itensConferem(const QList<DiarioLocal::Comando>& comandos, qint64 numped);
+    qint64 refaz(const DiarioLocal::Venda& venda, const Comandos& comandos, QString& recusa);
+    bool jaFeitaNoServidor(const Comandos& comandos, qint64 numped, Caixa::SituacaoVenda situacao);
+    bool entregueNoPedido(const Comandos& comandos, qint64 numped);
+    bool itensConferem(const Comandos& comandos, qint64 numped);
 
     Conexao& conexao_;
     DiarioLocal& diario_;

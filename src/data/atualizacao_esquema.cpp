@@ -89,6 +89,16 @@ constexpr const char* kContingenciaResolvida =
     "null, key contingenciaresolvida_venda (diario, venda_local)) engine=InnoDB default "
     "charset=utf8mb4";
 
+// The register each sale was opened on, written in the opening's transaction with the opening's
+// key: a register started again finds the sale it left open (its own, not another register's),
+// an opening whose reply was cut is looked up by its key, and a drawer's closing lists the sales
+// still open in its session.
+constexpr const char* kVendaCaixa =
+    "create table if not exists vendacaixa (numped int not null primary key, codfilial int not "
+    "null, codcaixa int not null, aberta_em datetime not null, chave varchar(80) null, unique key "
+    "vendacaixa_chave (chave), key vendacaixa_caixa (codfilial, codcaixa, aberta_em)) "
+    "engine=InnoDB default charset=utf8mb4";
+
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
     {"cadparametros", "RecebeCaixa",
@@ -121,6 +131,7 @@ constexpr Alteracao alteracoes[] = {
     {"caixacontagem", "idturno", kCaixaContagem},
     {"comandofeito", "chave", kComandoFeito},
     {"contingenciaresolvida", "id", kContingenciaResolvida},
+    {"vendacaixa", "numped", kVendaCaixa},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

@@ -6,10 +6,13 @@
 #include "contingencia_do_caixa.h"
 #include "data/erro_banco.h"
 
+#include "data/comando_feito.h"
 #include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
+#include "data/transacao.h"
+#include "vendas_do_caixa.h"
 
 #include <QDate>
 #include <QTime>
@@ -123,15 +126,36 @@ QVariant Caixa::DiaRegistrado() const {
 }
 
 void Caixa::AbrirCupom1Click() {
+    if (!EmContingencia() && retomaAberturaEmDuvida()) {
+        return;  // the sale a cut opening had opened is the new one
+    }
     const qint64 codCli = preparaVendaNova();
     if (EmContingencia()) {
         emContingencia_.AbreVenda();
         return;
     }
-    Query insercao(conexao_);
     const QDateTime agora = Agora();
-    vendaAberta(insercao.Inserir(
-        "pedido", {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli}}));
+    if (!VendasDoCaixa::TemTabela(conexao_)) {
+        Query insercao(conexao_);
+        vendaAberta(insercao.Inserir(
+            "pedido",
+            {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli}}));
+        return;
+    }
+    // The sale's row and the register's, with the opening's key, in one transaction: a cut
+    // COMMIT leaves the opening in doubt, looked up by its key before the next one.
+    const QString chave = ComandoFeito::NovaChave();
+    qint64 numped = 0;
+    aberturaEmDuvida_ = chave;
+    EmTransacao(conexao_, [&] {
+        Query insercao(conexao_);
+        numped = insercao.Inserir(
+            "pedido", {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli}});
+        VendasDoCaixa::RegistraAbertura(conexao_, numped, SoNumeros(Sessao.CodFilial).toLongLong(),
+                                        SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave);
+    });
+    aberturaEmDuvida_.clear();
+    vendaAberta(numped);
 }
 
 qint64 Caixa::preparaVendaNova() {
@@ -275,10 +299,12 @@ void Caixa::Edit1Asterisco() {
 }
 
 void Caixa::FormActivate() {
-    Estado.CupomAberto = false;
-    Limpa();
-    Desabilita();
     Tela.lblUsuario = Sessao.NomeLogin;
+    Desabilita();
+    if (Estado.CupomAberto) {
+        return;  // the sale the register left open, taken up again after the login
+    }
+    Limpa();
 }
 
 bool Caixa::PodeReimprimir() {

@@ -7,6 +7,8 @@
 #include "sessao_operador.h"
 #include "tela_venda.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,6 +140,10 @@ public:
     // At start-up: a sale left open in contingency (the register was killed or powered off) is
     // taken up again, in contingency, with its items; false when there is none.
     bool RetomaVendaEmContingencia();
+    // At start-up, after the login: the sale this register left open is the open sale again, with
+    // its number, items and total: the journal's (in contingency), else, online, the register's
+    // latest sale still open on the server. False when there is none.
+    bool RetomaVendaAberta();
 
     // Asks the window to show the screen texts at once (for messages that must repaint now).
     std::function<void()> Repinta;
@@ -280,6 +286,18 @@ private:
     qint64 preparaVendaNova();
     // The sale of row `numPed` is now the open one.
     void vendaAberta(qint64 numPed);
+    // A sale already on the server, with its items, is now the open one.
+    void retomaVenda(qint64 numPed);
+    bool retomaVendaDoServidor();
+    // An opening whose reply was cut: when the server says it opened the sale (and the sale is
+    // still open), that sale is the open one now, and true. The key is forgotten once the
+    // server has answered.
+    bool retomaAberturaEmDuvida();
+    // The server's sales the journal goes on with (begun online, ended in contingency, still to
+    // deliver): their delivery ends them.
+    QSet<qint64> vendasDoServidorNoDiario();
+    QString aberturaEmDuvida_;          // the key of an opening whose reply was cut
+    bool semRegistroDeVendas_ = false;  // the database has no record of the registers' sales
     // The first scan of a sale, of a code that may be a barcode: the settings, the product by its
     // barcode and the sale's opening in one round trip. The server opens the sale only for a
     // product it finds that the scan sells without asking more (not one the scale must weigh,

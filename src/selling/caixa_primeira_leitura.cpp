@@ -1,17 +1,25 @@
 // A sale's first scan in two round trips: the settings, the product and the sale's opening in the
 // first, the item in the second (as on an open sale). The sale's row is written by the server only
-// when the lookup finds a product the scan goes on to sell, so an unknown code opens nothing.
+// when the lookup finds a product the scan goes on to sell, so an unknown code opens nothing. The
+// opening is one transaction with the register's row of the sale and its key: a cut round trip
+// leaves the opening in doubt, and the key, looked up later, gives the sale it opened.
 #include "caixa.h"
 #include "configuracoes.h"
 #include "consulta_produto.h"
+#include "data/comando_feito.h"
 #include "data/formato_numero.h"
 #include "data/texto.h"
+#include "vendas_do_caixa.h"
 
 bool Caixa::primeiraLeitura(const QString& codigo) {
     if (EmContingencia() || !conexao_.ValoresNoTexto() || conexao_.EmTransacao() ||
         Estado.CupomAberto || codigo.isEmpty() || codigo != SoNumeros(codigo) ||
-        codigo.toDouble() <= 0 || (MotivoCaixaFechado && MotivoCaixaFechado())) {
+        codigo.toDouble() <= 0 || semRegistroDeVendas_ ||
+        (MotivoCaixaFechado && MotivoCaixaFechado())) {
         return false;
+    }
+    if (retomaAberturaEmDuvida()) {
+        return false;  // the scan goes on, on the sale a cut opening had opened
     }
     const qint64 codfilial = SoNumeros(Sessao.CodFilial).toLongLong();
     const double quantidade = LerNumeroTela(RetiraPonto(Tela.EditNum15)).value_or(0);
@@ -40,14 +48,27 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
     abre.ParamByName("hora", agora.time());
     abre.ParamByName("codigo", codigo);
     abre.ParamByName("codfilial", codfilial);
-    Query aberta(conexao_);
-    aberta.SQL = QStringList{"select row_count() abertas, last_insert_id() numped"};
+    Query inicio(conexao_), guarda(conexao_), registra(conexao_), aberta(conexao_), fim(conexao_);
+    inicio.SQL = QStringList{"start transaction"};
+    VendasDoCaixa::ConsultaGuardaInsercao(guarda);
+    const QString chave = ComandoFeito::NovaChave();
+    VendasDoCaixa::ConsultaRegistraInserida(registra, codfilial,
+                                            SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave);
+    VendasDoCaixa::ConsultaInserida(aberta);
+    fim.SQL = QStringList{"commit"};
 
     qryParametros.Close();
-    LeConfiguracoes(conexao_, codfilial, {&qryParametros, &qryProduto}, {&abre, &aberta});
+    aberturaEmDuvida_ = chave;  // until the reply says what the server did
+    LeConfiguracoes(conexao_, codfilial, {&qryParametros, &qryProduto},
+                    {&inicio, &abre, &guarda, &registra, &aberta, &fim});
+    aberturaEmDuvida_.clear();  // a reply came: opened, or (refused whole) rolled back
     parametrosLidos_ = emLeitura_;
     parametrosDaVenda_ = true;
-    if (aberta.Active() && aberta.FieldByName("abertas").AsInteger() == 1) {
+    if (!aberta.Active()) {
+        // A database that refuses the opening's batch (one without the register's record of
+        // its sales) opens its sales the usual way from now on.
+        semRegistroDeVendas_ = !VendasDoCaixa::TemTabela(conexao_);
+    } else if (aberta.FieldByName("abertas").AsInteger() == 1) {
         preparaVendaNova();
         vendaAberta(aberta.FieldByName("numped").AsString().toLongLong());
     }

@@ -2,6 +2,7 @@
 
 #include "data/erro_banco.h"
 #include "data/query.h"
+#include "vendas_do_caixa.h"
 
 #include <memory>
 #include <vector>
@@ -97,6 +98,7 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     ConsultaTabelaPix(*outra());
     ConsultaTabelaCancelamentos(*outra());
     ConsultaTabelaComandos(*outra());
+    VendasDoCaixa::ConsultaTabela(*outra());
     std::vector<Query*> todas = juntas;
     for (const auto& q : outras) {
         todas.push_back(q.get());
@@ -107,6 +109,13 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
             throw;
+        }
+        if (!depois.empty() && !conexao.EmTransacao()) {
+            // Writes that opened a transaction of their own and stopped half-way: none of it
+            // stays, and nothing read from now on runs inside it.
+            Query desfaz(conexao);
+            desfaz.SQL = QStringList{"rollback"};
+            desfaz.ExecSQL();
         }
         conexao.EsqueceLembrancas();  // each reader asks for its own, as it comes
         Query::AbreJuntas(juntas);

@@ -103,6 +103,13 @@ QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento&
         l << linha(QStringLiteral("ITENS CANCELADOS"), QString::number(v.itensCancelados), colunas)
           << linha(QStringLiteral("  VALOR"), reais(v.valorItensCancelados), colunas);
     }
+    if (!v.abertas.empty()) {
+        l << linha(QStringLiteral("VENDAS EM ABERTO"), QString::number(v.abertas.size()), colunas);
+        for (const auto& [numped, valor] : v.abertas) {
+            l << linha(QStringLiteral("  PEDIDO %1").arg(numped, 4, 10, QChar(u'0')), reais(valor),
+                       colunas);
+        }
+    }
     if (!r.retidas.empty()) {
         l << linha(QStringLiteral("VENDAS RETIDAS (NAO ENTREGUES)"),
                    QString::number(r.retidas.size()), colunas);

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kTabelaInexistente = 1146;
+
 constexpr int kChaveRepetida = 1062;
 
 Dinheiro dinheiro(const Campo& campo) {
@@ -501,5 +503,32 @@ TurnoCaixa::Vendas TurnoCaixa::VendasDoTurno(const Turno& turno) {
     v.valorCanceladas = dinheiro(q.FieldByName("valor_canceladas"));
     v.itensCancelados = static_cast<int>(q.FieldByName("itens").AsInteger());
     v.valorItensCancelados = dinheiro(q.FieldByName("valor_itens"));
+    v.abertas = vendasAbertas(turno);
     return v;
+}
+
+// The register's sales opened up to the session's end and not finished nor cancelled, from the
+// record of the register each sale was opened on (a database without it lists none).
+std::vector<std::pair<qint64, Dinheiro>> TurnoCaixa::vendasAbertas(const Turno& turno) {
+    Query q(conexao_);
+    q.SQL = QStringList{
+        "select v.numped, coalesce((select sum(i.vlliq) from pedidoitens i where i.numped =",
+        " v.numped), 0) valor from vendacaixa v join pedido on pedido.numped = v.numped",
+        " where v.codfilial = :filial and v.codcaixa = :caixa and v.aberta_em <= :fechado",
+        " and coalesce(pedido.Estatistica, '') <> 'S' order by v.numped"};
+    ligaTurno(q, turno);
+    q.ParamByName("filial", codfilial_);
+    try {
+        q.Open();
+    } catch (const ErroBanco& e) {
+        if (e.Codigo() != kTabelaInexistente) {
+            throw;
+        }
+        return {};
+    }
+    std::vector<std::pair<qint64, Dinheiro>> abertas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        abertas.emplace_back(q.FieldByName("numped").AsInteger(), dinheiro(q.FieldByName("valor")));
+    }
+    return abertas;
 }

@@ -134,6 +134,9 @@ public:
         Dinheiro valorCanceladas;
         int itensCancelados = 0;
         Dinheiro valorItensCancelados;
+        // Sales of this register still open (number, amount so far): left behind by a register
+        // stopped mid-sale, never counted as sold.
+        std::vector<std::pair<qint64, Dinheiro>> abertas;
         bool operator==(const Vendas&) const = default;
     };
     Vendas VendasDoTurno(const Turno& turno);
@@ -141,6 +144,7 @@ public:
 private:
     std::map<QString, Dinheiro> somasDasFormas(const Turno& turno);
     QString vendasDoTurno() const;
+    std::vector<std::pair<qint64, Dinheiro>> vendasAbertas(const Turno& turno);
     // The condition that a sale (`pedido`, the table's alias) is of the session.
     static QString periodoDoTurno(const QString& pedido);
     // Binds the session's :aberto, :fechado and :caixa.

@@ -60,7 +60,7 @@ bool ContingenciaDaJanela::Inicia(const QString& retrato, const QString& diario,
         if (caixa_.EntrouSemServidor && !caixa_.EntraSemServidor()) {
             return false;
         }
-        caixa_.RetomaVendaEmContingencia();
+        caixa_.RetomaVendaAberta();
     } catch (const std::exception& e) {
         dialogos_.Mensagem("PDV LUMIRA", QString::fromUtf8(e.what()), Icone::Erro);
         if (caixa_.EntrouSemServidor && !caixa_.EmContingencia()) {

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The server refuses a second open session of a register (its unique key).
+constexpr int kSessaoJaAberta = 1062;
+
 QString reais(Dinheiro valor) {
     return FormatFloat("##,##0.00", valor.ParaDouble());
 }
@@ -83,7 +86,8 @@ void GavetaDaJanela::AposLogin() {
 
 // What the server said of the drawer, kept in the journal for a restart without the server.
 void GavetaDaJanela::guardaEstado() {
-    if (!caixa_.contingencia || caixa_.EmContingencia() || !parametros_.controla) {
+    if (!caixa_.contingencia || (caixa_.EmContingencia() && !lidaDoServidor_) ||
+        !parametros_.controla) {
         return;
     }
     QJsonObject estado{{"aberto", turno_.has_value()}};
@@ -104,16 +108,31 @@ void GavetaDaJanela::guardaEstado() {
 void GavetaDaJanela::abreAposLogin() {
     turno_.reset();
     parametros_ = {};
-    if (caixa_.EmContingencia()) {
+    lidaDoServidor_ = false;
+    if (caixa_.EmContingencia() && caixa_.EntrouSemServidor) {
         abreSemServidor();
         return;
     }
+    // Logged in online: the server says whether the drawer is open, even when the register went
+    // on in contingency with a sale its journal held open.
     TurnoCaixa turno = turnoDoCaixa();
-    parametros_ = turno.LeParametros();
+    try {
+        parametros_ = turno.LeParametros();
+        if (parametros_.controla) {
+            turno_ = turno.Aberto();
+        }
+    } catch (const ErroBanco& e) {
+        if (!e.SemConexao() || !caixa_.EmContingencia()) {
+            throw;
+        }
+        parametros_ = {};
+        abreSemServidor();
+        return;
+    }
+    lidaDoServidor_ = true;
     if (!parametros_.controla) {
         return;
     }
-    turno_ = turno.Aberto();
     const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
     if (turno_ && turno_->codusur != eu) {
         if (caixa_.dialogos().Pergunta(
@@ -137,6 +156,17 @@ void GavetaDaJanela::abreAposLogin() {
     try {
         turno_ = turno.Abre(eu, *fundo, caixa_.Agora(), chave);
     } catch (const ErroBanco& e) {
+        if (e.Codigo() == kSessaoJaAberta) {
+            // Opened meanwhile from elsewhere: that session goes on, and the float typed here is
+            // not booked.
+            turno_ = turno.Aberto();
+            caixa_.dialogos().Mensagem(
+                "Atenção",
+                QStringLiteral("A abertura do caixa não foi registrada: o caixa já estava aberto "
+                               "no servidor. Confira a gaveta com o supervisor."),
+                Icone::Aviso);
+            return;
+        }
         if (!e.SemConexao() || !caixa_.contingencia) {
             throw;
         }
@@ -152,7 +182,9 @@ void GavetaDaJanela::abreAposLogin() {
             "Atenção", semServidor(QStringLiteral("a abertura do caixa ficou guardada")),
             Icone::Aviso);
     }
-    caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
+    if (!caixa_.Estado.CupomAberto) {
+        caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
+    }
 }
 
 // The journal, its commands from now on signed by the operator at the till and this register.

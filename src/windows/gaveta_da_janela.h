@@ -81,6 +81,7 @@ private:
     ImpressaoVenda& impressao_;
     QWidget* janela_;
     TurnoCaixa::Parametros parametros_;
+    bool lidaDoServidor_ = false;  // what the drawer is came from the server at the login
     std::optional<Turno> turno_;
     // A closing whose reply was lost, looked up at the next Ctrl+F.
     std::optional<FechamentoEmDuvida> fechamentoEmDuvida_;

@@ -187,7 +187,8 @@ TEST_F(ComProdutos, AClosedDrawerOpensNoSale) {
 }
 
 // The reply of the first scan's round trip is lost after the server opened the sale: the round
-// trip is not run again (that would open a second sale), and the register goes on.
+// trip is not run again (that would open a second sale), and the next scan, the server back, goes
+// on in the sale the lost one opened (found by the opening's key): no empty sale stays open.
 TEST_F(ComProdutos, AFirstScanWhoseReplyIsLostOpensOneSaleAtMost) {
     ReleMysql rele(ServidorTeste::Atual().porta, false);
     Conexao pelaRede;
@@ -204,10 +205,27 @@ TEST_F(ComProdutos, AFirstScanWhoseReplyIsLostOpensOneSaleAtMost) {
     }
     EXPECT_EQ(v("select count(*) from pedido"), "1");
     EXPECT_EQ(v("select count(*) from pedidoitens"), "0");
-    remoto.AchaProd();  // the server is back: a sale of its own, the item in it
-    EXPECT_EQ(v("select count(*) from pedidoitens where numped = " + remoto.Estado.NumPedAtual),
-              "1");
-    EXPECT_EQ(v("select count(*) from pedido"), "2");
+    const QString aberta = v("select numped from pedido");
+    remoto.AchaProd();  // the server is back: the item in the sale the lost reply opened
+    EXPECT_EQ(remoto.Estado.NumPedAtual, aberta);
+    EXPECT_EQ(v("select count(*) from pedidoitens where numped = " + aberta), "1");
+    EXPECT_EQ(v("select count(*) from pedido"), "1");
+    EXPECT_EQ(v("select count(*) from vendacaixa where numped = " + aberta), "1");
+}
+
+// The usual opening (the menu's "Abrir Cupom") whose COMMIT was done and its reply lost: the next
+// opening takes the sale the first one opened, by its key, and opens no second one.
+TEST_F(ComProdutos, AnOpeningWhoseCommitReplyIsLostIsTakenByTheNext) {
+    caixa.Sessao.CodCaixa = QStringLiteral("3");
+    banco.CortaRespostaDoProximoCommit();
+    EXPECT_THROW(caixa.AbrirCupom1Click(), ErroBanco);
+    EXPECT_FALSE(caixa.Estado.CupomAberto);
+    ASSERT_EQ(v("select count(*) from pedido"), "1");
+    caixa.AbrirCupom1Click();
+    EXPECT_TRUE(caixa.Estado.CupomAberto);
+    EXPECT_EQ(caixa.Estado.NumPedAtual, v("select numped from pedido"));
+    EXPECT_EQ(v("select count(*) from pedido"), "1");
+    EXPECT_EQ(v("select concat_ws('|', codfilial, codcaixa) from vendacaixa"), "1|3");
 }
 
 // A shop with the register's branch (1) and a head office row (0) that the back office keeps,

@@ -154,6 +154,14 @@ TEST_F(TurnoTest, AShortageIsRecordedAsCountedAndADropAboveTheDrawerIsRefused) {
     ASSERT_GE(pos, 0) << comRetida.join('\n').toStdString();
     EXPECT_EQ(comRetida.value(pos + 1),
               "</ae>  C3-7 14/12 10:05" + QString(48 - 18 - 5, u'.') + "45,50");
+
+    // A sale a register stopped mid-sale left open: listed with what it holds so far.
+    r.vendas.abertas = {{14, R("25,48")}};
+    const QStringList comAberta = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    const auto aberta = comAberta.indexOf("</ae>VENDAS EM ABERTO" + QString(48 - 17, u'.') + "1");
+    ASSERT_GE(aberta, 0) << comAberta.join('\n').toStdString();
+    EXPECT_EQ(comAberta.value(aberta + 1),
+              "</ae>  PEDIDO 0014" + QString(48 - 13 - 5, u'.') + "25,48");
 }
 
 // (c) The next session opened with 60,00 when 150,00 was left: -90,00 at the opening, said
