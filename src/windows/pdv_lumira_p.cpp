@@ -302,7 +302,7 @@ void TfrmPdvLumiraP::contaAoCliente() {
     VendaVista v;
     for (const ListaItens::Item& i : caixa_.Itens.Itens()) {
         v.itens.push_back({i.coditem, i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
-                           Dinheiro::DeDouble(i.vlliq).Arredondado(2)});
+                           Dinheiro::DeDouble(i.vlliq).Arredondado(2), i.und});
     }
     v.aberta = caixa_.Estado.CupomAberto;
     v.finalizada = caixa_.Estado.VendaFinalizada;
