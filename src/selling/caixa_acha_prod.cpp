@@ -143,7 +143,8 @@ void Caixa::achaProd() {
         VendidoAoQuilo(qryProduto.FieldByName("und").AsString())) {
         const PesoDaBalanca peso = LePesoDaBalanca();
         if (!peso.quilos) {
-            Tela.Edit1 = codigoDigitado;  // kept for another try
+            Tela.Edit1 = codigoDigitado;  // kept for another try, selected: a new scan replaces it
+            Tela.SelecionaCodigo = true;
             dialogos_.Mensagem("Atenção", peso.mensagem, Icone::Aviso);
             return;
         }

@@ -374,8 +374,10 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
         Edit1->setFocus();
     }
-    // A code a failed command left: Enter tries it again, the next scan replaces it.
-    if (falhou) {
+    // A code a failed command left, or kept for another try: Enter tries it again, the next scan
+    // replaces it.
+    const bool outraTentativa = std::exchange(caixa_.Tela.SelecionaCodigo, false);
+    if (falhou || outraTentativa) {
         Edit1->selectAll();
     }
 }
