@@ -63,6 +63,7 @@ LeituraBalanca Balanca::leUmaVez(int tempoMs) {
                                   : protocolo_->interpreta(resposta);
     }
     QByteArray resposta;
+    bool terminada = false;
     try {
         if (!porta_) {
             porta_ = std::make_unique<TPosDevice>();
@@ -75,20 +76,38 @@ LeituraBalanca Balanca::leUmaVez(int tempoMs) {
         }
         porta_->Limpar();  // an answer that came late to the last question is not this one's
         porta_->EnviaString(protocolo_->pedido);
-        // Up to the terminator (which the port's read leaves out); silence or a partial answer
-        // past the time is no answer.
-        resposta = porta_->LeString(tempoMs, 0, protocolo_->terminador);
-        resposta += protocolo_->terminador;
+        // Up to the terminator, as the bytes come, and never past a reply's size: a device that
+        // keeps talking without one (a converter flooding the port) is an invalid answer at
+        // once, not a buffer that grows for the whole time.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!terminada && resposta.size() <= kMaiorResposta) {
+            const int resta = tempoMs - static_cast<int>(relogio.elapsed());
+            if (resta <= 0) {
+                break;
+            }
+            resposta += porta_->LeString(resta);  // what arrives within the time, bounded
+            const qsizetype fim = resposta.indexOf(protocolo_->terminador);
+            if (fim >= 0) {
+                resposta.truncate(fim + 1);
+                terminada = true;
+            }
+        }
     } catch (const std::exception& e) {
         qWarning("Balança em %s: %s", qUtf8Printable(porta), e.what());
         fecha();
         return {S::SemResposta, 0};
     }
-    if (resposta.isEmpty()) {
-        fecha();  // opened again next time: a converter that dropped the connection comes back
-        return {S::SemResposta, 0};
+    if (terminada) {
+        return protocolo_->interpreta(resposta);
     }
-    return protocolo_->interpreta(resposta);
+    if (resposta.size() > kMaiorResposta) {
+        return {S::Invalida, 0};
+    }
+    // Silence, or a partial answer past the time: no answer. The port is opened again next time,
+    // so a converter that dropped the connection comes back.
+    fecha();
+    return {S::SemResposta, 0};
 }
 
 QString Balanca::Mensagem(const LeituraBalanca& leitura, const QString& porta) {

@@ -24,7 +24,7 @@ void LadoDoCliente::Acompanha(const VendaVista& v) {
     using T = MomentoDaVenda::Tipo;
     if (v.aberta && v.itens.size() > itensVistos_.size() && !v.itens.empty()) {
         const VendaVista::Item& i = v.itens.back();
-        Item(i.descricao, i.quantidade, i.preco, i.valor, v.total);
+        Item(i.descricao, i.quantidade, i.preco, i.valor, v.total, i.und);
     } else if (v.aberta && v.itens.size() < itensVistos_.size()) {
         for (const VendaVista::Item& visto : itensVistos_) {
             if (std::none_of(v.itens.begin(), v.itens.end(), [&](const VendaVista::Item& i) {
@@ -66,11 +66,12 @@ void LadoDoCliente::Fechado(const QString& loja) {
 }
 
 void LadoDoCliente::Item(const QString& descricao, const QString& quantidade, Dinheiro preco,
-                         Dinheiro valor, Dinheiro total) {
+                         Dinheiro valor, Dinheiro total, const QString& und) {
     MomentoDaVenda m;
     m.tipo = MomentoDaVenda::Tipo::Item;
     m.descricao = descricao;
-    m.quantidade = QuantidadeNaTela(quantidade);  // never the digits of a weight's division
+    // A weight with its grams, never the digits of a division.
+    m.quantidade = QuantidadeNaTela(quantidade, und);
     m.preco = preco;
     m.valor = valor;
     m.total = total;

@@ -32,6 +32,7 @@ struct VendaVista {
         QString quantidade;
         Dinheiro preco;
         Dinheiro valor;
+        QString und;  // the product's unit: "KG" shows a weight with its grams
     };
     std::vector<Item> itens;  // the sale's list, in its order
     bool aberta = false;
@@ -59,8 +60,9 @@ public:
 
     void Livre(const QString& loja);
     void Fechado(const QString& loja);
+    // `und`: the product's unit (a weight shows its three decimals).
     void Item(const QString& descricao, const QString& quantidade, Dinheiro preco, Dinheiro valor,
-              Dinheiro total);
+              Dinheiro total, const QString& und = {});
     void Cancelado(const QString& descricao, Dinheiro total);
     void Total(Dinheiro total);
     void Pagamento(Dinheiro total, Dinheiro desconto, Dinheiro pago, Dinheiro troco);

@@ -185,7 +185,15 @@ std::optional<double> LerNumeroTela(const QString& texto) {
     return valor;
 }
 
-QString QuantidadeNaTela(const QString& quantidade) {
+bool VendidoAoQuilo(const QString& und) {
+    return und.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
+}
+
+QString QuantidadeNaTela(const QString& quantidade, const QString& und) {
     const std::optional<double> qt = LerNumeroTela(quantidade);
-    return qt ? FormatFloat("#,##0.###", *qt) : quantidade;
+    if (!qt) {
+        return quantidade;
+    }
+    return FormatFloat(
+        VendidoAoQuilo(und) ? QStringLiteral("#,##0.000") : QStringLiteral("#,##0.###"), *qt);
 }

@@ -24,7 +24,12 @@ QString FloatToSql(double valor);
 // accepted (pass screen text through RetiraPonto first). Nothing when the text is not a number.
 std::optional<double> LerNumeroTela(const QString& texto);
 
+// A product sold by the kilo: its unit (cadprod.und), without the blanks around it and in any
+// case, is "KG".
+bool VendidoAoQuilo(const QString& und);
+
 // A quantity as every screen and display of the register shows it: at most three decimals
-// ("2", "0,27", "1,25", "1.000"), whatever digits a weighed item's division left; the text
-// itself when it is not a number.
-QString QuantidadeNaTela(const QString& quantidade);
+// ("2", "0,27", "1,25", "1.000"), whatever digits a weighed item's division left; a weight (the
+// unit `und` sold by the kilo) always with its three ("0,750", "2,000"); the text itself when it
+// is not a number.
+QString QuantidadeNaTela(const QString& quantidade, const QString& und = {});

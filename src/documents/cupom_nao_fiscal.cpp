@@ -25,10 +25,12 @@ QString dinheiro(double valor) {
 bool temDigitos(const QString& texto) {
     return SoNumeros(texto).toLongLong() > 0;
 }
-// A quantity as the till took it: up to three decimals (a scale's grams), never a double's noise.
+// A quantity as the till took it: up to three decimals, never a double's noise; a weight with
+// its three ("0,750").
 QString quantidade(const Query& q) {
-    return FloatToStr(
-        Dinheiro::DeDouble(q.FieldByName("qt").AsFloat()).Arredondado(3).ParaDouble());
+    const double qt = Dinheiro::DeDouble(q.FieldByName("qt").AsFloat()).Arredondado(3).ParaDouble();
+    return VendidoAoQuilo(q.FieldByName("und").AsString()) ? FormatFloat("0.000", qt)
+                                                           : FloatToStr(qt);
 }
 // The item's amount in cents, by the rule its row was written with.
 Dinheiro valorDoItem(const Query& q) {
@@ -57,7 +59,8 @@ struct Separacao {
 Separacao separacao(const Query& q) {
     const QString qtTexto = q.FieldByName("qt").AsString();
     const Dinheiro qt = Dinheiro::DeDouble(LerNumeroTela(qtTexto).value_or(0));
-    const Separacao avulso{qtTexto, q.FieldByName("und").AsString(), qt};
+    const QString und = q.FieldByName("und").AsString();
+    const Separacao avulso{VendidoAoQuilo(und) ? quantidade(q) : qtTexto, und, qt};
     const auto embalagem = LerNumeroTela(q.FieldByName("QtEmbCompra").AsString());
     const auto quantidade = LerNumeroTela(qtTexto);
     if (!embalagem || *embalagem <= 1 || !quantidade) {

@@ -19,6 +19,21 @@ QVariant comoNumero(const QString& digitos) {
     return digitos.toDouble();
 }
 
+// The price of the quantity tier a weight reaches, for the product found (whose tier was read
+// for the quantity before the scale gave the weight): none when no tier is that low.
+std::optional<double> precoDaFaixa(Caixa& caixa, double quilos) {
+    Query faixa(caixa.conexao());
+    faixa.SQL = QStringList{"select " + ConsultaProduto::kPrecoFaixa + " PrecoFaixa from cadprod",
+                            " where codprod = :codprod"};
+    faixa.ParamByName("codprod", caixa.qryProduto.FieldByName("codprod").AsInteger());
+    faixa.ParamByName("quantidadeFaixa", quilos);
+    caixa.Le(faixa);
+    if (faixa.IsEmpty() || faixa.FieldByName("PrecoFaixa").IsNull()) {
+        return std::nullopt;
+    }
+    return faixa.FieldByName("PrecoFaixa").AsFloat();
+}
+
 }  // namespace
 
 bool Caixa::procuraProduto(const QStringList& sql,
@@ -125,16 +140,18 @@ void Caixa::achaProd() {
         }
     } pesoDesteItem{Tela};
     if (!etiqueta && !Estado.QuantidadeDigitada && LePesoDaBalanca &&
-        qryProduto.FieldByName("und").AsString().trimmed().compare(QLatin1String("KG"),
-                                                                   Qt::CaseInsensitive) == 0) {
+        VendidoAoQuilo(qryProduto.FieldByName("und").AsString())) {
         const PesoDaBalanca peso = LePesoDaBalanca();
         if (!peso.quilos) {
-            Tela.Edit1 = codigoDigitado;  // kept for another try
+            Tela.Edit1 = codigoDigitado;  // kept for another try, selected: a new scan replaces it
+            Tela.SelecionaCodigo = true;
             dialogos_.Mensagem("Atenção", peso.mensagem, Icone::Aviso);
             return;
         }
         Tela.EditNum15 = *peso.quilos;
         pesoDesteItem.lido = true;
+        // The tier the product came with was that of the quantity before the weight.
+        precoQuantidade = precoDaFaixa(*this, LerNumeroTela(RetiraPonto(*peso.quilos)).value_or(0));
         qInfo("Peso da balança usado: %s kg, produto %s", qUtf8Printable(*peso.quilos),
               qUtf8Printable(qryProduto.FieldByName("codprod").AsString()));
     }

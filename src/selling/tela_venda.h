@@ -26,4 +26,7 @@ struct TelaVenda {
     bool Image1Habilitada = true;  // the background picture
     // After a command the focus goes to the code field, unless the command says it stays.
     bool FocoNoCodigo = true;
+    // The command left a code in the field for another try: it is selected, so that the next
+    // scan replaces it instead of adding its digits to it.
+    bool SelecionaCodigo = false;
 };

@@ -24,9 +24,9 @@ int GradeItens::primeiraVisivel() const {
 
 QStringList GradeItens::TextoPainel(int indice) const {
     const auto& item = itens_.at(indice);
-    // Weighed quantities show grams, not the fifteen digits of a division.
+    // Weighed quantities show their grams ("0,750"), never the fifteen digits of a division.
     return {FormatFloat("000", item.linha), item.descricao,
-            QuantidadeNaTela(item.qt) + " X " + FormatFloat("##,##0.00", item.punit),
+            QuantidadeNaTela(item.qt, item.und) + " X " + FormatFloat("##,##0.00", item.punit),
             "SUB-TOTAL: " + FormatFloat("##,##0.00", item.vlliq)};
 }
 

@@ -281,44 +281,6 @@ bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     return contingencia_.Inicia(retrato, diario, horasCopiaAntiga, verificador);
 }
 
-// A device at the till that went away (its message) or came back (empty), said on the status line
-// once, while the line has nothing else to say; `dito` is what was said of it last.
-std::function<void(const QString&)> TfrmPdvLumiraP::ditoNaLinhaDeEstado(QString& dito) {
-    return [this, &dito](const QString& mensagem) {
-        QString& linha = caixa_.Tela.lblConexao;
-        if (mensagem.isEmpty() ? linha == dito : linha.isEmpty()) {
-            linha = mensagem;
-        }
-        dito = mensagem;
-        Espelha();
-    };
-}
-
-void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao) {
-    visor_ = std::make_unique<VisorCliente>(configuracao);
-    visor_->AoMudarEstado = ditoNaLinhaDeEstado(mensagemVisor_);
-    cliente_.Adiciona(visor_.get());
-    contaAoCliente();
-}
-
-void TfrmPdvLumiraP::IniciaBalanca(const Balanca::Configuracao& configuracao) {
-    if (!ProtocoloBalancaPorNome(configuracao.protocolo)) {
-        qWarning(
-            "Balança: protocolo \"%s\" desconhecido ([Balanca] Protocolo= em "
-            "pdv-lumira.conf)",
-            qUtf8Printable(configuracao.protocolo));
-    }
-    balanca_ = std::make_unique<BalancaEmSegundoPlano>(configuracao);
-    balanca_->AoMudarEstado = ditoNaLinhaDeEstado(mensagemBalanca_);
-    caixa_.LePesoDaBalanca = [this]() -> Caixa::PesoDaBalanca {
-        const LeituraBalanca leitura = balanca_->Le();
-        if (leitura.situacao == LeituraBalanca::Situacao::Estavel && leitura.gramas > 0) {
-            return {Balanca::Quilos(leitura.gramas), {}};
-        }
-        return {std::nullopt, Balanca::Mensagem(leitura, balanca_->Porta())};
-    };
-}
-
 // The shop's name as the customer reads it, with its accents (the PIX code's is folded).
 QString TfrmPdvLumiraP::loja() const {
     const Query& p = caixa_.qryParametros;
@@ -340,7 +302,7 @@ void TfrmPdvLumiraP::contaAoCliente() {
     VendaVista v;
     for (const ListaItens::Item& i : caixa_.Itens.Itens()) {
         v.itens.push_back({i.coditem, i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
-                           Dinheiro::DeDouble(i.vlliq).Arredondado(2)});
+                           Dinheiro::DeDouble(i.vlliq).Arredondado(2), i.und});
     }
     v.aberta = caixa_.Estado.CupomAberto;
     v.finalizada = caixa_.Estado.VendaFinalizada;
@@ -412,8 +374,10 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
     if (std::exchange(caixa_.Tela.FocoNoCodigo, true)) {
         Edit1->setFocus();
     }
-    // A code a failed command left: Enter tries it again, the next scan replaces it.
-    if (falhou) {
+    // A code a failed command left, or kept for another try: Enter tries it again, the next scan
+    // replaces it.
+    const bool outraTentativa = std::exchange(caixa_.Tela.SelecionaCodigo, false);
+    if (falhou || outraTentativa) {
         Edit1->selectAll();
     }
 }

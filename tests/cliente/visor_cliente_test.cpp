@@ -91,8 +91,8 @@ TEST(LadoDoCliente, FollowsTheSaleWindow) {
     v.itens.push_back({2, "FEIJAO", "2", R("8,49"), R("16,98")});
     v.total = R("44,88");
     lado.Acompanha(v);
-    // A weighed item: the quantity as on paper, the amount still in view.
-    v.itens.push_back({3, "BANANA PRATA KG", "0,2698224852071", R("16,90"), R("4,56")});
+    // A weighed item: the quantity as on paper (its grams), the amount still in view.
+    v.itens.push_back({3, "BANANA PRATA KG", "0,2698224852071", R("16,90"), R("4,56"), "KG"});
     v.total = R("49,44");
     lado.Acompanha(v);
     v.itens.pop_back();
@@ -110,11 +110,11 @@ TEST(LadoDoCliente, FollowsTheSaleWindow) {
     v.caixaFechado = true;
     v.finalizada = false;
     lado.Acompanha(v);
-    EXPECT_EQ(registro.vistos, (QStringList{"LOJA/CAIXA LIVRE", "ARROZ/1 x 27,90      27,90",
-                                            "FEIJAO/2 x 8,49       16,98",
-                                            "BANANA PRATA KG/0,27 x 16,90    4,56",
-                                            "CANCELADO/BANANA PRATA KG", "CANCELADO/ARROZ",
-                                            "TROCO/                3,02", "LOJA/CAIXA FECHADO"}));
+    EXPECT_EQ(registro.vistos,
+              (QStringList{"LOJA/CAIXA LIVRE", "ARROZ/1 x 27,90      27,90",
+                           "FEIJAO/2 x 8,49       16,98", "BANANA PRATA KG/0,270 x 16,90   4,56",
+                           "CANCELADO/BANANA PRATA KG", "CANCELADO/ARROZ",
+                           "TROCO/                3,02", "LOJA/CAIXA FECHADO"}));
     lado.Retira(&registro);
 }
 

@@ -84,4 +84,29 @@ TEST(LerNumeroTela, ReadsScreenNotationOnly) {
     }
 }
 
+// A weight keeps its grams on every screen ("0,750", not "0,75"); any other quantity shows the
+// digits it has, up to three decimals.
+TEST(QuantidadeNaTela, AWeightAlwaysShowsItsThreeDecimals) {
+    struct Caso {
+        const char* quantidade;
+        const char* und;
+        const char* esperado;
+    } casos[] = {
+        {"0,75", "KG", "0,750"},
+        {"2,5", " kg\t", "2,500"},
+        {"1", "Kg", "1,000"},
+        {"0,2698224852071", "KG", "0,270"},  // a scale label's division
+        {"1234,5", "KG", "1.234,500"},
+        {"0,75", "UN", "0,75"},
+        {"2", "UN", "2"},
+        {"0,2698224852071", "", "0,27"},
+        {"1000", "", "1.000"},
+        {"abc", "KG", "abc"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(QuantidadeNaTela(c.quantidade, c.und).toStdString(), c.esperado)
+            << c.quantidade << " " << c.und;
+    }
+}
+
 }  // namespace

@@ -445,4 +445,34 @@ TEST_F(CupomTest, ThePickingListOfPackagesAndUnitsHasNoPrices) {
     EXPECT_FALSE(linhas.join("").contains("18,49"));
 }
 
+// A weighed item keeps its grams on the receipt, its copy and the picking list: 0,750 kg is not
+// "0,75"; a label's weight prints its three decimals, not a division's fifteen digits.
+TEST_F(CupomTest, AWeightIsPrintedWithItsThreeDecimals) {
+    struct Caso {
+        const char* qt;
+        QString impresso;
+        QString subtotal;
+    } casos[] = {
+        {"0.75", "0,750", "13,87"},
+        {"2", "2,000", "36,98"},
+        {"0.2698224852071", "0,270", "4,99"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.qt);
+        banco.ExecutaScript(QStringLiteral("update cadprod set und='KG' where codprod=2;\n"
+                                           "update pedidoitens set qt=%1 where codprod=2;\n")
+                                .arg(QString::fromLatin1(c.qt)));
+        cupom.Query_Pedido();
+        const QString& q = c.impresso;
+        const QStringList impressora = cupom.DocumentoImpressora(48);
+        EXPECT_EQ(impressora.value(27), q + " x " + s(9 - q.size()) + s(4) + "18,49" +
+                                            s(27 - c.subtotal.size()) + c.subtotal);
+        EXPECT_EQ(impressora.value(25), "2 x " + s(8) + s(5) + "5,00" + s(22) + "10,00")
+            << "a unit's quantity as before";
+        EXPECT_EQ(cupom.CopiaTexto().value(26), s(9 - q.size()) + q + " x " + s(5) + "18,49" +
+                                                    s(26 - c.subtotal.size()) + c.subtotal);
+        EXPECT_EQ(cupom.MapaDeSeparacao(48).value(27), "</ae></E>" + q + "  KG");
+    }
+}
+
 }  // namespace
