@@ -274,7 +274,11 @@ void TfrmPdvLumiraP::PreencheListasImpressora(const QStringList& modelos,
     portas_ = portas;
 }
 
-TfrmPdvLumiraP::~TfrmPdvLumiraP() = default;
+// The connection may outlive the window (a register's window made again on it): it keeps no word
+// for a window that is gone.
+TfrmPdvLumiraP::~TfrmPdvLumiraP() {
+    caixa_.conexao().AoReconectar = nullptr;
+}
 
 bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& diario,
                                         int horasCopiaAntiga, const QString& verificador) {
