@@ -310,6 +310,33 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
 
 namespace {
 
+// A sale begun online and finished in contingency: its receipt keeps the sale's number in its
+// four digits, beside the journal's number, and the customer's block is what an online receipt
+// prints (no empty city line).
+TEST_F(ContingenciaTest, ASaleBegunOnlineKeepsItsNumberOnTheReceipt) {
+    QStringList cupom, copia;
+    caixa.caixa.ImprimirCupomNoFiscal = [&] {
+        CupomNaoFiscal documento(caixa.caixa);
+        documento.Query_Pedido();
+        cupom = documento.DocumentoImpressora(48);
+        copia = documento.CopiaTexto();
+    };
+    caixa.vende("1");
+    const QString numped = caixa.caixa.Estado.NumPedAtual;
+    servidor.Para();
+    caixa.vende("3");
+    caixa.fecha();
+    const QString pedido =
+        "PEDIDO: " + numped.rightJustified(4, u'0') + " - " + provisorio(1) + " (PROVISORIO)";
+    const qsizetype linha = cupom.indexOf("</ae>" + pedido);
+    ASSERT_GE(linha, 0) << cupom.join('\n').toStdString();
+    EXPECT_EQ(cupom.mid(linha - 2, 5),
+              (QStringList{"</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>", "</ae>" + pedido,
+                           "CONSUMIDOR", QString(48, u'-')}));
+    EXPECT_TRUE(copia.contains(pedido)) << copia.join('\n').toStdString();
+    servidor.Inicia();
+}
+
 // In contingency a code the copy lacks is "not found" for real: the product search opens, and
 // searches the copy.
 TEST_F(ContingenciaTest, TheProductSearchReadsTheCopy) {
