@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -47,17 +48,16 @@ DiarioLocal::Situacao situacao(const QString& t) {
     return DiarioLocal::Situacao::Aberta;
 }
 
-// Now as an instant: the till's wall time with its offset from UTC ("...T18:00:00.000-03:00"),
-// so that what is compared later never depends on the machine's zone of that day. Read back, a
-// time keeps that offset: its wall time is the till's, its instant the same anywhere. Times of
-// journals written without an offset are read in the machine's zone.
-QString agora() {
-    const QDateTime local = QDateTime::currentDateTime();
+// A moment as an instant: the till's wall time with its offset from UTC
+// ("...T18:00:00.000-03:00"), so that what is compared later never depends on the machine's zone
+// of that day. Read back, a time keeps that offset: its wall time is the till's, its instant the
+// same anywhere. Times of journals written without an offset are read in the machine's zone.
+QString comDeslocamento(const QDateTime& local) {
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 constexpr const char* kColunasVenda =
-    "select local, situacao, aberta_em, numped, erro, codcaixa, chave_entrega from venda";
+    "select local, situacao, aberta_em, numped, erro, codcaixa, chave_entrega, numero from venda";
 
 DiarioLocal::Venda venda(const QSqlQuery& q) {
     return {q.value(0).toLongLong(),
@@ -66,14 +66,17 @@ DiarioLocal::Venda venda(const QSqlQuery& q) {
             q.value(3).toLongLong(),
             q.value(4).toString(),
             q.value(5).toString(),
-            q.value(6).toString()};
+            q.value(6).toString(),
+            q.value(7).toLongLong()};
 }
 
-// Columns that journals of earlier versions lack: table, column.
-const char* const kColunasNovas[][2] = {
-    {"diario", "maquina"},      {"venda", "codcaixa"},   {"comando", "codusur"},
-    {"comando", "login"},       {"comando", "codcaixa"}, {"gaveta", "chave"},
-    {"venda", "chave_entrega"}, {"venda", "resolucao"},
+// Columns that journals of earlier versions lack: table, column, type.
+const char* const kColunasNovas[][3] = {
+    {"diario", "maquina", "text"},      {"venda", "codcaixa", "text"},
+    {"comando", "codusur", "text"},     {"comando", "login", "text"},
+    {"comando", "codcaixa", "text"},    {"gaveta", "chave", "text"},
+    {"venda", "chave_entrega", "text"}, {"venda", "resolucao", "text"},
+    {"venda", "numero", "integer"},
 };
 
 }  // namespace
@@ -111,8 +114,9 @@ DiarioLocal::DiarioLocal(const QString& caminho) {
 }
 
 QString DiarioLocal::Venda::Provisorio() const {
-    return codcaixa.isEmpty() ? QStringLiteral("C%1").arg(local)
-                              : QStringLiteral("C%1-%2").arg(codcaixa).arg(local);
+    const qint64 n = numero > 0 ? numero : local;
+    return codcaixa.isEmpty() ? QStringLiteral("C%1").arg(n)
+                              : QStringLiteral("C%1-%2").arg(codcaixa).arg(n);
 }
 
 QString DiarioLocal::MaquinaAtual() {
@@ -143,10 +147,10 @@ bool DiarioLocal::temColuna(const QString& tabela, const QString& coluna) const 
 }
 
 void DiarioLocal::acrescentaColunas() {
-    for (const auto& [tabela, coluna] : kColunasNovas) {
+    for (const auto& [tabela, coluna, tipo] : kColunasNovas) {
         if (!temColuna(QLatin1String(tabela), QLatin1String(coluna))) {
-            executa(QStringLiteral("alter table %1 add column %2 text")
-                        .arg(QLatin1String(tabela), QLatin1String(coluna)));
+            executa(QStringLiteral("alter table %1 add column %2 %3")
+                        .arg(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(tipo)));
         }
     }
 }
@@ -188,16 +192,37 @@ void DiarioLocal::executa(const QString& sql, const QVariantList& valores) const
     arquivo_->Consulta(sql, valores);
 }
 
+QString DiarioLocal::agora() const {
+    return comDeslocamento(Agora());
+}
+
 qint64 DiarioLocal::AbreVenda() {
+    const QDateTime momento = Agora();
+    const QString aberta = comDeslocamento(momento);
     QSqlQuery q(arquivo_->Banco());
     q.prepare(QStringLiteral(
-        "insert into venda (situacao, aberta_em, codcaixa) values ('aberta', ?, ?)"));
-    q.addBindValue(agora());
+        "insert into venda (situacao, aberta_em, codcaixa, numero) values ('aberta', ?, ?, ?)"));
+    q.addBindValue(aberta);
     q.addBindValue(autor_.codcaixa);
+    q.addBindValue(numeroDoDia(momento.time(), aberta.left(10)));
     if (!q.exec()) {
         ArquivoSqlite::Falha(q);
     }
     return q.lastInsertId().toLongLong();
+}
+
+// A reinstall loses every file, and a register may write in more than one journal (another home
+// folder): what it always has is its clock. The number is the time of day the sale opened
+// (HHMMSS), or one past the latest this journal gave the register that day when two sales open
+// within a second. Numbers of sales written before this one (their local number) are counted too.
+qint64 DiarioLocal::numeroDoDia(const QTime& hora, const QString& dia) const {
+    const qint64 doRelogio = hora.hour() * 10000 + hora.minute() * 100 + hora.second();
+    QSqlQuery q = arquivo_->Consulta(
+        QStringLiteral("select max(coalesce(numero, local)) from venda where coalesce(codcaixa, "
+                       "'') = coalesce(?, '') and substr(aberta_em, 1, 10) = ?"),
+        {autor_.codcaixa, dia});
+    const qint64 ultimo = q.next() ? q.value(0).toLongLong() : 0;
+    return std::max(doRelogio, ultimo + 1);
 }
 
 void DiarioLocal::Registra(qint64 venda, const QString& tipo, const QJsonObject& dados) {

@@ -48,8 +48,12 @@ public:
         // The key it is delivered under instead of the journal's: a sale a supervisor sent again
         // as a new one (its first key taken by another sale on the server).
         QString chaveEntrega;
-        // The number the receipt printed: "C<register>-<local>", unique across the shop's
-        // registers ("C<local>" for a sale of a journal that did not record its register).
+        // Its number within the register's day (AbreVenda); 0 for a sale written before
+        // journals gave one, whose number is its local one.
+        qint64 numero = 0;
+        // The number the receipt printed: "C<register>-<numero>", unique across the shop's
+        // registers and within a register's day whatever became of its journals ("C<numero>"
+        // for a sale of a journal that did not record its register).
         QString Provisorio() const;
     };
 
@@ -60,6 +64,8 @@ public:
     DiarioLocal& operator=(const DiarioLocal&) = delete;
 
     static QString CaminhoPadrao();
+    // The till's clock the journal writes its times with (replaced by tests).
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
     const QString& Chave() const { return chave_; }
     // The commands written from now on are this operator's, on this register.
     void DefineAutor(const Autor& autor) { autor_ = autor; }
@@ -75,6 +81,8 @@ public:
     // Runs `escritas` as one SQLite transaction: a power cut, a full disk or an error half-way
     // leaves none of them. Not nested.
     void EmTransacao(const std::function<void()>& escritas);
+    // A new open sale, numbered within the register's day by the clock (Venda::numero). Inside
+    // EmTransacao, so that two processes never give one number twice.
     qint64 AbreVenda();
     void Registra(qint64 venda, const QString& tipo, const QJsonObject& dados);
     void Encerra(qint64 venda);
@@ -126,6 +134,8 @@ public:
     QList<Venda> Pendentes() const;
 
 private:
+    QString agora() const;
+    qint64 numeroDoDia(const QTime& hora, const QString& dia) const;
     void reparaVendasTerminadas();
     void acrescentaColunas();
     bool temColuna(const QString& tabela, const QString& coluna) const;

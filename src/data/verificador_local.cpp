@@ -62,12 +62,18 @@ QString VerificadorLocal::CaminhoPadrao() {
 
 void VerificadorLocal::Registra(const QString& banco, const Operador& operador,
                                 const QString& senha, const QByteArray& senhaGuardada) {
+    const bool horaDoServidor = operador.onlineEm.isValid();
+    const QDateTime onlineEm = horaDoServidor ? operador.onlineEm : QDateTime::currentDateTime();
     arquivo_->Consulta(
         QStringLiteral("insert or replace into operador (banco, login, hash, marca, codusur, "
                        "codcaixa, online_em) values (?, ?, ?, ?, ?, ?, ?)"),
         {banco, operador.login.toUpper(), hashLento(senha.toUtf8()), hashLento(senhaGuardada),
-         operador.codusur, operador.codcaixa, operador.onlineEm.toString(Qt::ISODate)});
-    confiaNoServidor(operador.onlineEm);
+         operador.codusur, operador.codcaixa, onlineEm.toString(Qt::ISODate)});
+    if (horaDoServidor) {
+        confiaNoServidor(onlineEm);
+    } else {
+        viu(onlineEm);
+    }
 }
 
 // An online login's time is the server's: what the file trusts starts again from it. A clock

@@ -43,7 +43,9 @@ public:
 
     // After an online login of `banco`'s operator: keeps the verifier of the password typed.
     // `operador.onlineEm` is the server's time of the login: what the file trusts of the clock
-    // starts again from it (a time seen ahead of it, by a clock once ahead, is forgotten).
+    // starts again from it (a time seen ahead of it, by a clock once ahead, is forgotten). Null
+    // when the server's time could not be read: the login is recorded at this register's clock,
+    // which may raise what the file trusts but never lowers it (a clock set back stays refused).
     void Registra(const QString& banco, const Operador& operador, const QString& senha,
                   const QByteArray& senhaGuardada);
     // While the server does not answer: the operator whose password this is, when they logged

@@ -89,6 +89,7 @@ CupomNaoFiscal::CupomNaoFiscal(Caixa& caixa)
 
 void CupomNaoFiscal::Query_Pedido() {
     provisorio_.clear();
+    doDiario_ = semNumeroReal_ = false;
     Reimpressao = false;
     if (daVendaEncerradaEmContingencia()) {
         carregaDaContingencia();
@@ -169,10 +170,25 @@ bool CupomNaoFiscal::daVendaEncerradaEmContingencia() const {
             (venda.numpedOnline > 0 && pedido == QString::number(venda.numpedOnline)));
 }
 
+void CupomNaoFiscal::VendidaEmContingencia(const QString& provisorio) {
+    provisorio_ = provisorio.isEmpty() ? QString() : provisorio + QStringLiteral(" (PROVISORIO)");
+}
+
+// "0014", "C3-90000 (PROVISORIO)" for a sale opened in contingency, and both for a sale that has
+// a real number and was sold in contingency ("0014 - C3-90000 (PROVISORIO)").
+QString CupomNaoFiscal::numeroDoPedido() const {
+    if (semNumeroReal_) {
+        return provisorio_;
+    }
+    const QString real = FormatFloat("0000", qryPedido.FieldByName("numped").AsFloat());
+    return provisorio_.isEmpty() ? real : real + QStringLiteral(" - ") + provisorio_;
+}
+
 void CupomNaoFiscal::carregaDaContingencia() {
     const ContingenciaDoCaixa::VendaEncerrada& venda = caixa_.contingencia->UltimaEncerrada();
-    provisorio_ = venda.numpedOnline > 0 ? QString::number(venda.numpedOnline)
-                                         : venda.provisorio + QStringLiteral(" (PROVISORIO)");
+    doDiario_ = true;
+    semNumeroReal_ = venda.numpedOnline <= 0;
+    VendidaEmContingencia(venda.provisorio);
     Query cliente(caixa_.ConexaoDeLeitura());
     cliente.SQL = caixa_.qryCliente.SQL;
     cliente.Open();
@@ -204,8 +220,11 @@ void CupomNaoFiscal::carregaDaContingencia() {
                                     valor(tela["edtVlEntrega"]),
                                     valor(trabalho["troco"]),
                                     venda.pagamento["codfunc"].toString().toLongLong()};
+        // As the server's row: a field the customer lacks stays null (no empty city line).
         for (const QString& c : doCliente) {
-            linha.push_back(cliente.TemCampo(c) ? cliente.FieldByName(c).AsString() : QString());
+            linha.push_back(cliente.TemCampo(c) && !cliente.IsEmpty()
+                                ? cliente.FieldByName(c).AsVariant()
+                                : QVariant());
         }
         linhas.push_back(std::move(linha));
     }
@@ -243,9 +262,7 @@ void CupomNaoFiscal::blocoCliente(QStringList& linhas, int colunas) {
     auto dado = [&q](const char* campo) {
         return TextoParaDocumento(q.FieldByName(campo).AsString());
     };
-    linhas << "</ae>PEDIDO: " + (provisorio_.isEmpty()
-                                     ? FormatFloat("0000", q.FieldByName("numped").AsFloat())
-                                     : provisorio_);
+    linhas << "</ae>PEDIDO: " + numeroDoPedido();
     if (temDigitos(q.FieldByName("cpf").AsString())) {
         linhas << "CPF: " + dado("cpf");
     }
@@ -379,9 +396,7 @@ QStringList CupomNaoFiscal::CopiaTexto() {
     if (!provisorio_.isEmpty()) {
         l << "EMITIDO EM CONTINGENCIA" << tracos;
     }
-    l << "PEDIDO: " + (provisorio_.isEmpty()
-                           ? FormatFloat("0000", q.FieldByName("numped").AsFloat())
-                           : provisorio_);
+    l << "PEDIDO: " + numeroDoPedido();
     if (temDigitos(q.FieldByName("cpf").AsString())) {
         l << "CPF: " + q.FieldByName("cpf").AsString();
     }
@@ -430,7 +445,7 @@ QStringList CupomNaoFiscal::CopiaTexto() {
     QString pagamento = "PAGAMENTO: ";
     // A sale finished in contingency has no row of its own yet: its way of payment and currency
     // are known at delivery.
-    const bool temLinhaDaVenda = provisorio_.isEmpty();
+    const bool temLinhaDaVenda = !doDiario_;
     try {
         qryEu.SQL = QStringList{
             "select descricao from cadformapagamento where CodForma in ( "

@@ -29,6 +29,10 @@ public:
     std::vector<Query*> LeiturasDaVenda(qint64 numped);
     // The sale loaded is printed again: its documents say "REIMPRESSÃO" under their title.
     bool Reimpressao = false;
+    // The sale loaded was sold in contingency under `provisorio` ("C3-90000"; empty: it was
+    // not), now delivered: its documents print it beside the real number, as issued in
+    // contingency. Set after Query_Pedido, which forgets it.
+    void VendidaEmContingencia(const QString& provisorio);
 
     // The lines of the receipt for `colunas` columns (the printer document).
     QStringList DocumentoImpressora(int colunas);
@@ -53,7 +57,13 @@ private:
 
     Caixa& caixa_;
     bool daVendaEncerradaEmContingencia() const;
-    QString provisorio_;  // the provisional number of a sale finished in contingency
+    QString numeroDoPedido() const;
+    // "C3-90000 (PROVISORIO)": the provisional number of a sale sold in contingency.
+    QString provisorio_;
+    // The sale's rows come from the journal: no row of it on the server yet.
+    bool doDiario_ = false;
+    // Nor a real number: a sale opened in contingency, known by its provisional number alone.
+    bool semNumeroReal_ = false;
     void preparaLeituras(qint64 numped);
     qint64 lidaNoFechamento_ = 0;  // the sale whose rows LeiturasDaVenda's reads brought
     std::vector<FormaDaVenda> formas_;

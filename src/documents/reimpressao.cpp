@@ -32,6 +32,17 @@ void Reimpressao::carrega(qint64 numped) {
     caixa_.Estado.NumPedAtual = "0";
     impressao_.Cupom.Query_Pedido();
     impressao_.Cupom.Reimpressao = true;
+    impressao_.Cupom.VendidaEmContingencia(provisorio(numped));
+}
+
+// The number the sale's first receipt printed when it was sold in contingency (empty otherwise).
+QString Reimpressao::provisorio(qint64 numped) {
+    Query q(caixa_.conexao());
+    q.SQL = QStringList{"select min(provisorio) provisorio from entregacontingencia",
+                        " where numped=:numped"};
+    q.ParamByName("numped", numped);
+    q.Open();
+    return q.FieldByName("provisorio").AsString();
 }
 
 void Reimpressao::DBGrid1DblClick(qint64 numped) {
@@ -55,12 +66,9 @@ void Reimpressao::I2Click(qint64 numped) {
 
 QByteArray Reimpressao::BytesDoCupom(qint64 numped) {
     const QString coo = caixa_.Tela.lblCOO, numPed = caixa_.Estado.NumPedAtual;
-    caixa_.Tela.lblCOO = QString::number(numped);
-    caixa_.Estado.NumPedAtual = "0";
     QByteArray bytes;
     try {
-        impressao_.Cupom.Query_Pedido();
-        impressao_.Cupom.Reimpressao = true;
+        carrega(numped);
         bytes = impressao_.BytesDe(impressao_.Cupom.DocumentoImpressora(impressao_.Colunas()));
     } catch (...) {
         caixa_.Tela.lblCOO = coo;

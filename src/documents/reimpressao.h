@@ -29,6 +29,7 @@ public:
 
 private:
     void carrega(qint64 numped);
+    QString provisorio(qint64 numped);
 
     Caixa& caixa_;
     ImpressaoVenda& impressao_;

@@ -111,9 +111,9 @@ void LoginOperador::guardaVerificador(const QString& nome, const QString& senha)
     }
 }
 
-// The server's clock at the login as an instant (this register's own, if it cannot be read): the
-// time the verifier trusts from now on. Its UTC time, so that a server kept in another zone than
-// the till's is neither ahead nor behind.
+// The server's clock at the login as an instant: the time the verifier trusts from now on. Its
+// UTC time, so that a server kept in another zone than the till's is neither ahead nor behind.
+// Null when it cannot be read: the register's own clock is no reason to trust an earlier time.
 QDateTime LoginOperador::horaDoServidor() {
     try {
         Query q(caixa_.conexao());
@@ -127,7 +127,7 @@ QDateTime LoginOperador::horaDoServidor() {
     } catch (const ErroBanco& e) {
         qWarning("Hora do servidor não lida no login: %s", qUtf8Printable(e.ParaLog()));
     }
-    return QDateTime::currentDateTime();
+    return QDateTime();
 }
 
 LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,

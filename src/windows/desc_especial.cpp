@@ -129,7 +129,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     linha(2, 0, "DESCONTO", edtVlDesc);
     linha(3, 0, "TX. ENTREGA", edtVlEntrega);
     linha(4, 0, "VALOR LÍQUIDO", edtVlLiq);
-    linha(5, 0, "CRÉDITO TROCA", edtCodCredito);
+    linha(5, 0, "CRÉDITO TROCA [F10]", edtCodCredito);
     linha(6, 0, "VALOR CRÉDITO", edtVlCredito);
     linha(7, 0, "VENDEDOR", DBLookupComboBox1);
     linha(0, 2, "DINHEIRO [F2]", edtDinheiro);
@@ -266,6 +266,9 @@ bool TfrmDescEspecial::vaiParaCampo(int tecla) {
             break;
         case Qt::Key_F8:
             campo = edtCliente;
+            break;
+        case Qt::Key_F10:
+            campo = edtCodCredito;
             break;
         default:
             return false;

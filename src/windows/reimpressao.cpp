@@ -37,6 +37,10 @@ TfrmReimpressao::TfrmReimpressao(Caixa& caixa, ImpressaoVenda& impressao, QWidge
     topo->addWidget(dt1);
     topo->addWidget(dt2);
     topo->addStretch(1);
+    // The grid's menu holds the prints Enter does not: the keyboard reaches it too.
+    lblTeclas = new QLabel("ENTER: CUPOM E MAPA    F11: MENU DE IMPRESSÃO", Panel1);
+    lblTeclas->setObjectName("lblTeclas");
+    topo->addWidget(lblTeclas);
     btnSair = BotaoSair(topo);
 
     auto numero = [](const Campo& c) { return FormataNumeroQuery(c.AsFloat()); };
@@ -161,5 +165,16 @@ void TfrmReimpressao::I2Click() {
 }
 
 bool TfrmReimpressao::FormKeyDown(QKeyEvent* tecla) {
+    if (tecla->key() == Qt::Key_F11 || tecla->key() == Qt::Key_Menu) {
+        AbreMenu();
+        return true;
+    }
     return TeclasDeLista(tecla, DBGrid1, [this] { DBGrid1DblClick(); });
+}
+
+// Under the chosen row, as the right button opens it there.
+void TfrmReimpressao::AbreMenu() {
+    const QRect linha = DBGrid1->visualRect(DBGrid1->currentIndex());
+    MenuGrade->popup(
+        DBGrid1->viewport()->mapToGlobal(linha.isValid() ? linha.bottomLeft() : QPoint()));
 }

@@ -13,8 +13,9 @@ class QPushButton;
 class QTableView;
 
 // "Reimpressão": the finished sales of a period; Enter or a double-click prints the chosen
-// sale's receipt and picking list again, the grid's menu one of them. Beside the list, the
-// receipt as it will come out of the printer.
+// sale's receipt and picking list again, the grid's menu (the right button, F11 or the Menu key)
+// one of them or the drawer's last documents. Beside the list, the receipt as it will come out
+// of the printer.
 class TfrmReimpressao : public TfrmModelo {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     // The till's day's documents: the last closing report, the session's slips.
     std::function<void()> ReimprimeFechamento, ReimprimeMovimentos;
     QLabel* Previa;
+    QLabel* lblTeclas;  // the keys, on screen
 
     void btnPesquisarClick();
     void DBGrid1DblClick();
@@ -35,6 +37,7 @@ public:
     void I2Click();
     // The sale of the selected row; 0 when the list is empty.
     qint64 Selecionado() const;
+    void AbreMenu();
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;

@@ -26,6 +26,7 @@ TEST(VendasRetidasNoTerminal, ATechnicianSettlesAHeldSaleWithASupervisor) {
     {
         DiarioLocal diario(caminho);
         diario.DefineAutor({"7", "CAIXA", "3"});
+        diario.Agora = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 5)); };
         const qint64 venda = diario.AbreVenda();
         diario.Registra(venda, "item",
                         {{"coditem", -1},
@@ -47,7 +48,7 @@ TEST(VendasRetidasNoTerminal, ATechnicianSettlesAHeldSaleWithASupervisor) {
     QString dito;
     QTextStream entrada(&respostas), saida(&dito);
     EXPECT_EQ(VendasRetidasNoTerminal(caixa, contingencia, entrada, saida), 0);
-    EXPECT_TRUE(dito.contains("Venda C3-1 de ")) << dito.toStdString();
+    EXPECT_TRUE(dito.contains("Venda C3-100500 de ")) << dito.toStdString();
     EXPECT_TRUE(dito.contains("2 x CAFE\nTotal 40,00\nRecusada pelo servidor: conflito"))
         << dito.toStdString();
     EXPECT_TRUE(dito.contains("0 venda(s) resolvida(s).")) << dito.toStdString();
@@ -57,11 +58,11 @@ TEST(VendasRetidasNoTerminal, ATechnicianSettlesAHeldSaleWithASupervisor) {
     dito.clear();
     QTextStream entrada2(&respostas), saida2(&dito);
     EXPECT_EQ(VendasRetidasNoTerminal(caixa, contingencia, entrada2, saida2), 0);
-    EXPECT_TRUE(dito.contains("A venda C3-1 foi deixada de lado: CAFE VENDIDO EM DOBRO"))
+    EXPECT_TRUE(dito.contains("A venda C3-100500 foi deixada de lado: CAFE VENDIDO EM DOBRO"))
         << dito.toStdString();
     EXPECT_EQ(banco.Valor("select concat_ws('|', provisorio, acao, motivo, valor, codsupervisor, "
                           "codcaixa) from contingenciaresolvida"),
-              "C3-1|L|CAFE VENDIDO EM DOBRO|40.00|9|3");
+              "C3-100500|L|CAFE VENDIDO EM DOBRO|40.00|9|3");
     dito.clear();
     QString nada;
     QTextStream entrada3(&nada), saida3(&dito);

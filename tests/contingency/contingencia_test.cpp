@@ -119,6 +119,8 @@ protected:
         QSqlDatabase banco = arquivo.Banco();
         ArquivoSqlite::Executa(banco, sql);
     }
+    // The number the receipt of the journal's sale `local` printed ("C3-" and its time of day).
+    QString provisorio(qint64 local) { return DiarioLocal(caminhoDiario).Le(local)->Provisorio(); }
     EntregaContingencia::Resultado entrega() {
         servidor.Inicia();
         DiarioLocal diario(caminhoDiario);
@@ -162,8 +164,8 @@ TEST_F(ContingenciaTest, ASaleBegunOnlineIsFinishedInContingencyAndDeliveredOnce
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
-    EXPECT_EQ(r.avisos,
-              QStringList{"C3-1 (pedido " + numped + "): estoque de 2 FEIJAO ficou em -2"});
+    EXPECT_EQ(r.avisos, QStringList{provisorio(1) + " (pedido " + numped +
+                                    "): estoque de 2 FEIJAO ficou em -2"});
     EXPECT_EQ(linhas(banco), linhas(gemeo));
     EXPECT_EQ(banco.Valor("select group_concat(numped) from pedido"), numped);
     EXPECT_EQ(banco.Valor("select numped from entregacontingencia"), numped);
@@ -289,13 +291,17 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
     EXPECT_EQ(cupom.mid(8, 4),
               (QStringList{"* * * DOCUMENTO SEM VALOR FISCAL * * *", "</linha_simples>",
                            "</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>"}));
-    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: C3-1 (PROVISORIO)")) << cupom.join('\n').toStdString();
+    const QString numero = provisorio(1);
+    EXPECT_TRUE(numero.startsWith("C3-")) << numero.toStdString();
+    EXPECT_TRUE(cupom.contains("</ae>PEDIDO: " + numero + " (PROVISORIO)"))
+        << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("</ae>000001 UN  ARROZ")) << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("<N>VALOR A RECEBER............................40,00</N>"))
         << cupom.join('\n').toStdString();
     EXPECT_TRUE(cupom.contains("</abre_gaveta>"));
     EXPECT_TRUE(copia.contains("EMITIDO EM CONTINGENCIA")) << copia.join('\n').toStdString();
-    EXPECT_TRUE(copia.contains("PEDIDO: C3-1 (PROVISORIO)")) << copia.join('\n').toStdString();
+    EXPECT_TRUE(copia.contains("PEDIDO: " + numero + " (PROVISORIO)"))
+        << copia.join('\n').toStdString();
     servidor.Inicia();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "0");  // nothing until the delivery
 }
@@ -303,6 +309,33 @@ TEST_F(ContingenciaTest, TheReceiptCarriesTheProvisionalNumber) {
 }  // namespace
 
 namespace {
+
+// A sale begun online and finished in contingency: its receipt keeps the sale's number in its
+// four digits, beside the journal's number, and the customer's block is what an online receipt
+// prints (no empty city line).
+TEST_F(ContingenciaTest, ASaleBegunOnlineKeepsItsNumberOnTheReceipt) {
+    QStringList cupom, copia;
+    caixa.caixa.ImprimirCupomNoFiscal = [&] {
+        CupomNaoFiscal documento(caixa.caixa);
+        documento.Query_Pedido();
+        cupom = documento.DocumentoImpressora(48);
+        copia = documento.CopiaTexto();
+    };
+    caixa.vende("1");
+    const QString numped = caixa.caixa.Estado.NumPedAtual;
+    servidor.Para();
+    caixa.vende("3");
+    caixa.fecha();
+    const QString pedido =
+        "PEDIDO: " + numped.rightJustified(4, u'0') + " - " + provisorio(1) + " (PROVISORIO)";
+    const qsizetype linha = cupom.indexOf("</ae>" + pedido);
+    ASSERT_GE(linha, 0) << cupom.join('\n').toStdString();
+    EXPECT_EQ(cupom.mid(linha - 2, 5),
+              (QStringList{"</ce>EMITIDO EM CONTINGENCIA", "</linha_simples>", "</ae>" + pedido,
+                           "CONSUMIDOR", QString(48, u'-')}));
+    EXPECT_TRUE(copia.contains(pedido)) << copia.join('\n').toStdString();
+    servidor.Inicia();
+}
 
 // In contingency a code the copy lacks is "not found" for real: the product search opens, and
 // searches the copy.
@@ -378,7 +411,7 @@ TEST_F(ContingenciaTest, ARefusedSaleWaitsWithItsReasonAndTheNextGoesOn) {
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     ASSERT_EQ(r.recusas.size(), 1);
-    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: o produto 3 não entrou na venda"))
+    EXPECT_TRUE(r.recusas.first().startsWith(provisorio(1) + ": o produto 3 não entrou na venda"))
         << r.recusas.first().toStdString();
     DiarioLocal diario(caminhoDiario);
     ASSERT_EQ(diario.Pendentes().size(), 1);
@@ -399,20 +432,21 @@ namespace {
 TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
     servidor.Para();
     caixa.vende("3");
-    caixa.fecha();  // C3-1
+    caixa.fecha();
     caixa.vende("2", "0,5");
-    caixa.fecha();  // C3-2
+    caixa.fecha();
+    const QString primeira = provisorio(1), segunda = provisorio(2);
     servidor.Inicia();
     banco.conexao().Connect();
     {
         DiarioLocal diario(caminhoDiario);
-        const DiarioLocal::Venda primeira = *diario.Le(1);
+        const DiarioLocal::Venda venda = *diario.Le(1);
         banco.ExecutaScript(
             QString("insert into entregacontingencia (diario, venda_local, aberta_em, digital, "
                     "provisorio, entregue_em, numped) values ('%1', 1, '%2', 'outra venda', "
-                    "'C3-1', now(), 999);\n"
+                    "'%3', now(), 999);\n"
                     "delete from cadprod where codprod = 2;\n")
-                .arg(diario.Chave(), primeira.abertaEm.toString("yyyy-MM-dd HH:mm:ss.zzz")));
+                .arg(diario.Chave(), venda.abertaEm.toString("yyyy-MM-dd HH:mm:ss.zzz"), primeira));
     }
     EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 0);
@@ -420,7 +454,7 @@ TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
 
     const auto retidas = contingencia.Retidas();
     ASSERT_EQ(retidas.size(), 2u);
-    EXPECT_EQ(retidas[0].provisorio, "C3-1");
+    EXPECT_EQ(retidas[0].provisorio, primeira);
     EXPECT_EQ(retidas[0].operador, "CAIXA");
     EXPECT_EQ(retidas[0].itens, QStringList{"1 x CAFE"});
     EXPECT_EQ(retidas[0].total.ParaTexto(), "20");
@@ -435,8 +469,8 @@ TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
     // The conversation at the till (or a technician's terminal): the first sent as new, the
     // second set aside with its reason, each released by the supervisor.
     DialogosRoteirizados conversa;
-    conversa.RespondeSim();  // C3-1 as a new sale
-    conversa.RespondeNao();  // C3-2 not as new...
+    conversa.RespondeSim();  // the first as a new sale
+    conversa.RespondeNao();  // the second not as new...
     conversa.RespondeSim();  // ...but set aside
     conversa.RespondeEntrada("FEIJAO DEVOLVIDO AO ESTOQUE");
     QStringList liberacoes;
@@ -447,13 +481,13 @@ TEST_F(ContingenciaTest, HeldSalesAreSettledByASupervisorAndRecorded) {
                               return std::optional<ResolucaoRetidas::Supervisor>({9, "GERENTE"});
                           }),
         2);
-    EXPECT_EQ(liberacoes, (QStringList{"venda retida C3-1", "venda retida C3-2"}));
-    EXPECT_TRUE(conversa.Exibidos().first().texto.startsWith("Venda C3-1 de "))
+    EXPECT_EQ(liberacoes, (QStringList{"venda retida " + primeira, "venda retida " + segunda}));
+    EXPECT_TRUE(conversa.Exibidos().first().texto.startsWith("Venda " + primeira + " de "))
         << conversa.Exibidos().first().texto.toStdString();
     EXPECT_TRUE(conversa.Exibidos().first().texto.contains("Recusada pelo servidor: conflito"));
     EXPECT_EQ(banco.Valor("select group_concat(concat_ws('|', provisorio, acao, motivo, valor, "
                           "codsupervisor, codcaixa) order by id) from contingenciaresolvida"),
-              "C3-1|N||20.00|9|3,C3-2|L|FEIJAO DEVOLVIDO AO ESTOQUE|4.25|9|3");
+              primeira + "|N||20.00|9|3," + segunda + "|L|FEIJAO DEVOLVIDO AO ESTOQUE|4.25|9|3");
 
     r = entrega();
     EXPECT_EQ(r.entregues, 1) << r.recusas.join('|').toStdString();
@@ -613,13 +647,14 @@ TEST_F(ContingenciaTest, AnyRefusalButAnOutageHoldsBackOnlyItsSale) {
     const EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 1);
     ASSERT_EQ(r.recusas.size(), 1);
-    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: ")) << r.recusas.first().toStdString();
+    EXPECT_TRUE(r.recusas.first().startsWith(provisorio(1) + ": "))
+        << r.recusas.first().toStdString();
     EXPECT_TRUE(r.recusas.first().contains("venda bloqueada pela retaguarda"))
         << r.recusas.first().toStdString();
     EXPECT_EQ(banco.Valor("select group_concat(codprod) from pedidoitens"), "1");
     EXPECT_EQ(caixa.caixa.Pendentes(), 1);
     EXPECT_TRUE(contingencia.ResumoPendentes().startsWith(
-        "C3-1: recusada pelo servidor: venda bloqueada pela retaguarda"))
+        provisorio(1) + ": recusada pelo servidor: venda bloqueada pela retaguarda"))
         << contingencia.ResumoPendentes().toStdString();
     caixa.caixa.MostraPendentes(1, 1, 1);
     EXPECT_TRUE(
@@ -695,7 +730,7 @@ TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
     const QString outraCopiaNaVenda = pasta.filePath("outra-copia-na-venda.sqlite");
     servidor.Para();
     caixa.vende("1");
-    diarioExecuta("vacuum into '" + copiaNaVenda + "'");  // C3-1 open with one item
+    diarioExecuta("vacuum into '" + copiaNaVenda + "'");  // sale 1 open with one item
     diarioExecuta("vacuum into '" + outraCopiaNaVenda + "'");
     caixa.vende("3");
     caixa.fecha();
@@ -733,7 +768,7 @@ TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
     const EntregaContingencia::Resultado conflito = vendeNaCopia(copiaNaVenda, "2");
     EXPECT_EQ(conflito.entregues, 0);
     ASSERT_EQ(conflito.recusas.size(), 1);
-    EXPECT_TRUE(conflito.recusas.first().startsWith("C3-1: conflito: o pedido "))
+    EXPECT_TRUE(conflito.recusas.first().startsWith(provisorio(1) + ": conflito: o pedido "))
         << conflito.recusas.first().toStdString();
     EXPECT_EQ(banco.Valor("select count(*) from pedido"), "2");
     EXPECT_EQ(DiarioLocal(copiaNaVenda).Pendentes().size(), 1);
@@ -741,7 +776,7 @@ TEST_F(ContingenciaTest, ARestoredJournalLosesNoSaleAndDeliversNoneTwice) {
     const EntregaContingencia::Resultado igual = vendeNaCopia(outraCopiaNaVenda, "3");
     EXPECT_EQ(igual.entregues, 0);
     ASSERT_EQ(igual.recusas.size(), 1);
-    EXPECT_TRUE(igual.recusas.first().startsWith("C3-1: conflito: o pedido "))
+    EXPECT_TRUE(igual.recusas.first().startsWith(provisorio(1) + ": conflito: o pedido "))
         << igual.recusas.first().toStdString();
     EXPECT_EQ(DiarioLocal(outraCopiaNaVenda).Pendentes().size(), 1) << "the money waits, seen";
 }
@@ -761,7 +796,7 @@ TEST_F(ContingenciaTest, AKeyOfTheEarliestLayoutIsCheckedAgainstTheSalesRows) {
     EntregaContingencia::Resultado r = entrega();
     EXPECT_EQ(r.entregues, 0);
     ASSERT_EQ(r.recusas.size(), 1);
-    EXPECT_TRUE(r.recusas.first().startsWith("C3-1: conflito: o pedido 999"))
+    EXPECT_TRUE(r.recusas.first().startsWith(provisorio(1) + ": conflito: o pedido 999"))
         << r.recusas.first().toStdString();
 
     // The key of this very sale, delivered by a version that wrote no fingerprint.
@@ -820,7 +855,7 @@ TEST_F(ContingenciaTest, ADeliveredSaleIsBookedOnItsDayUnderItsCashier) {
                           "contasreceber"),
               "2026-12-02,2027-01-02,2027-02-02");  // the card's two instalments, month by month
     EXPECT_EQ(banco.Valor("select concat_ws(' ', codcaixa, provisorio) from entregacontingencia"),
-              "3 C3-1");
+              "3 " + provisorio(1));
 }
 
 }  // namespace
@@ -921,13 +956,14 @@ TEST_F(ContingenciaTest, APixChargeConfirmedInContingencyIsDeliveredWithItsId) {
         }
     };
     FechamentoVenda(caixa.caixa).EncerrarVenda1Click();
-    EXPECT_EQ(txid, "F1C3PC3N1");
+    // The sale's provisional number, C3-<n>, in letters and digits.
+    EXPECT_EQ(txid, "F1C3P" + QString(provisorio(1)).replace('-', 'N'));
     EXPECT_TRUE(payload.contains("540520.00")) << payload.toStdString();
     EXPECT_EQ(caixa.caixa.Estado.TxidPix, txid);
     EXPECT_EQ(entrega().entregues, 1);
     EXPECT_EQ(banco.Valor("select concat_ws('|', txid, tipo, valor, situacao) from pixcobranca "
                           "where numped = (select max(numped) from pedido)"),
-              "F1C3PC3N1|E|20.00|RECEBIDO");
+              txid + "|E|20.00|RECEBIDO");
 }
 
 }  // namespace

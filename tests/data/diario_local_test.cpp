@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -70,6 +72,59 @@ TEST(DiarioLocal, FinishedAndCancelledSalesWaitInOrderUntilDelivered) {
     EXPECT_EQ(diario.Le(a)->numped, 501);
     EXPECT_EQ(diario.Le(a)->situacao, DiarioLocal::Situacao::Entregue);
     EXPECT_TRUE(diario.Le(a)->erro.isEmpty());
+}
+
+// A register reinstalled (every local file lost) or run from another home folder writes a new
+// journal: none of its provisional numbers of the day is one the other journal printed, even for
+// sales opened within the same second. A journal written before the numbers were given keeps the
+// numbers its receipts printed.
+TEST(DiarioLocal, TwoJournalsOfOneRegisterNeverPrintTheSameProvisionalNumber) {
+    QTemporaryDir pasta;
+    QDateTime agora(QDate(2026, 3, 14), QTime(9, 0));
+    auto abre = [&](const QString& pastaDoDiario, const QList<int>& segundosEntre) {
+        DiarioLocal diario(pasta.filePath(pastaDoDiario + "/contingencia.sqlite"));
+        diario.Agora = [&] { return agora; };
+        diario.DefineAutor({"7", "CAIXA", "001"});
+        QStringList numeros;
+        for (const int segundos : segundosEntre) {
+            agora = agora.addSecs(segundos);
+            numeros << diario.Le(diario.AbreVenda())->Provisorio();
+        }
+        return numeros;
+    };
+    const QStringList antigo = abre("antigo", {0, 0, 1});  // two sales in one second
+    EXPECT_EQ(antigo, (QStringList{"C001-90000", "C001-90001", "C001-90002"}));
+    const QStringList novo = abre("novo", {60, 0});
+    EXPECT_EQ(novo, (QStringList{"C001-90101", "C001-90102"}));
+    // The old journal found again (the former home folder) goes on from the clock.
+    EXPECT_EQ(abre("antigo", {5}), QStringList{"C001-90106"});
+
+    // A journal of the earlier layout: its sales keep their local numbers, and today's new sale
+    // takes none of them.
+    const QString caminho = pasta.filePath("anterior/contingencia.sqlite");
+    {
+        DiarioLocal diario(caminho);
+        diario.DefineAutor({"7", "CAIXA", "001"});
+        diario.Agora = [] { return QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1)); };
+        diario.AbreVenda();
+        diario.AbreVenda();
+    }
+    {
+        QSqlDatabase banco = QSqlDatabase::addDatabase("QSQLITE", "anterior");
+        banco.setDatabaseName(caminho);
+        ASSERT_TRUE(banco.open());
+        QSqlQuery q(banco);
+        ASSERT_TRUE(q.exec("update venda set numero = null"));
+        q.finish();
+        banco.close();
+    }
+    QSqlDatabase::removeDatabase("anterior");
+    DiarioLocal diario(caminho);
+    diario.DefineAutor({"7", "CAIXA", "001"});
+    diario.Agora = [] { return QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1)); };
+    EXPECT_EQ(diario.Le(1)->Provisorio(), "C001-1");
+    EXPECT_EQ(diario.Le(2)->Provisorio(), "C001-2");
+    EXPECT_EQ(diario.Le(diario.AbreVenda())->Provisorio(), "C001-3");
 }
 
 }  // namespace

@@ -89,9 +89,9 @@ TEST_F(FalhaImpressoraTest, APortThatRefusesTheConnectionLeavesTheRegisterFree) 
     configura("TCP:127.0.0.1:1");
     vendeEFecha();
     ASSERT_FALSE(dialogos.Mensagens().isEmpty());
-    EXPECT_TRUE(
-        dialogos.Mensagens().last().startsWith("Venda gravada, mas o cupom não foi impresso: "))
-        << dialogos.Mensagens().last().toStdString();
+    EXPECT_EQ(dialogos.Mensagens().last(),
+              "Venda gravada, mas o cupom não foi impresso: Impressora 127.0.0.1:1 não atende: "
+              "conexão recusada (impressora desligada ou fora da rede)");
     EXPECT_EQ(caixa.Tela.lblMensagem, "CAIXA LIVRE");
     EXPECT_EQ(v("select Estatistica from pedido"), "S");
     // The register goes on: the next sale opens and closes.

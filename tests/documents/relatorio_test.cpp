@@ -148,6 +148,38 @@ TEST_F(PeriodoTest, AReprintIsTheFirstPrintMarkedAsSuchAndItsPreviewShowsIt) {
     EXPECT_FALSE(impressao.Cupom.Reimpressao);
 }
 
+// Sale 3 was sold in contingency as C3-12: its reprint says where it was issued and carries the
+// number its first receipt printed, beside its real number.
+TEST_F(PeriodoTest, AReprintOfASaleSoldInContingencyCarriesItsProvisionalNumber) {
+    QTemporaryDir pasta;
+    QFile ini(pasta.filePath("pdv.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[PosPrinter]\r\nModelo=1\r\nPorta=FILE:" + pasta.filePath("cupom.bin").toUtf8() +
+              "\r\n");
+    ini.close();
+    TPosPrinter impressora;
+    PainelImpressora painel(impressora, ini.fileName(), true);
+    painel.LerINI();
+    ImpressaoVenda impressao(caixa, painel);
+    Reimpressao r(caixa, impressao);
+    const QByteArray bytes = r.BytesDoCupom(3);
+    const QByteArray linha = QByteArray(48, '-') + '\n';
+    const QByteArray esperado = QByteArray::fromHex(
+                                    // "EMITIDO EM CONTINGENCIA", centred, under a rule
+                                    "1b6101"
+                                    "454d495449444f20454d20434f4e54494e47454e434941"
+                                    "0a") +
+                                linha +
+                                QByteArray::fromHex(
+                                    // "PEDIDO: 0003 - C3-12 (PROVISORIO)", left
+                                    "1b6100"
+                                    "50454449444f3a2030303033202d2043332d3132"
+                                    "202850524f5649534f52494f29"
+                                    "0a");
+    EXPECT_TRUE(bytes.contains(esperado)) << bytes.toHex(' ').toStdString();
+    EXPECT_FALSE(r.BytesDoCupom(2).contains("CONTINGENCIA")) << "sale 2 was sold online";
+}
+
 TEST_F(PeriodoTest, TheReportListsDaysTotalsAndTheTenders) {
     RelatorioVendas r(banco.conexao());
     r.Pesquisa(kDia, kDia);

@@ -93,6 +93,28 @@ TEST_F(ArvoreUsbFalsa, PrintsToTheDeviceNamed) {
     }
 }
 
+// A printer switched off or unplugged is said in the register's words, not the system's English.
+TEST_F(ArvoreUsbFalsa, APrinterThatIsOffIsSaidInTheRegistersWords) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"/dev/usb/lp3",
+         "Erro dispositivo não encontrado (impressora desligada ou desconectada) "
+         "ao abrir o Porta USB /dev/usb/lp3"},
+        {"TCP:127.0.0.1:1",
+         "Impressora 127.0.0.1:1 não atende: conexão recusada (impressora desligada ou fora da "
+         "rede)"},
+    };
+    for (const auto& [porta, mensagem] : casos) {
+        TPosDevice d;
+        d.SetPorta(porta);
+        try {
+            d.Ativar();
+            ADD_FAILURE() << porta;
+        } catch (const EPosPrinterException& e) {
+            EXPECT_EQ(e.Mensagem(), QString::fromUtf8(mensagem)) << porta;
+        }
+    }
+}
+
 TEST_F(ArvoreUsbFalsa, ActivationRecognisesTheHardware) {
     TPosPrinter etiquetas;
     etiquetas.SetPorta("USB:Zebra");

@@ -281,6 +281,31 @@ TEST_F(LoginSemServidorTest, AClockOnceAheadThenMendedLocksNobodyOut) {
               R::RelogioAtrasado);
 }
 
+// The register's clock two days behind the server's. An online login whose two reads of the
+// server's time are both cut must not take the register's clock for the server's: a login without
+// the server at that clock is still refused, as it is after a login that read the time.
+TEST_F(LoginSemServidorTest, ACutReadOfTheServersTimeTrustsTheClockNoLess) {
+    Query adiante(banco.conexao());
+    adiante.SQL = QStringList{"set timestamp = unix_timestamp() + 2 * 86400"};
+    adiante.ExecSQL();
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    const QDateTime confiado = verificador.MaisRecenteVisto();
+    ASSERT_GT(confiado, QDateTime::currentDateTime().addDays(1));
+
+    const auto cortada = banco.MataConexaoAntesDe("select utc_timestamp()", 2);
+    ASSERT_EQ(login.Tentar("PLANA", "plana1"), LoginOperador::Resultado::Aceito);
+    ASSERT_TRUE(*cortada);
+    EXPECT_EQ(verificador.MaisRecenteVisto(), confiado);
+
+    semServidor();
+    for (const auto& [nome, senha] : {std::pair{"CIFRADA", "abc123"}, {"PLANA", "plana1"}}) {
+        EXPECT_EQ(login.Tentar(nome, senha), LoginOperador::Resultado::Recusado) << nome;
+        EXPECT_TRUE(dialogos.Mensagens().last().startsWith("O relógio deste computador marca "))
+            << dialogos.Mensagens().last().toStdString();
+    }
+    EXPECT_FALSE(caixa.EntrouSemServidor);
+}
+
 // A server keeping its clock in another zone than the till's (here five hours apart), both
 // clocks right: an online login, then the server goes away, and the same operator gets in a
 // moment later (the server's time is taken as an instant, not as the till's wall time).

@@ -548,11 +548,14 @@ TEST_F(PagamentoNoTeclado, CashAndCardInThreeWithChangeThenYes) {
 // typed; a PIX that pays the rest leaves the focus on finishing.
 TEST_F(PagamentoNoTeclado, TenderKeysAndTheDiscountLimitAsTyped) {
     banco.ExecutaScript("update cadparametos set MaxDescPed = 10;\n");
-    QStringList focos;
+    QStringList focos, rotulos;
     QString acima, dentro;
     f9([&](TfrmDescEspecial* p) {
-        for (const int k :
-             {Qt::Key_F3, Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8, Qt::Key_F7}) {
+        for (const QLabel* rotulo : p->findChildren<QLabel*>()) {
+            rotulos << rotulo->text();
+        }
+        for (const int k : {Qt::Key_F3, Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8,
+                            Qt::Key_F10, Qt::Key_F7}) {
             teclaNo(p, k);
             focos << p->focusWidget()->objectName();
         }
@@ -563,7 +566,8 @@ TEST_F(PagamentoNoTeclado, TenderKeysAndTheDiscountLimitAsTyped) {
         dentro = p->lblDescontoAcima->text();
     });
     EXPECT_EQ(focos, (QStringList{"EdtCartao", "edtDinheiro", "edtDebito", "edtPIX",
-                                  "edtPromissoria", "edtCliente", "edtPecDesc"}));
+                                  "edtPromissoria", "edtCliente", "edtCodCredito", "edtPecDesc"}));
+    EXPECT_TRUE(rotulos.contains("CRÉDITO TROCA [F10]")) << rotulos.join('|').toStdString();
     EXPECT_EQ(acima.toStdString(),
               "DESCONTO ACIMA DE 10,00%: PRECISA DA LIBERAÇÃO DE UM SUPERVISOR");
     EXPECT_EQ(dentro, "");
@@ -796,6 +800,39 @@ TEST_F(PagamentoNoTeclado, F10ReprintsAFinishedSaleAndShowsItsReceipt) {
     EXPECT_TRUE(previa);
     EXPECT_EQ(impresso().count("COMANDA SIMPLES CONFERENCIA"), 2);
     EXPECT_EQ(janela.lblMensagem->text(), "CAIXA LIVRE");
+}
+
+// The reprint window's other prints (the receipt alone, the picking list alone, the drawer's
+// last documents) are in the grid's menu: F11 opens it as the right button does, and the window
+// says so.
+TEST_F(PagamentoNoTeclado, F11OpensTheReprintMenu) {
+    f9([this](TfrmDescEspecial* p) {
+        p->edtDinheiro->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "30");
+        dialogos.RespondeSim();
+        teclaNo(p, Qt::Key_F9);
+    });
+    ASSERT_EQ(impresso().count("COMANDA SIMPLES CONFERENCIA"), 1);
+    QString teclas;
+    bool aberto = false;
+    QTimer::singleShot(0, [&] {
+        auto* r = qobject_cast<TfrmReimpressao*>(QApplication::activeModalWidget());
+        ASSERT_NE(r, nullptr);
+        ativa(r);
+        teclas = r->lblTeclas->text();
+        r->DBGrid1->setFocus();
+        teclaNo(r, Qt::Key_F11);
+        aberto = r->MenuGrade->isVisible();
+        QTest::keyClick(r->MenuGrade, Qt::Key_Down);
+        QTest::keyClick(r->MenuGrade, Qt::Key_Return);  // "IMPRIMIR CUPOM"
+        r->reject();
+    });
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(teclas, "ENTER: CUPOM E MAPA    F11: MENU DE IMPRESSÃO");
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(impresso().count("COMANDA SIMPLES CONFERENCIA"), 2);
+    EXPECT_EQ(impresso().count("MAPA DE SEPARACAO"), 0);
 }
 
 TEST_F(TfrmPdvLumiraPTest, CtrlRActivatesThePrinterAndOpensTheReport) {

@@ -129,8 +129,16 @@ TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBa
         digita("7891234567895");
         QTest::keyClick(janela.Edit1, Qt::Key_F9);
     }
-    EXPECT_EQ(recibos, (QStringList{"</ae>PEDIDO: " + numped, "</ae>PEDIDO: C3-2 (PROVISORIO)",
-                                    "</ae>PEDIDO: C3-3 (PROVISORIO)"}));
+    {
+        // The sale begun online keeps its number, beside the journal's; the others have only the
+        // journal's.
+        DiarioLocal diario(pasta.filePath("contingencia.sqlite"));
+        EXPECT_EQ(recibos,
+                  (QStringList{"</ae>PEDIDO: " + numped.rightJustified(4, u'0') + " - " +
+                                   diario.Le(1)->Provisorio() + " (PROVISORIO)",
+                               "</ae>PEDIDO: " + diario.Le(2)->Provisorio() + " (PROVISORIO)",
+                               "</ae>PEDIDO: " + diario.Le(3)->Provisorio() + " (PROVISORIO)"}));
+    }
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
 
     servidor.Inicia();

@@ -1,6 +1,7 @@
 #include "pos_device_arquivo.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/erro_da_porta.h"
 #include "posprinter/portas/pos_device_io.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <cstring>
 
 QString TPosDeviceLPT::NomeDoArquivo(const QString& porta) {
     if (porta.startsWith("FILE:", Qt::CaseInsensitive)) {
@@ -108,8 +108,8 @@ void TPosDeviceLPT::enviaParaPorta(const QByteArray& bytes) {
         }
         const ssize_t n = ::write(fd, pedaco.constData(), static_cast<size_t>(pedaco.size()));
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            throw EPosPrinterException(QString("Erro gravando em: %1 (%2)")
-                                           .arg(arquivo_, QString::fromLocal8Bit(strerror(errno))));
+            throw EPosPrinterException(
+                QString("Erro gravando em: %1 (%2)").arg(arquivo_, ErroDoSistema(errno)));
         }
         return n < 0 ? 0 : n;
     };

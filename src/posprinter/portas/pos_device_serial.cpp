@@ -1,6 +1,7 @@
 #include "pos_device_serial.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/erro_da_porta.h"
 #include "posprinter/portas/pos_device_io.h"
 
 #include <QElapsedTimer>
@@ -81,12 +82,11 @@ void TPosDeviceSerial::Conectar(const QString& porta, int timeOutMs) {
     serial_.setPortName(NomeDoSistema(porta));
     if (!serial_.open(QIODevice::ReadWrite)) {
         const auto erro = serial_.error();
-        const QString texto = serial_.errorString();
         serial_.close();
         if (erro == QSerialPort::DeviceNotFoundError) {
             throw EPosPrinterException(QString("Porta %1 não encontrada").arg(porta));
         }
-        throw EPosPrinterException(texto);
+        throw EPosPrinterException(QString("Porta %1: %2").arg(porta, ErroDaPortaSerial(erro)));
     }
     Reconfigurar();
     serial_.clear();

@@ -1,6 +1,7 @@
 #include "pos_device_tcp.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/erro_da_porta.h"
 #include "posprinter/portas/pos_device_io.h"
 
 #include <QElapsedTimer>
@@ -25,9 +26,10 @@ void TPosDeviceTCP::Conectar(const QString& porta, int timeOutMs) {
     const auto [host, numero] = Endereco(porta);
     socket_.connectToHost(host, numero);
     if (!socket_.waitForConnected(timeOutMs)) {
-        const QString erro = socket_.errorString();
+        const QString erro = ErroDeRede(socket_.error());
         socket_.abort();
-        throw EPosPrinterException(QString("%1 (%2:%3)").arg(erro, host).arg(numero));
+        throw EPosPrinterException(
+            QString("Impressora %1:%2 não atende: %3").arg(host).arg(numero).arg(erro));
     }
     Limpar();
 }

@@ -1,6 +1,7 @@
 #include "pos_device_usb.h"
 
 #include "posprinter/comum/pos_printer_exception.h"
+#include "posprinter/portas/erro_da_porta.h"
 #include "posprinter/portas/pos_device_io.h"
 #include "posprinter/portas/pos_usb_id.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -170,8 +170,8 @@ void TPosDeviceUSB::Conectar(const QString& porta, int timeOutMs) {
     }
     fd_ = ::open(QFile::encodeName(no).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        throw EPosPrinterException(QString("Erro %1 ao abrir o Porta USB %2")
-                                       .arg(QString::fromLocal8Bit(std::strerror(errno)), porta));
+        throw EPosPrinterException(
+            QString("Erro %1 ao abrir o Porta USB %2").arg(ErroDoSistema(errno), porta));
     }
 }
 
@@ -181,8 +181,7 @@ void TPosDeviceUSB::Desconectar(bool ignorarErros) {
         fd_ = -1;
         if (r != 0 && !ignorarErros) {
             throw EPosPrinterException(
-                QString("Erro %1 ao fechar a Porta USB %2")
-                    .arg(QString::fromLocal8Bit(std::strerror(errno)), porta_));
+                QString("Erro %1 ao fechar a Porta USB %2").arg(ErroDoSistema(errno), porta_));
         }
     }
 }
@@ -205,7 +204,7 @@ void TPosDeviceUSB::EnviaString(const QByteArray& bytes) {
         const ssize_t escritos = ::write(fd_, pedaco.constData(), pedaco.size());
         if (escritos < 0 && errno != EAGAIN && errno != EINTR) {
             throw EPosPrinterException(QString("Erro %1, ao enviar %2 bytes para USB")
-                                           .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                                           .arg(ErroDoSistema(errno))
                                            .arg(pedaco.size()));
         }
         return escritos;
