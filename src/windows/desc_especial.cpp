@@ -192,7 +192,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
         if (edtCodCredito->hasFocus()) {
             pagamento_.Tela.edtCodCredito = t;
             pagamento_.Alterado(Pagamento::Campo::CodCredito);
-            espelha();
+            espelha(false);
         }
     });
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmDescEspecial::btnFinalizarClick);
@@ -288,18 +288,26 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
             pixConfirmado_.reset();  // a new amount is a new charge
             confirmacaoPix_ = {};
         }
-        espelha();
+        espelha(false);  // the customer sees the amount once it is entered, not each key
     });
     // Left, a field shows its amount as money: "100,00" for the "100" typed.
-    connect(c.campo, &QLineEdit::editingFinished, this,
-            [this, c] { c.campo->setText(texto(pagamento_.Tela.*c.valor)); });
+    connect(c.campo, &QLineEdit::editingFinished, this, [this, c] {
+        c.campo->setText(texto(pagamento_.Tela.*c.valor));
+        contaAoCliente();
+    });
 }
 
-void TfrmDescEspecial::espelha() {
-    spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
-    mostraLimiteDoDesconto();
+void TfrmDescEspecial::contaAoCliente() {
     if (AoMudarValores) {
         AoMudarValores(pagamento_.Tela);
+    }
+}
+
+void TfrmDescEspecial::espelha(bool paraOCliente) {
+    spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
+    mostraLimiteDoDesconto();
+    if (paraOCliente) {
+        contaAoCliente();
     }
     const QWidget* focado = QApplication::focusWidget();
     for (const CampoValor& c : campos_) {
@@ -394,6 +402,7 @@ bool TfrmDescEspecial::edtPIXKeyDown() {
     if (codigo && MostraPix(*codigo, confirmacao)) {
         pixConfirmado_ = *codigo;
         confirmacaoPix_ = confirmacao;
+        contaAoCliente();  // the customer's side back from the QR code to the payment
         return true;
     }
     pixConfirmado_.reset();
