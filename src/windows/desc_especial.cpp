@@ -146,14 +146,20 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     linha(6, 2, "CPF/CLIENTE [F8]", edtCliente);
     grade->addWidget(DBText2, 7, 2, 1, 2);
     grade->addWidget(DBText1, 8, 2, 1, 2);
-    linha(9, 0, "TROCO", edtTroco);
-    linha(9, 2, "SALDO A PARCELAR", edtSaldo);
+    // The warning has the window's width, and wraps rather than lose its end.
     lblDescontoAcima = legenda(QString(), Panel2);
     lblDescontoAcima->setObjectName("lblDescontoAcima");
     lblDescontoAcima->setStyleSheet("color: #c00000; font-weight: bold;");
-    grade->addWidget(lblDescontoAcima, 8, 0, 1, 2);
-    grade->addWidget(btnFinalizar, 10, 0, 1, 4);
+    lblDescontoAcima->setWordWrap(true);
+    grade->addWidget(lblDescontoAcima, 9, 0, 1, 4);
+    linha(10, 0, "TROCO", edtTroco);
+    linha(10, 2, "SALDO A PARCELAR", edtSaldo);
+    grade->addWidget(btnFinalizar, 11, 0, 1, 4);
     grade->setRowStretch(8, 1);  // the free height below the customer, not between its lines
+    // Both columns of amounts share the width: "30 DIAS" beside the promissory note never
+    // squeezes its amount.
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(3, 1);
     // Below the visible area: reached only by moving the focus onto them.
     edtDocumento->setGeometry(0, 2000, 10, 10);
     edtAutorizacao->setGeometry(0, 2020, 10, 10);

@@ -671,6 +671,28 @@ TEST_F(PagamentoNoTeclado, TenderKeysAndTheDiscountLimitAsTyped) {
     EXPECT_TRUE(dialogos.Exibidos().isEmpty()) << "flagged on the window, no message box";
 }
 
+// The payment window's warning is read whole, wrapped if need be, and a promissory note's amount
+// is shown whole beside "30 DIAS".
+TEST_F(PagamentoNoTeclado, TheWarningAndThePromissoryAmountAreShownWhole) {
+    banco.ExecutaScript("update cadparametos set MaxDescPed = 10;\n");
+    f9([&](TfrmDescEspecial* p) {
+        digitaNo(p, "15");
+        QApplication::processEvents();
+        const QLabel* aviso = p->lblDescontoAcima;
+        const QFontMetrics letras = aviso->fontMetrics();
+        const QRect texto =
+            letras.boundingRect(QRect(0, 0, aviso->width(), 10000),
+                                aviso->wordWrap() ? Qt::TextWordWrap : 0, aviso->text());
+        EXPECT_LE(texto.width(), aviso->width()) << aviso->text().toStdString();
+        EXPECT_LE(texto.height(), aviso->height());
+        EXPECT_TRUE(p->rect().contains(QRect(aviso->mapTo(p, QPoint()), aviso->size())));
+        const QLineEdit* promissoria = p->edtPromissoria;
+        EXPECT_LE(promissoria->fontMetrics().horizontalAdvance("99.999,99") + 16,
+                  promissoria->width());
+        teclaNo(p, Qt::Key_Escape);
+    });
+}
+
 TEST_F(PagamentoNoTeclado, EscLeavesTheSaleOpen) {
     f9([](TfrmDescEspecial* p) { teclaNo(p, Qt::Key_Escape); });
     EXPECT_EQ(janela.lblMensagem->text(), "VENDA");
