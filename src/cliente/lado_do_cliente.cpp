@@ -35,7 +35,7 @@ void LadoDoCliente::Acompanha(const VendaVista& v) {
             }
         }
     } else if (!v.aberta && vendaVista_ && v.finalizada) {
-        Obrigado(totalVisto_, v.troco);
+        Obrigado(v.liquido.value_or(totalVisto_), v.troco);
     } else if (!v.aberta &&
                (vendaVista_ || primeiraVista_ || ultimo_.tipo != T::Obrigado || v.caixaFechado)) {
         // The thanks stay on a free register; a closed one says so.

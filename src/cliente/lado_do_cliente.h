@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // A moment of the sale as the customer sees it across the counter: never the customer's CPF, a
@@ -39,6 +40,8 @@ struct VendaVista {
     bool finalizada = false;  // the sale that ended was finished (paid), not cancelled
     Dinheiro total;
     Dinheiro troco;  // of the finished payment
+    // What the finished payment was for, after its discount (unset: the total last seen).
+    std::optional<Dinheiro> liquido;
     QString loja;
     bool caixaFechado = false;
 };
@@ -70,7 +73,8 @@ public:
     void Obrigado(Dinheiro total, Dinheiro troco);
 
     // The moment a change of the sale window means: an item rung, one gone, a sale finished
-    // (its total and change: the thanks, kept until the next sale), the free or closed register.
+    // (what was paid for and the change: the thanks, kept until the next sale), the free or
+    // closed register.
     // Nothing when nothing the customer sees changed.
     void Acompanha(const VendaVista& agora);
 

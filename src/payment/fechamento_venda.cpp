@@ -122,6 +122,9 @@ void FechamentoVenda::encerrarVenda() {
             Icone::Aviso);
     } else {
         estado.VendaFinalizada = true;
+        // Paid elsewhere: no change here, and nothing an earlier payment window said stands.
+        estado.TrocoVenda = Dinheiro();
+        estado.LiquidoVenda.reset();
         if (caixa_.MostraSelecaoVendedor) {
             caixa_.MostraSelecaoVendedor();
         }

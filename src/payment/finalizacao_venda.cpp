@@ -77,6 +77,7 @@ bool FinalizacaoVenda::btnFinalizarClick(const EntradaFinalizacao& entrada) {
     estado.E2eIdPix = tela.edtPIX > Dinheiro() ? entrada.e2eidPix : QString();
     estado.PagoDinheiro = tela.edtDinheiro;
     estado.TrocoVenda = pagamento_.Trabalho.troco;
+    estado.LiquidoVenda = pagamento_.Trabalho.liquido;
     if (tela.edtSaldo != Dinheiro()) {
         dialogos.Mensagem(kAtencao, "Saldo a parcelar pendende", Icone::Aviso);
         return false;

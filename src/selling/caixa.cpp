@@ -166,6 +166,8 @@ qint64 Caixa::preparaVendaNova() {
     }
     Estado.CodCliVenda = 0;
     Estado.VendaFinalizada = false;  // of this sale, once its closing finishes it
+    Estado.TrocoVenda = Dinheiro();
+    Estado.LiquidoVenda.reset();
     ReabreParametros();
     Tela.lblProd = "CAIXA LIVRE";
     Estado.DescontoVenda = "0";

@@ -226,11 +226,13 @@ void Caixa::cancelarCupom1Click() {
 
 void Caixa::limpaVendaCancelada() {
     Estado.CupomAberto = false;
+    Estado.VendaFinalizada = false;  // a payment taken before (F6) went with the sale
     Estado.ContadorItens = 0;
     Tela.lblUnitario = Tela.lblSubTotal = Tela.lblTotal = "0,00";
     Tela.lblProd = " ";
     Itens.Fechar(Tela);
     Desabilita();
     Pronto();
+    repinta();  // the screens, the customer's too, free before the cashier reads the message
     dialogos_.Mensagem("Atenção", "Venda cancelada com sucesso", Icone::Informacao);
 }

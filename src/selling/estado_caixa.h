@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The register state: one instance, owned by the sale window and shared with the logic.
@@ -23,6 +24,9 @@ struct EstadoCaixa {
     QString CodVendedorVenda;        // salesperson code handed to the payment window
     Dinheiro PagoDinheiro;
     Dinheiro TrocoVenda;  // the change of the last finished payment (the customer's display)
+    // What the last finished payment was for: its "VALOR LÍQUIDO", after the discount (the
+    // customer's display thanks with it); unset when the sale was closed without a payment.
+    std::optional<Dinheiro> LiquidoVenda;
     Dinheiro PagoDebito;
     Dinheiro PagoPix;
     QString TxidPix;   // the PIX charge of the last payment finished, when one was confirmed

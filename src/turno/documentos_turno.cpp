@@ -80,8 +80,12 @@ QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento&
     l << "</linha_simples>"
       << linha(QStringLiteral("TOTAL ESPERADO (CONTADOS)"), reais(esperado), colunas)
       << linha(QStringLiteral("TOTAL CONTADO"), reais(contado), colunas)
-      << linha(QStringLiteral("DIFERENCA"), reais(contado - esperado), colunas)
-      << linha(QStringLiteral("FICA NO CAIXA"), reais(r.ficaNoCaixa), colunas)
+      << linha(QStringLiteral("DIFERENCA"), reais(contado - esperado), colunas);
+    if (r.diferencaPrimeiraContagem && *r.diferencaPrimeiraContagem != contado - esperado) {
+        l << linha(QStringLiteral("DIFERENCA NA PRIMEIRA CONTAGEM"),
+                   reais(*r.diferencaPrimeiraContagem), colunas);
+    }
+    l << linha(QStringLiteral("FICA NO CAIXA"), reais(r.ficaNoCaixa), colunas)
       << "</linha_simples>";
     for (const MovimentoCaixa& m : r.movimentos) {
         l << linha((m.tipo == 'U' ? QStringLiteral("SUPRIMENTO ") : QStringLiteral("SANGRIA ")) +
@@ -118,7 +122,8 @@ QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento&
         }
     }
     if (!r.supervisor.isEmpty()) {
-        l << "</ae>DIFERENCA LIBERADA POR: " + TextoParaDocumento(r.supervisor);
+        l << linha(QStringLiteral("DIFERENCA LIBERADA"), reais(r.diferencaLiberada), colunas)
+          << "</ae>DIFERENCA LIBERADA POR: " + TextoParaDocumento(r.supervisor);
     }
     l << " "
       << "</ce>" + QString(std::max(10, colunas - 8), u'_') << "</ce>ASSINATURA";

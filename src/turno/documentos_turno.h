@@ -29,8 +29,13 @@ struct ResumoFechamento {
     // Sales held in the journal for a person (the server refused them): what each is and its
     // amount, listed apart, never counted as delivered.
     std::vector<std::pair<QString, Dinheiro>> retidas;
+    // The first count's total difference, printed beside the closing's when a recount found
+    // another; and the difference the supervisor released (with `supervisor`).
+    std::optional<Dinheiro> diferencaPrimeiraContagem;
+    Dinheiro diferencaLiberada;
 };
 
 // "FECHAMENTO DE CAIXA": per tender type expected, counted and difference (a shortage with its
-// minus sign), the totals, and the rest of the summary.
+// minus sign), the totals (with the first count's difference, when a recount found another), and
+// the rest of the summary, ending with the difference a supervisor released and who did.
 QStringList RelatorioFechamento(const CabecalhoTurno& c, const ResumoFechamento& r, int colunas);

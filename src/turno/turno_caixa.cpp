@@ -442,7 +442,8 @@ std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
               q.FieldByName("fechado_em").AsDateTime(),
               dinheiro(q.FieldByName("fica_no_caixa")),
               q.FieldByName("supervisor").AsString(),
-              {}};
+              {},
+              std::nullopt};
     Query linhas(conexao_);
     linhas.SQL = QStringList{
         "select f.tipo, f.esperado, f.contado, (select max(moeda) from cadmoeda m where m.tipo =",
@@ -473,6 +474,7 @@ std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
             f.linhas.push_back(l);
         }
     }
+    f.diferencaPrimeiraContagem = DiferencaDaPrimeiraContagem(f.turno);
     return f;
 }
 

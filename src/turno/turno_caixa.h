@@ -104,6 +104,16 @@ public:
     static bool PrecisaLiberacao(Dinheiro diferenca, Dinheiro limite) {
         return diferenca > limite || -diferenca > limite;
     }
+    // The difference a closing stands for (the one a supervisor releases): the first count's
+    // when it needed a release that the closing's count (a recount) would not need, since a
+    // recount never undoes what the first count found; else the closing's count's own.
+    static Dinheiro DiferencaDoFechamento(std::optional<Dinheiro> primeira, Dinheiro doFechamento,
+                                          Dinheiro limite) {
+        return primeira && PrecisaLiberacao(*primeira, limite) &&
+                       !PrecisaLiberacao(doFechamento, limite)
+                   ? *primeira
+                   : doFechamento;
+    }
     // The tender types the cashier counts, in the window's order.
     static const std::vector<std::pair<QString, QString>>& TiposContados();
 
@@ -121,6 +131,7 @@ public:
         Dinheiro ficaNoCaixa;
         QString supervisor;  // who released the difference, when one did
         std::vector<LinhaFechamento> linhas;
+        std::optional<Dinheiro> diferencaPrimeiraContagem;  // none when nothing was compared
     };
     std::optional<Fechado> UltimoFechado();
     // The register's open session, else its last one (its slips can be printed again).

@@ -146,14 +146,20 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
     linha(6, 2, "CPF/CLIENTE [F8]", edtCliente);
     grade->addWidget(DBText2, 7, 2, 1, 2);
     grade->addWidget(DBText1, 8, 2, 1, 2);
-    linha(9, 0, "TROCO", edtTroco);
-    linha(9, 2, "SALDO A PARCELAR", edtSaldo);
+    // The warning has the window's width, and wraps rather than lose its end.
     lblDescontoAcima = legenda(QString(), Panel2);
     lblDescontoAcima->setObjectName("lblDescontoAcima");
     lblDescontoAcima->setStyleSheet("color: #c00000; font-weight: bold;");
-    grade->addWidget(lblDescontoAcima, 8, 0, 1, 2);
-    grade->addWidget(btnFinalizar, 10, 0, 1, 4);
+    lblDescontoAcima->setWordWrap(true);
+    grade->addWidget(lblDescontoAcima, 9, 0, 1, 4);
+    linha(10, 0, "TROCO", edtTroco);
+    linha(10, 2, "SALDO A PARCELAR", edtSaldo);
+    grade->addWidget(btnFinalizar, 11, 0, 1, 4);
     grade->setRowStretch(8, 1);  // the free height below the customer, not between its lines
+    // Both columns of amounts share the width: "30 DIAS" beside the promissory note never
+    // squeezes its amount.
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(3, 1);
     // Below the visible area: reached only by moving the focus onto them.
     edtDocumento->setGeometry(0, 2000, 10, 10);
     edtAutorizacao->setGeometry(0, 2020, 10, 10);
@@ -192,7 +198,7 @@ TfrmDescEspecial::TfrmDescEspecial(Caixa& caixa, QWidget* pai)
         if (edtCodCredito->hasFocus()) {
             pagamento_.Tela.edtCodCredito = t;
             pagamento_.Alterado(Pagamento::Campo::CodCredito);
-            espelha();
+            espelha(false);
         }
     });
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmDescEspecial::btnFinalizarClick);
@@ -291,18 +297,26 @@ void TfrmDescEspecial::liga(const CampoValor& c) {
             pixConfirmado_.reset();  // a new amount is a new charge
             confirmacaoPix_ = {};
         }
-        espelha();
+        espelha(false);  // the customer sees the amount once it is entered, not each key
     });
     // Left, a field shows its amount as money: "100,00" for the "100" typed.
-    connect(c.campo, &QLineEdit::editingFinished, this,
-            [this, c] { c.campo->setText(texto(pagamento_.Tela.*c.valor)); });
+    connect(c.campo, &QLineEdit::editingFinished, this, [this, c] {
+        c.campo->setText(texto(pagamento_.Tela.*c.valor));
+        contaAoCliente();
+    });
 }
 
-void TfrmDescEspecial::espelha() {
-    spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
-    mostraLimiteDoDesconto();
+void TfrmDescEspecial::contaAoCliente() {
     if (AoMudarValores) {
         AoMudarValores(pagamento_.Tela);
+    }
+}
+
+void TfrmDescEspecial::espelha(bool paraOCliente) {
+    spParcelas->setEnabled(pagamento_.Tela.EdtCartao > Dinheiro());
+    mostraLimiteDoDesconto();
+    if (paraOCliente) {
+        contaAoCliente();
     }
     const QWidget* focado = QApplication::focusWidget();
     for (const CampoValor& c : campos_) {
@@ -397,6 +411,7 @@ bool TfrmDescEspecial::edtPIXKeyDown() {
     if (codigo && MostraPix(*codigo, confirmacao)) {
         pixConfirmado_ = *codigo;
         confirmacaoPix_ = confirmacao;
+        contaAoCliente();  // the customer's side back from the QR code to the payment
         return true;
     }
     pixConfirmado_.reset();

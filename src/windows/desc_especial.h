@@ -49,7 +49,9 @@ public:
         QDateTime pagoEm;
     };
     std::function<bool(const CobrancaPix::Codigo&, ConfirmacaoPix&)> MostraPix;
-    // The window's amounts changed (the customer's side shows the total, discount, paid, change).
+    // The window's amounts as entered (a field left or confirmed with Enter, a credit found, a
+    // PIX given up or confirmed, the finishing tried), for the customer's side: the total,
+    // discount, paid and change. Not at each key pressed in a field.
     std::function<void(const TelaPagamento& tela)> AoMudarValores;
 
 protected:
@@ -63,7 +65,9 @@ private:
     };
     QLineEdit* campoDinheiro(const QString& nome, bool digitavel);
     void liga(const CampoValor& c);
-    void espelha();
+    // The amounts on the fields; `paraOCliente`: also to the customer's side.
+    void espelha(bool paraOCliente = true);
+    void contaAoCliente();
     void mostraCliente();
     void pisca(QLineEdit* campo, Dinheiro valor, bool& aceso);
     void mostraLimiteDoDesconto();

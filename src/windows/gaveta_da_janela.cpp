@@ -52,11 +52,12 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         }
         return Contagem{w.Linhas, w.FicaNoCaixa};
     };
-    MostraLiberacao = [this] {
+    MostraLiberacao = [this](const QString& diferenca) {
         Pagamento semPagamento(caixa_.dialogos());
         TfrmLiberacaoPreco2 w(caixa_, semPagamento, janela_,
                               QStringLiteral("LIBERAÇÃO DE DIFERENÇA"));
         w.DefineAssunto(QStringLiteral("diferença do fechamento de caixa"));
+        w.MostraLiberado(diferenca);
         w.exec();
         return w.DescontoLiberado;
     };
@@ -426,18 +427,24 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
     if (!contagem) {
         return;
     }
-    Dinheiro diferenca = TurnoCaixa::DiferencaTotal(contagem->linhas);
-    if (const auto primeira = turno.DiferencaDaPrimeiraContagem(aberto);
-        primeira && TurnoCaixa::PrecisaLiberacao(*primeira, parametros_.limiteDiferenca) &&
-        !TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
-        diferenca = *primeira;  // a recount does not undo what the first count found
-    }
+    const Dinheiro contada = TurnoCaixa::DiferencaTotal(contagem->linhas);
+    const std::optional<Dinheiro> primeira = turno.DiferencaDaPrimeiraContagem(aberto);
+    const Dinheiro diferenca =
+        TurnoCaixa::DiferencaDoFechamento(primeira, contada, parametros_.limiteDiferenca);
     std::optional<qint64> supervisor;
     QString nomeSupervisor;
     if (forcaLiberacao || TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
+        // The supervisor sees what is released: the first count's difference beside a recount
+        // that found another.
+        const QString liberada =
+            primeira && *primeira != contada
+                ? QStringLiteral("DIFERENÇA DA PRIMEIRA CONTAGEM: %1\nRECONTAGEM: %2")
+                      .arg(reais(*primeira), reais(contada))
+                : QStringLiteral("DIFERENÇA: %1").arg(reais(contada));
         // The count stays recorded whatever happens here: a refused or cancelled release asks
         // again, and a later Ctrl+F opens on the same count.
-        while (!MostraLiberacao()) {
+        while (!MostraLiberacao(
+            liberada + QStringLiteral("\nLIMITE: %1").arg(reais(parametros_.limiteDiferenca)))) {
             if (!d.Pergunta("Atenção",
                             QStringLiteral("Diferença de %1 (limite de %2): o fechamento precisa "
                                            "da liberação de um supervisor. Chamar o supervisor "
@@ -450,8 +457,8 @@ void GavetaDaJanela::fecha(bool forcaLiberacao) {
         supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
         nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
     }
-    FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto,         *contagem,
-                             nomeSupervisor,           caixa_.Agora(), {}};
+    FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto, *contagem, nomeSupervisor,
+                             caixa_.Agora(),           {},     primeira,  diferenca};
     for (const ContingenciaDoCaixa::VendaRetida& v : retidas) {
         feito.retidas.emplace_back(
             v.provisorio + QStringLiteral(" ") + v.abertaEm.toString("dd/MM HH:mm"), v.total);
@@ -493,7 +500,9 @@ void GavetaDaJanela::concluiFechamento(const FechamentoEmDuvida& feito) {
                                  feito.contagem.ficaNoCaixa,
                                  turno.VendasDoTurno(fechado),
                                  feito.supervisor,
-                                 feito.retidas};
+                                 feito.retidas,
+                                 feito.diferencaPrimeiraContagem,
+                                 feito.diferencaLiberada};
         CabecalhoTurno c = cabecalho();
         c.agora = agora;
         impressao_.ImprimeDocumentoDoCaixa(
@@ -516,12 +525,19 @@ void GavetaDaJanela::ReimprimeFechamento() {
         caixa_.dialogos().Mensagem("Atenção", "Este caixa ainda não foi fechado.", Icone::Aviso);
         return;
     }
+    // What was released, as the closing decided it (under the branch's limit of now).
+    const Dinheiro liberada = TurnoCaixa::DiferencaDoFechamento(
+        f->diferencaPrimeiraContagem, TurnoCaixa::DiferencaTotal(f->linhas),
+        turno.LeParametros().limiteDiferenca);
     const ResumoFechamento r{f->turno,
                              f->linhas,
                              turno.Movimentos(f->turno),
                              f->ficaNoCaixa,
                              turno.VendasDoTurno(f->turno),
-                             f->supervisor};
+                             f->supervisor,
+                             {},
+                             f->diferencaPrimeiraContagem,
+                             liberada};
     CabecalhoTurno c = cabecalho();
     c.agora = f->fechadoEm;
     c.reimpressao = true;

@@ -51,9 +51,10 @@ public:
         const std::function<std::vector<LinhaFechamento>(const std::map<QString, Dinheiro>&)>&,
         const std::optional<std::map<QString, Dinheiro>>& anterior)>
         MostraFechamento;
-    // The supervisor's release of a difference: true when released (the supervisor is then in
-    // the register's state, as a price release leaves it).
-    std::function<bool()> MostraLiberacao;
+    // The supervisor's release of a difference, shown with what is released (`diferenca`, in
+    // the window's words): true when released (the supervisor is then in the register's state,
+    // as a price release leaves it).
+    std::function<bool(const QString& diferenca)> MostraLiberacao;
 
 private:
     void abreAposLogin();
@@ -71,6 +72,8 @@ private:
         QString supervisor;
         QDateTime agora;
         std::vector<std::pair<QString, Dinheiro>> retidas;  // held sales listed on the report
+        std::optional<Dinheiro> diferencaPrimeiraContagem;
+        Dinheiro diferencaLiberada;  // when a supervisor released it
     };
     void concluiFechamento(const FechamentoEmDuvida& feito);
     static QString semServidor(const QString& oQueFicou);

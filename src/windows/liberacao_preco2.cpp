@@ -25,6 +25,12 @@ TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagament
     topo->addWidget(legenda);
 
     auto* corpo = new QFormLayout(Panel2);
+    lblLiberado = new QLabel(Panel2);
+    lblLiberado->setObjectName("lblLiberado");
+    lblLiberado->setStyleSheet("font-weight: bold;");
+    lblLiberado->setWordWrap(true);
+    lblLiberado->setVisible(false);
+    corpo->addRow(lblLiberado);
     edtLogin = new QLineEdit(Panel2);
     edtLogin->setObjectName("edtLogin");
     edtSenha = new QLineEdit(Panel2);
@@ -63,6 +69,13 @@ TfrmLiberacaoPreco2::TfrmLiberacaoPreco2(Caixa& caixa, const Pagamento& pagament
         espera.exec(QEventLoop::ExcludeUserInputEvents);
         Panel2->setEnabled(true);
     };
+}
+
+void TfrmLiberacaoPreco2::MostraLiberado(const QString& texto) {
+    lblLiberado->setText(texto);
+    lblLiberado->setVisible(!texto.isEmpty());
+    // Taller by the lines said: the window's size is fixed once it is shown.
+    resize(width(), 170 + lblLiberado->heightForWidth(width() - 24));
 }
 
 // edtSenhaExit: leaving the password field attempts the release.

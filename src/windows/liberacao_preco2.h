@@ -5,6 +5,7 @@
 
 class Caixa;
 class Pagamento;
+class QLabel;
 class QPushButton;
 
 // "LIBERAÇÃO DE PREÇO": a supervisor's login and password release a discount above the maximum
@@ -18,11 +19,14 @@ public:
 
     QLineEdit *edtLogin, *edtSenha;
     QPushButton *btnLiberar, *btnCancelar;
+    QLabel* lblLiberado;  // what is released, above the login (hidden when not said)
     bool DescontoLiberado = false;
 
     void btnLiberarClick();
     // What is released, for the log (the sale's discount when not set).
     void DefineAssunto(const QString& assunto) { liberacao_.Assunto = assunto; }
+    // What the supervisor releases, in the window's words (a closing's difference).
+    void MostraLiberado(const QString& texto);
 
 protected:
     bool FormKeyDown(QKeyEvent* tecla) override;

@@ -65,7 +65,8 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
       dialogos_(dialogos),
       contingencia_(caixa_, dialogos, [this] { Espelha(); }),
       impressao_(caixa_, Panel3),
-      gaveta_(caixa_, impressao_, this) {
+      gaveta_(caixa_, impressao_, this),
+      cliente_(caixa_) {
     caixa_.MotivoCaixaFechado = [this] { return gaveta_.MotivoFechado(); };
     PosPrinter1.SetModelo(TPosPrinterModelo::ppEscPosEpson);
     // A printer that answers its status stops a receipt it cannot print (no paper, cover open)
@@ -92,22 +93,7 @@ TfrmPdvLumiraP::TfrmPdvLumiraP(Conexao& conexao, Dialogos& dialogos, QWidget* pa
     caixa_.MostraDescEspecial = [this] {
         Espelha();
         TfrmDescEspecial pagamento(caixa_, this);
-        // The PIX code goes to the customer's side too, and the total back once it is closed.
-        pagamento.AoMudarValores = [this](const TelaPagamento& t) {
-            const Dinheiro pago = t.edtDinheiro + t.EdtCartao + t.edtDebito + t.edtPIX +
-                                  t.edtPromissoria + t.edtVlCredito;
-            cliente_.Pagamento(t.edtVlPedido + t.edtVlEntrega, t.edtVlDesc, pago, t.edtTroco);
-        };
-        auto mostraPix = pagamento.MostraPix;
-        pagamento.MostraPix = [this, mostraPix](const CobrancaPix::Codigo& codigo,
-                                                TfrmDescEspecial::ConfirmacaoPix& confirmacao) {
-            const QString nome = loja();
-            cliente_.Pix(codigo.payload, codigo.valor, nome.isEmpty() ? codigo.nome : nome);
-            const bool pago = mostraPix(codigo, confirmacao);
-            cliente_.Total(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
-            return pago;
-        };
-        pagamento.exec();
+        cliente_.MostraPagamento(pagamento);
     };
     caixa_.ImprimirCupomNoFiscal = [this] { impressao_.ImprimirCupomNoFiscal(); };
     caixa_.LeiturasDoCupom = [this](qint64 numped) {
@@ -285,43 +271,13 @@ bool TfrmPdvLumiraP::IniciaContingencia(const QString& retrato, const QString& d
     return contingencia_.Inicia(retrato, diario, horasCopiaAntiga, verificador);
 }
 
-// The shop's name as the customer reads it, with its accents (the PIX code's is folded).
-QString TfrmPdvLumiraP::loja() const {
-    const Query& p = caixa_.qryParametros;
-    return p.Active() && p.TemCampo(QStringLiteral("nomefilial"))
-               ? p.FieldByName("nomefilial").AsString()
-               : QString();
-}
-
 void TfrmPdvLumiraP::DespedeDoCliente() {
-    cliente_.Fechado(loja());
-    if (visor_) {
-        cliente_.Retira(visor_.get());
-        visor_.reset();  // shows the closed register, then its thread ends
-    }
-}
-
-// What the register shows, for the customer's side to follow.
-void TfrmPdvLumiraP::contaAoCliente() {
-    VendaVista v;
-    for (const ListaItens::Item& i : caixa_.Itens.Itens()) {
-        v.itens.push_back({i.coditem, i.descricao, i.qt, Dinheiro::DeDouble(i.punit),
-                           Dinheiro::DeDouble(i.vlliq).Arredondado(2), i.und});
-    }
-    v.aberta = caixa_.Estado.CupomAberto;
-    v.finalizada = caixa_.Estado.VendaFinalizada;
-    v.total = Dinheiro::DeTexto(caixa_.Tela.lblTotal);
-    v.troco = caixa_.Estado.TrocoVenda;
-    v.loja = loja();
-    v.caixaFechado = gaveta_.MotivoFechado().has_value();
-    cliente_.Acompanha(v);
+    cliente_.Despede();
 }
 
 void TfrmPdvLumiraP::Espelha() {
     const TelaVenda& t = caixa_.Tela;
-    if (cliente_.TemVistas()) {
-        contaAoCliente();
-    }
+    cliente_.Acompanha(gaveta_.MotivoFechado().has_value());
     RegistroLog::DefineCaixa(caixa_.Sessao.CodCaixa);
     RegistroLog::DefineVenda(caixa_.Estado.CupomAberto ? caixa_.Estado.NumPedAtual : QString());
     if (Edit1->text() != t.Edit1) {
@@ -477,9 +433,7 @@ void TfrmPdvLumiraP::AbrirCupom1Click() {
 }
 
 void TfrmPdvLumiraP::EncerrarVenda1Click() {
-    if (caixa_.Estado.CupomAberto) {
-        cliente_.Total(Dinheiro::DeTexto(caixa_.Tela.lblTotal));
-    }
+    cliente_.Encerrando();
     FechamentoVenda(caixa_).EncerrarVenda1Click();
 }
 

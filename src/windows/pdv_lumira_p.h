@@ -1,8 +1,7 @@
 #pragma once
 
 #include "balanca/balanca_em_segundo_plano.h"
-#include "cliente/lado_do_cliente.h"
-#include "cliente/visor_cliente.h"
+#include "cliente_da_janela.h"
 #include "contingencia_da_janela.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
@@ -62,7 +61,7 @@ public:
     void IniciaVisor(const VisorCliente::Configuracao& configuracao);
     // The checkout scale: products sold by the kilo take their weight from it; F4 shows it.
     void IniciaBalanca(const Balanca::Configuracao& configuracao);
-    LadoDoCliente& Cliente() { return cliente_; }
+    LadoDoCliente& Cliente() { return cliente_.Lado(); }
     // Leaving the register: the pole display and the customer's screen say it is closed.
     void DespedeDoCliente();
 
@@ -114,11 +113,8 @@ private:
     ContingenciaDaJanela contingencia_;
     ImpressaoVenda impressao_;
     GavetaDaJanela gaveta_;
-    void contaAoCliente();
     std::function<void(const QString&)> ditoNaLinhaDeEstado(QString& dito);
-    QString loja() const;
-    LadoDoCliente cliente_;
-    std::unique_ptr<VisorCliente> visor_;
+    ClienteDaJanela cliente_;
     std::unique_ptr<BalancaEmSegundoPlano> balanca_;
     QString mensagemBalanca_;
     QString mensagemVisor_;

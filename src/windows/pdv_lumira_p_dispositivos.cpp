@@ -16,10 +16,8 @@ std::function<void(const QString&)> TfrmPdvLumiraP::ditoNaLinhaDeEstado(QString&
 }
 
 void TfrmPdvLumiraP::IniciaVisor(const VisorCliente::Configuracao& configuracao) {
-    visor_ = std::make_unique<VisorCliente>(configuracao);
-    visor_->AoMudarEstado = ditoNaLinhaDeEstado(mensagemVisor_);
-    cliente_.Adiciona(visor_.get());
-    contaAoCliente();
+    cliente_.IniciaVisor(configuracao, ditoNaLinhaDeEstado(mensagemVisor_));
+    cliente_.Acompanha(gaveta_.MotivoFechado().has_value());
 }
 
 void TfrmPdvLumiraP::IniciaBalanca(const Balanca::Configuracao& configuracao) {

@@ -95,6 +95,7 @@ TfrmTelaCliente::TfrmTelaCliente(const QString& tela, const QString& imagens)
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItens->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdItens->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdItens->viewport()->installEventFilter(this);
     grdItens->setStyleSheet(
         "QTableWidget { background: #10263f; color: white; border: none; }"
         "QTableWidget::item:selected { background: #ffd75e; color: black; }"
@@ -219,6 +220,26 @@ void TfrmTelaCliente::proximaImagem() {
     lblImagem->clear();
 }
 
+bool TfrmTelaCliente::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == grdItens->viewport() && evento->type() == QEvent::Resize) {
+        mostraUltimosItens();
+    }
+    return QWidget::eventFilter(alvo, evento);
+}
+
+// Scrolled to its end, a list lines its last row up with its bottom and cuts the top one under
+// the header: instead the rows that do not fit are hidden, and the list is never scrolled.
+void TfrmTelaCliente::mostraUltimosItens() {
+    const int linhas = grdItens->rowCount();
+    const int altura = std::max(1, linhas > 0 ? grdItens->rowHeight(linhas - 1)
+                                              : grdItens->verticalHeader()->defaultSectionSize());
+    const int cabem = std::max(1, grdItens->viewport()->height() / altura);
+    for (int i = 0; i < linhas; ++i) {
+        grdItens->setRowHidden(i, i < linhas - cabem);
+    }
+    grdItens->scrollToTop();
+}
+
 void TfrmTelaCliente::mostraLivre(const MomentoDaVenda& m) {
     lblLoja->setText(m.loja);
     lblSituacao->setText(m.tipo == MomentoDaVenda::Tipo::Fechado ? "CAIXA FECHADO" : "CAIXA LIVRE");
@@ -255,7 +276,7 @@ void TfrmTelaCliente::Mostra(const MomentoDaVenda& m) {
                 grdItens->setItem(linha, c, celula);
             }
             grdItens->selectRow(linha);
-            grdItens->scrollToItem(grdItens->item(linha, kDescricao));
+            mostraUltimosItens();
             lblTotal->setText("TOTAL  " + reais(m.total));
             Paginas->setCurrentIndex(kVenda);
             break;

@@ -41,8 +41,13 @@ public:
     // How long the thanks stay before the idle screen (5 s; tests shorten it).
     int SegundosObrigado = 5;
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 private:
     void posiciona();
+    // The list shows the newest items that fit whole, never one cut at the top.
+    void mostraUltimosItens();
     void mostraLivre(const MomentoDaVenda& m);
     void proximaImagem();
     void ajustaFontes();

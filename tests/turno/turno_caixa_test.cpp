@@ -305,6 +305,75 @@ TEST_F(TurnoTest, AFirstCountsShortageStandsAgainstARecountWithinTheLimit) {
     EXPECT_EQ(T(*turno.DiferencaDaPrimeiraContagem(a)), "-100");
 }
 
+// The difference a closing stands for: the first count's when only it needed a release.
+TEST(DiferencaDoFechamento, ARecountNeverUndoesTheFirstCountsRelease) {
+    const struct {
+        std::optional<Dinheiro> primeira;
+        const char* recontagem;
+        const char* liberada;
+    } casos[] = {
+        {R("-20"), "0", "-20"},      // found short, recounted right: the shortage stands
+        {R("-20"), "-7", "-7"},      // the recount needs the release too: its own
+        {R("-3"), "0", "0"},         // the first within the limit: nothing stands against it
+        {R("8"), "-3", "8"},         // an excess stands as well
+        {std::nullopt, "-7", "-7"},  // nothing compared before
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(T(TurnoCaixa::DiferencaDoFechamento(c.primeira, R(c.recontagem), R("5"))),
+                  T(R(c.liberada)))
+            << c.recontagem;
+    }
+}
+
+// 20,00 short at the first count, the recount right: the report prints the recount's 0,00 with
+// the first count's -20,00 beside it, and that -20,00 as the difference the supervisor released,
+// on the closing and on its reprint.
+TEST_F(TurnoTest, TheReleasedFirstCountIsPrintedBesideTheRecount) {
+    const Turno t = turno.Abre(7, R("150"), agora().addSecs(-2));
+    turno.RegistraContagem(t, turno.Confere(t, {{"D", R("130")}}), agora());
+    const auto recontagem = turno.Confere(t, {{"D", R("150")}});
+    turno.RegistraContagem(t, recontagem, agora());
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, status) values (9, 'GERENTE', "
+        "'S');\n");
+    turno.Fecha(t, recontagem, R("150"), 7, 9, agora());
+    const auto fechado = turno.UltimoFechado();
+    ASSERT_TRUE(fechado && fechado->diferencaPrimeiraContagem);
+    EXPECT_EQ(T(*fechado->diferencaPrimeiraContagem), "-20");
+    const Dinheiro liberada = TurnoCaixa::DiferencaDoFechamento(
+        fechado->diferencaPrimeiraContagem, TurnoCaixa::DiferencaTotal(fechado->linhas), R("5"));
+    const ResumoFechamento r{fechado->turno,
+                             fechado->linhas,
+                             {},
+                             fechado->ficaNoCaixa,
+                             {},
+                             fechado->supervisor,
+                             {},
+                             fechado->diferencaPrimeiraContagem,
+                             liberada};
+    const QStringList papel = RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, r, 48);
+    auto linha = [](const char* rotulo, const char* valor) {
+        return "</ae>" + QString::fromUtf8(rotulo) +
+               QString(48 - int(strlen(rotulo) + strlen(valor)), u'.') + valor;
+    };
+    const auto totais = papel.indexOf(linha("TOTAL CONTADO", "150,00"));
+    ASSERT_GE(totais, 0) << papel.join('\n').toStdString();
+    EXPECT_EQ(
+        papel.mid(totais + 1, 3),
+        (QStringList{linha("DIFERENCA", "0,00"), linha("DIFERENCA NA PRIMEIRA CONTAGEM", "-20,00"),
+                     linha("FICA NO CAIXA", "150,00")}));
+    const auto liberacao = papel.indexOf(linha("DIFERENCA LIBERADA", "-20,00"));
+    ASSERT_GE(liberacao, 0) << papel.join('\n').toStdString();
+    EXPECT_EQ(papel.value(liberacao + 1), "</ae>DIFERENCA LIBERADA POR: GERENTE");
+
+    // A closing whose count was its first prints its difference once.
+    ResumoFechamento semRecontagem = r;
+    semRecontagem.diferencaPrimeiraContagem = R("0");
+    EXPECT_FALSE(RelatorioFechamento({"LOJA", "3", "CAIXA", agora()}, semRecontagem, 48)
+                     .join('\n')
+                     .contains("PRIMEIRA CONTAGEM"));
+}
+
 // (h) A connection cut inside the closing's transaction: nothing of it stays, and the cashier's
 // next F9 closes once; (g) two windows closing the same drawer: one closing, the other told.
 TEST_F(TurnoTest, ADrawerIsClosedOnceWhateverHappens) {

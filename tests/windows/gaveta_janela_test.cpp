@@ -259,6 +259,64 @@ TEST_F(GavetaNaJanela, TheBlindCountStaysBlindOnceTheExpectedAmountsAreSeen) {
         << "the first count's shortage released by the supervisor";
 }
 
+// 20,00 short at the first count, the recount right: the supervisor's window says that the
+// first count's -20,00 is what is released, beside the recount's 0,00, and so does the paper.
+TEST_F(GavetaNaJanela, TheReleaseAfterARecountShowsTheFirstCountsDifference) {
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    auto conta = [](QWidget* w, const char* dinheiro) {
+        comecaEm(w, "edtContadoD");
+        w->focusWidget()->setProperty("text", QString());
+        digita(w, dinheiro);
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        w->focusWidget()->setProperty("text", QString());
+        digita(w, "150");  // FICA NO CAIXA: the comparison shows
+    };
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        conta(w, "130");
+        digita(w, {}, Qt::Key_Escape);
+    });
+    comControl(Qt::Key_F);
+
+    QString liberado, recontagem;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        conta(w, "150");
+        recontagem = w->findChild<QTableWidget*>("grdConferencia")->item(0, 3)->text();
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            auto* rotulo = l->findChild<QLabel*>("lblLiberado");
+            liberado = rotulo && rotulo->isVisible() ? rotulo->text() : QString();
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    comControl(Qt::Key_F);
+    EXPECT_EQ(recontagem, "0,00");
+    EXPECT_EQ(liberado, "DIFERENÇA DA PRIMEIRA CONTAGEM: -20,00\nRECONTAGEM: 0,00\nLIMITE: 5,00");
+    ASSERT_EQ(v("select codusur_autorizou from caixaturno"), "9")
+        << dialogos.Mensagens().join('|').toStdString();
+    // Each line of the paper as the printer gets it: left alignment (1B 61 00), 48 columns.
+    auto linha = [](const QByteArray& rotulo, const QByteArray& valor) {
+        return QByteArray("\x1b\x61\x00", 3) + rotulo +
+               QByteArray(48 - rotulo.size() - valor.size(), '.') + valor + "\n";
+    };
+    const QByteArray papel = impresso();
+    const QByteArray totais = linha("TOTAL CONTADO", "150,00") + linha("DIFERENCA", "0,00") +
+                              linha("DIFERENCA NA PRIMEIRA CONTAGEM", "-20,00") +
+                              linha("FICA NO CAIXA", "150,00");
+    EXPECT_TRUE(papel.contains(totais)) << papel.toStdString();
+    EXPECT_TRUE(papel.contains(linha("DIFERENCA LIBERADA", "-20,00") +
+                               QByteArray("\x1b\x61\x00", 3) + "DIFERENCA LIBERADA POR: GERENTE\n"))
+        << papel.toStdString();
+}
+
 // A closing whose COMMIT was done and whose reply was cut: the cashier is told to press Ctrl+F
 // with the server answering. Until then the drawer is closed in the books: nothing is sold into
 // no session; Ctrl+F finds the closing done under its key and ends it.

@@ -122,6 +122,20 @@ TEST(TelaCliente, EveryPageFitsItsScreen) {
             lado.Item("ARROZ TIPO 1 5KG", "1", R("27,90"), R("27,90"), R("27,90") * (i + 1));
         }
         confere("sale");
+        // The newest items in view, each row whole: none cut under the column header.
+        const QTableWidget* grade = tela.grdItens;
+        int vistas = 0;
+        for (int r = 0; r < grade->rowCount(); ++r) {
+            if (grade->isRowHidden(r)) {
+                continue;
+            }
+            ++vistas;
+            const int y = grade->rowViewportPosition(r);
+            EXPECT_GE(y, 0) << "row " << r << " cut at the top";
+            EXPECT_LE(y + grade->rowHeight(r), grade->viewport()->height()) << "row " << r;
+        }
+        EXPECT_GE(vistas, 5);
+        EXPECT_FALSE(grade->isRowHidden(grade->rowCount() - 1)) << "the last item in view";
         lado.Pagamento(R("837"), R("0"), R("900"), R("63"));
         confere("payment");
         lado.Pix(
