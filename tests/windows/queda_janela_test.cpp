@@ -10,6 +10,7 @@
 #include "payment/finalizacao_venda.h"
 #include "selling/contingencia_do_caixa.h"
 #include "support/banco_teste.h"
+#include "support/com_servidor_proprio.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"
 #include "turno/entrega_gaveta.h"
@@ -159,7 +160,7 @@ TEST(QuedaNaJanela, ContingencySellsThroughTheOutageAndDeliversWhenTheServerIsBa
 namespace {
 
 // Tests against a server of their own, stopped to make the outage.
-class GavetaSemServidor : public testing::Test {
+class GavetaSemServidor : public ComServidorProprio {
 protected:
     void SetUp() override {
         AtualizaEsquema(banco.conexao());
@@ -173,16 +174,6 @@ protected:
             "insert into cadprod (codprod, descricao, und, punit, ean13, qtestoque) values (123, "
             "'FEIJAO 1KG', 'UN', 8.99, '7891234567895', 50);\n");
         banco.conexao().TempoLimiteConexaoSegundos = 2;
-    }
-    // The server back, for the test database to be dropped.
-    void TearDown() override {
-        if (parado) {
-            servidor.Inicia();
-        }
-    }
-    void para() {
-        servidor.Para();
-        parado = true;
     }
     static void prepara(TfrmPdvLumiraP& janela) {
         Caixa& caixa = janela.caixa();
@@ -221,13 +212,10 @@ protected:
         }
     }
 
-    ServidorProprio servidor;
-    BancoTeste banco{servidor.Dados()};
     QTemporaryDir pasta;
     const QString retrato = pasta.filePath("retrato.sqlite");
     const QString diario = pasta.filePath("contingencia.sqlite");
     int fundosPedidos = 0;
-    bool parado = false;
 };
 
 // A register whose drawer was opened online, restarted while the server does not answer: the

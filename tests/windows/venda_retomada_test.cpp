@@ -7,9 +7,8 @@
 #include "data/retrato_local.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/pagamento.h"
-#include "support/banco_teste.h"
+#include "support/com_servidor_proprio.h"
 #include "support/dialogos_roteirizados.h"
-#include "support/servidor_proprio.h"
 #include "turno/entrega_gaveta.h"
 #include "turno/turno_caixa.h"
 #include "windows/pdv_lumira_p.h"
@@ -30,7 +29,7 @@ struct VistaGravada : VistaDoCliente {
     const MomentoDaVenda& ultimo() const { return momentos.back(); }
 };
 
-class VendaRetomada : public testing::Test {
+class VendaRetomada : public ComServidorProprio {
 protected:
     void SetUp() override {
         AtualizaEsquema(banco.conexao());
@@ -47,20 +46,6 @@ protected:
             "'7896000000026', 50);\n");
         banco.conexao().TempoLimiteConexaoSegundos = 2;
     }
-    void TearDown() override {
-        if (parado) {
-            servidor.Inicia();
-        }
-    }
-    void para() {
-        servidor.Para();
-        parado = true;
-    }
-    void inicia() {
-        servidor.Inicia();
-        parado = false;
-    }
-
     // One run of the register's program: the sale window and the login's steps as the program
     // takes them (contingency with its journal and the sale left open, the drawer), the customer's
     // side, the window shown. Paid in cash at F9; nothing printed.
@@ -120,14 +105,11 @@ protected:
 
     QString v(const QString& sql) { return banco.Valor(sql); }
 
-    ServidorProprio servidor;
-    BancoTeste banco{servidor.Dados()};
     QTemporaryDir pasta;
     const QString retrato = pasta.filePath("retrato.sqlite");
     const QString diario = pasta.filePath("contingencia.sqlite");
     int fundosPedidos = 0;
     std::optional<Dinheiro> fundo = Dinheiro::DeTexto("100");  // typed at the drawer's opening
-    bool parado = false;
 };
 
 // Online: the register killed with two items rung up; another register has a sale open too. The
