@@ -359,6 +359,7 @@ bool Caixa::EntraSemServidor() {
     }
     ReabreParametros();
     Tela.lblMensagem = MensagemDeEstado("CAIXA LIVRE");
+    vendaDeixadaAberta_ = true;  // a sale left open on the server is looked for once it answers
     return true;
 }
 
@@ -399,10 +400,12 @@ QString Caixa::MensagemDeEstado(const QString& normal) const {
 
 void Caixa::ServidorDeVolta() {
     emContingencia_.ServidorDeVolta();
+    procuraVendaDeixadaAberta();
 }
 
 void Caixa::VoltaSeServidorDeVolta() {
     emContingencia_.VoltaSeServidorDeVolta();
+    procuraVendaDeixadaAberta();
 }
 
 void Caixa::SemConexao() {

@@ -296,6 +296,10 @@ private:
     // The server's sales the journal goes on with (begun online, ended in contingency, still to
     // deliver): their delivery ends them.
     QSet<qint64> vendasDoServidorNoDiario();
+    // Started without the server: once it answers and the register is free, the sale this
+    // register left open there (if any) is taken up.
+    void procuraVendaDeixadaAberta();
+    bool vendaDeixadaAberta_ = false;
     QString aberturaEmDuvida_;          // the key of an opening whose reply was cut
     bool semRegistroDeVendas_ = false;  // the database has no record of the registers' sales
     // The first scan of a sale, of a code that may be a barcode: the settings, the product by its

@@ -32,6 +32,21 @@ bool Caixa::retomaVendaDoServidor() {
     return true;
 }
 
+void Caixa::procuraVendaDeixadaAberta() {
+    if (!vendaDeixadaAberta_ || EmContingencia() || Estado.CupomAberto) {
+        return;
+    }
+    try {
+        vendaDeixadaAberta_ = false;
+        if (!retomaAberturaEmDuvida()) {
+            retomaVendaDoServidor();
+        }
+    } catch (const std::exception& e) {
+        vendaDeixadaAberta_ = true;  // looked for again when the server next answers
+        qWarning("Venda deixada em aberto no servidor não procurada: %s", e.what());
+    }
+}
+
 bool Caixa::retomaAberturaEmDuvida() {
     if (aberturaEmDuvida_.isEmpty()) {
         return false;

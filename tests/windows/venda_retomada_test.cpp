@@ -239,6 +239,31 @@ TEST_F(VendaRetomada, OfflineTheJournalsOpenSaleComesBackAndIsFinished) {
     EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto("9,98"));
 }
 
+// Online, a sale open on the server; the register killed and started again while the server does
+// not answer (offline login): nothing to take up yet, the register free. Once the server answers,
+// the sale it left open there is the open sale again, and is finished.
+TEST_F(VendaRetomada, ASaleLeftOpenOnTheServerComesBackOnceTheServerAnswers) {
+    primeiroDia();
+    QString numped;
+    {
+        Registro r(*this, false);
+        r.digita("7896000000026");
+        numped = r.janela.caixa().Estado.NumPedAtual;
+    }
+    para();
+    Registro r(*this, true);
+    ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
+    EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto);
+    inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.janela.caixa().Estado.CupomAberto; }, 30000));
+    EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, numped);
+    EXPECT_EQ(r.janela.lblTotal->text(), "15,50");
+    EXPECT_EQ(r.janela.lblMensagem->text(), "VENDA");
+    r.tecla(Qt::Key_F9);
+    EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+    EXPECT_EQ(v("select Estatistica from pedido where numped=" + numped), "S");
+}
+
 // A sale opened online and carried into contingency, the register killed and started again while
 // the server answers: the journal's sale comes back (its online number), the drawer is the
 // server's (no float asked), and the server's copy of the sale is not taken up a second time.
