@@ -53,7 +53,8 @@ protected:
         // `roteiro` scripts the answers the login's steps need.
         Registro(VendaRetomada& t, bool semServidor,
                  const SessaoOperador& sessao = {"CAIXA", "7", "3", "1"},
-                 const std::function<void(DialogosRoteirizados&)>& roteiro = {})
+                 const std::function<void(DialogosRoteirizados&)>& roteiro = {},
+                 const std::function<void(TfrmPdvLumiraP&)>& antesDoLogin = {})
             : janela(t.banco.conexao(), dialogos) {
             if (roteiro) {
                 roteiro(dialogos);
@@ -77,6 +78,9 @@ protected:
                 return t.fundo;
             };
             janela.Cliente().Adiciona(&vista);
+            if (antesDoLogin) {
+                antesDoLogin(janela);
+            }
             iniciada = janela.IniciaContingencia(t.retrato, t.diario);
             janela.Gaveta().AposLogin();
             janela.show();
@@ -323,6 +327,80 @@ TEST_F(VendaRetomada, ADrawerOpenedOfflineIsNotOpenedAgainWhenTheSaleComesBackOn
     r.tecla(Qt::Key_F9);
     EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
     EXPECT_EQ(v("select count(*) from caixaturno"), "1");
+}
+
+// The register started again with its sale taken up, and another operator at the login closes
+// the drawer the first one left open (the login offers it): the closing goes through with the
+// sale still on the screen, and F9 then finishes it into no drawer session at all (its money on
+// no closing report). Ctrl+F refuses a closing with a sale open; the login's closing must not
+// leave a taken-up sale to be paid with the drawer closed.
+TEST_F(VendaRetomada, AClosingOfferedAtTheLoginLeavesNoTakenUpSaleToBePaidIntoNoSession) {
+    primeiroDia();
+    QString numped;
+    {
+        Registro r(*this, false);
+        r.digita("7896000000026");
+        numped = r.janela.caixa().Estado.NumPedAtual;
+        ASSERT_EQ(r.janela.lblTotal->text(), "15,50");
+    }  // killed
+    Registro r(
+        *this, false, {"MARIA", "8", "3", "1"}, [](DialogosRoteirizados& d) { d.RespondeSim(); },
+        [](TfrmPdvLumiraP& janela) {
+            GavetaDaJanela& g = janela.Gaveta();
+            g.MostraFechamento = [](const auto& confere, const auto&) {
+                return std::optional(GavetaDaJanela::Contagem{
+                    confere({{"D", Dinheiro::DeTexto("100")}}), Dinheiro::DeTexto("100")});
+            };
+            g.MostraLiberacao = [&janela](const QString&) {
+                janela.caixa().Estado.CodSupervisorLiberacao = "8";
+                janela.caixa().Estado.LoginSupervisorLiberacao = "MARIA";
+                return true;
+            };
+        });
+    ASSERT_EQ(r.janela.caixa().Estado.NumPedAtual, numped) << r.mensagens().toStdString();
+    const bool fechado = v("select count(*) from caixaturno where fechado_em is null") == "0";
+    r.tecla(Qt::Key_F9);
+    const bool paga = v("select Estatistica from pedido where numped=" + numped) == "S";
+    EXPECT_FALSE(fechado && paga)
+        << "drawer closed with the taken-up sale open, then the sale paid with no session open: "
+        << v("select concat_ws('|', count(*), coalesce(sum(vltotal), 0)) from contasreceber where "
+             "numped=" +
+             numped)
+               .toStdString()
+        << " received, sessions open: "
+        << v("select count(*) from caixaturno where fechado_em is null").toStdString() << "; "
+        << r.mensagens().toStdString();
+}
+
+// Offline the register is the operator's (the login's codcaixa), as it is online: MARIA, of
+// register 4, started on the machine where CAIXA (register 3) left a journal sale open. Online
+// register 4 never takes up register 3's sale; offline it does, and the sale is then opened on
+// register 3 and paid into register 4's drawer when delivered.
+TEST_F(VendaRetomada, OfflineAnotherRegistersJournalSaleIsNotTakenUp) {
+    primeiroDia();
+    para();
+    {
+        Registro r(*this, true);
+        ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
+        r.digita("7891234567895");
+        ASSERT_TRUE(r.janela.caixa().Estado.NumPedAtual.startsWith("C3-"));
+    }  // killed
+    Registro r(*this, true, {"MARIA", "8", "4", "1"});
+    ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
+    EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto)
+        << "register 4 took up register 3's sale " << r.janela.lblCOO->text().toStdString();
+    if (!r.janela.caixa().Estado.CupomAberto) {
+        return;
+    }
+    r.tecla(Qt::Key_F9);
+    ASSERT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+    inicia();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return v("select count(*) from entregacontingencia") == "1"; }, 30000));
+    EXPECT_EQ(v("select concat_ws('|', (select group_concat(codcaixa) from vendacaixa), (select "
+                "group_concat(distinct codcaixa) from contasreceber))"),
+              "4|4")
+        << "opened on one register, paid into another's drawer";
 }
 
 }  // namespace
