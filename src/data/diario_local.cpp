@@ -327,11 +327,33 @@ void DiarioLocal::MarcaErro(qint64 venda, const QString& erro) {
 
 std::optional<DiarioLocal::Venda> DiarioLocal::VendaAberta() const {
     QSqlQuery q(arquivo_->Banco());
-    if (!q.exec(QString::fromLatin1(kColunasVenda) +
-                QStringLiteral(" where situacao = 'aberta' order by local desc limit 1"))) {
+    // Another register's open sale (another operator's record names another register) is that
+    // register's to go on with; a sale of a journal that did not record registers is anyone's.
+    q.prepare(QString::fromLatin1(kColunasVenda) +
+              QStringLiteral(" where situacao = 'aberta' and (? = '' or coalesce(codcaixa, '') = "
+                             "'' or codcaixa = ?) order by local desc limit 1"));
+    q.addBindValue(autor_.codcaixa);
+    q.addBindValue(autor_.codcaixa);
+    if (!q.exec()) {
         ArquivoSqlite::Falha(q);
     }
     return q.next() ? std::optional(venda(q)) : std::nullopt;
+}
+
+QSet<qint64> DiarioLocal::VendasDoServidor() const {
+    QSqlQuery q(arquivo_->Banco());
+    if (!q.exec(QStringLiteral("select dados from comando where tipo = 'abre'"))) {
+        ArquivoSqlite::Falha(q);
+    }
+    QSet<qint64> vendas;
+    while (q.next()) {
+        const qint64 numped =
+            QJsonDocument::fromJson(q.value(0).toByteArray()).object()["numped"].toInteger();
+        if (numped > 0) {
+            vendas.insert(numped);
+        }
+    }
+    return vendas;
 }
 
 std::optional<DiarioLocal::Venda> DiarioLocal::Le(qint64 local) const {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -126,9 +127,13 @@ public:
     void GuardaGaveta(const QString& codcaixa, const QJsonObject& estado);
     std::optional<QJsonObject> GavetaVista(const QString& codcaixa) const;
 
-    // The sale left open (after a restart, the one the cashier goes on with).
+    // The sale left open by the register now at work (after a restart, the one the cashier goes
+    // on with).
     std::optional<Venda> VendaAberta() const;
     std::optional<Venda> Le(qint64 venda) const;
+    // The shop database's sales that the journal's sales went on with (begun online, carried
+    // through an outage): their end is the journal's, whatever became of them here.
+    QSet<qint64> VendasDoServidor() const;
     QList<Comando> Comandos(qint64 venda) const;
     // Finished or cancelled sales not yet delivered, oldest first.
     QList<Venda> Pendentes() const;

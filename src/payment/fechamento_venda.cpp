@@ -92,6 +92,14 @@ void FechamentoVenda::encerrarVenda() {
         imprimeELibera();
         return;
     }
+    // A sale taken up after a restart may find the drawer closed: its money goes into a session.
+    if (caixa_.MotivoCaixaFechado) {
+        if (const std::optional<QString> motivo = caixa_.MotivoCaixaFechado()) {
+            estado.VendaFinalizada = false;
+            caixa_.dialogos().Mensagem("Atenção", *motivo, Icone::Aviso);
+            return;
+        }
+    }
     tela.lblMensagem = "RECEBENDO PAGAMENTO";
     if (caixa_.Repinta) {
         caixa_.Repinta();

@@ -293,8 +293,8 @@ private:
     // still open), that sale is the open one now, and true. The key is forgotten once the
     // server has answered.
     bool retomaAberturaEmDuvida();
-    // The server's sales the journal goes on with (begun online, ended in contingency, still to
-    // deliver): their delivery ends them.
+    // The server's sales the journal went on with (begun online, carried through an outage):
+    // the journal's delivery (or a supervisor) ends them.
     QSet<qint64> vendasDoServidorNoDiario();
     // Started without the server: once it answers and the register is free, the sale this
     // register left open there (if any) is taken up.

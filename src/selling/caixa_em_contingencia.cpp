@@ -56,10 +56,13 @@ void CaixaEmContingencia::AbreVenda() {
 
 bool CaixaEmContingencia::RetomaVenda() {
     ContingenciaDoCaixa* contingencia = caixa_.contingencia;
-    if (!contingencia || !contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
+    if (!contingencia) {
         return false;
     }
-    autor();
+    autor();  // the sale this register left open, not another's
+    if (!contingencia->Diario().VendaAberta() || !contingencia->Entra()) {
+        return false;
+    }
     contingencia->RetomaVenda();
     voltarAoServidor_ = true;  // the sale ends in contingency; the next one tries the server
     return true;

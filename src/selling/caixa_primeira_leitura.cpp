@@ -59,14 +59,15 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
 
     qryParametros.Close();
     aberturaEmDuvida_ = chave;  // until the reply says what the server did
-    LeConfiguracoes(conexao_, codfilial, {&qryParametros, &qryProduto},
-                    {&inicio, &abre, &guarda, &registra, &aberta, &fim});
+    const bool inteira = LeConfiguracoes(conexao_, codfilial, {&qryParametros, &qryProduto},
+                                         {&inicio, &abre, &guarda, &registra, &aberta, &fim});
     aberturaEmDuvida_.clear();  // a reply came: opened, or (refused whole) rolled back
     parametrosLidos_ = emLeitura_;
     parametrosDaVenda_ = true;
-    if (!aberta.Active()) {
-        // A database that refuses the opening's batch (one without the register's record of
-        // its sales) opens its sales the usual way from now on.
+    if (!inteira) {
+        // A statement refused, the COMMIT itself perhaps (a write conflict on a cluster): the
+        // opening the batch read was rolled back with it, and the scan opens the sale the usual
+        // way. A database without the register's record of its sales does so from now on.
         semRegistroDeVendas_ = !VendasDoCaixa::TemTabela(conexao_);
     } else if (aberta.FieldByName("abertas").AsInteger() == 1) {
         preparaVendaNova();

@@ -51,16 +51,17 @@ bool Caixa::retomaAberturaEmDuvida() {
     if (aberturaEmDuvida_.isEmpty()) {
         return false;
     }
+    // A closed drawer refuses first: the key stays for the opening that comes once it is open.
+    if (MotivoCaixaFechado) {
+        if (const std::optional<QString> motivo = MotivoCaixaFechado()) {
+            throw std::runtime_error(motivo->toStdString());
+        }
+    }
     const std::optional<qint64> numped =
         VendasDoCaixa::AbertaPelaChave(conexao_, aberturaEmDuvida_);
     aberturaEmDuvida_.clear();
     if (!numped) {
         return false;
-    }
-    if (MotivoCaixaFechado) {
-        if (const std::optional<QString> motivo = MotivoCaixaFechado()) {
-            throw std::runtime_error(motivo->toStdString());
-        }
     }
     retomaVenda(*numped);
     qInfo("Venda %lld, aberta por uma leitura sem resposta, retomada", *numped);
@@ -91,21 +92,13 @@ void Caixa::retomaVenda(qint64 numPed) {
 }
 
 QSet<qint64> Caixa::vendasDoServidorNoDiario() {
-    QSet<qint64> vendas;
     if (!contingencia) {
-        return vendas;
+        return {};
     }
     try {
-        DiarioLocal& diario = contingencia->Diario();
-        for (const DiarioLocal::Venda& venda : diario.Pendentes()) {
-            const QList<DiarioLocal::Comando> comandos = diario.Comandos(venda.local);
-            if (!comandos.isEmpty() && comandos.first().tipo == QLatin1String("abre")) {
-                vendas.insert(comandos.first().dados["numped"].toInteger());
-            }
-        }
+        return contingencia->Diario().VendasDoServidor();
     } catch (const std::exception& e) {
         qWarning("Diário da contingência não lido ao retomar a venda: %s", e.what());
+        return {};
     }
-    vendas.remove(0);
-    return vendas;
 }

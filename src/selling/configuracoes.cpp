@@ -84,7 +84,7 @@ bool TemComandosFeitos(Conexao& conexao) {
     return temTabela(conexao, "comandofeito");
 }
 
-void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
+bool LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
                      const std::vector<Query*>& depois) {
     conexao.EsqueceLembrancas();
     std::vector<std::unique_ptr<Query>> outras;
@@ -106,6 +106,7 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
     todas.insert(todas.end(), depois.begin(), depois.end());
     try {
         Query::AbreJuntas(todas, true, depois.size());
+        return true;
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
             throw;
@@ -119,5 +120,6 @@ void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query
         }
         conexao.EsqueceLembrancas();  // each reader asks for its own, as it comes
         Query::AbreJuntas(juntas);
+        return false;
     }
 }

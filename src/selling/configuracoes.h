@@ -31,6 +31,7 @@ bool TemComandosFeitos(Conexao& conexao);
 // are then). When the settings cannot be read (a database of an older layout), `juntas` are
 // read alone and each reader asks for its own. `depois` write after the settings are read, in the
 // same round trip: they run once (not again after a cut) and not at all when the settings could
-// not be read.
-void LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
+// not be read. False when the round trip was refused (a statement of it failed): what it read or
+// wrote is not to be trusted, and the writes were rolled back.
+bool LeConfiguracoes(Conexao& conexao, qint64 codfilial, const std::vector<Query*>& juntas,
                      const std::vector<Query*>& depois = {});

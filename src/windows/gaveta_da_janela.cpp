@@ -135,7 +135,8 @@ void GavetaDaJanela::abreAposLogin() {
         return;
     }
     const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
-    if (turno_ && turno_->codusur != eu) {
+    // With a sale taken up the drawer stays as it is: it closes once the sale is finished.
+    if (turno_ && turno_->codusur != eu && !caixa_.Estado.CupomAberto) {
         if (caixa_.dialogos().Pergunta(
                 "Atenção",
                 QStringLiteral("O caixa está aberto por %1 desde %2. Fechar esse caixa agora? "

@@ -135,9 +135,9 @@ TEST_F(VendaRetomada, OnlineTheRegistersOwnOpenSaleComesBackAndIsFinished) {
         ASSERT_NE(outro.janela.caixa().Estado.NumPedAtual, numped);
     }  // the other register's sale stays open
     ASSERT_EQ(fundosPedidos, 2) << "the other register's float";
-    // Another operator at register 3, whose drawer stays the first one's session.
-    Registro r(*this, false, {"MARIA", "8", "3", "1"},
-               [](DialogosRoteirizados& d) { d.RespondeNao(); });
+    // Another operator at register 3: with the sale taken up, the drawer stays the first one's
+    // session (no closing offered at the login).
+    Registro r(*this, false, {"MARIA", "8", "3", "1"});
     EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
     EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, numped);
     EXPECT_EQ(r.janela.lblCOO->text(), numped);
@@ -372,35 +372,52 @@ TEST_F(VendaRetomada, AClosingOfferedAtTheLoginLeavesNoTakenUpSaleToBePaidIntoNo
         << r.mensagens().toStdString();
 }
 
-// Offline the register is the operator's (the login's codcaixa), as it is online: MARIA, of
-// register 4, started on the machine where CAIXA (register 3) left a journal sale open. Online
-// register 4 never takes up register 3's sale; offline it does, and the sale is then opened on
-// register 3 and paid into register 4's drawer when delivered.
+// A sale taken up while the drawer has no session (closed meanwhile from another machine, the
+// float left for later): F9 says the drawer is closed and the sale waits, paid into no session.
+TEST_F(VendaRetomada, ASaleTakenUpIsNotPaidWhileTheDrawerIsClosed) {
+    primeiroDia();
+    QString numped;
+    {
+        Registro r(*this, false);
+        r.digita("7896000000026");
+        numped = r.janela.caixa().Estado.NumPedAtual;
+    }
+    banco.ExecutaScript("update caixaturno set fechado_em = now();\n");
+    fundo.reset();  // Esc at the float
+    Registro r(*this, false);
+    ASSERT_EQ(r.janela.caixa().Estado.NumPedAtual, numped);
+    r.tecla(Qt::Key_F9);
+    EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
+    EXPECT_TRUE(r.dialogos.Mensagens().contains(
+        "O caixa está fechado: faça a abertura de caixa (o fundo de troco) para vender."))
+        << r.mensagens().toStdString();
+    EXPECT_EQ(v("select coalesce(Estatistica, '') from pedido where numped=" + numped), "");
+}
+
+// Offline the register is the operator's (the login's register), as it is online: MARIA, of
+// register 4, starts on the machine where CAIXA (register 3) left a journal sale open, and does
+// not take it up (paid into her drawer, it would be opened on one register and paid into
+// another's); CAIXA, back at register 3, does.
 TEST_F(VendaRetomada, OfflineAnotherRegistersJournalSaleIsNotTakenUp) {
     primeiroDia();
     para();
+    QString provisorio;
     {
         Registro r(*this, true);
         ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
         r.digita("7891234567895");
-        ASSERT_TRUE(r.janela.caixa().Estado.NumPedAtual.startsWith("C3-"));
+        provisorio = r.janela.caixa().Estado.NumPedAtual;
+        ASSERT_TRUE(provisorio.startsWith("C3-"));
     }  // killed
-    Registro r(*this, true, {"MARIA", "8", "4", "1"});
-    ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
-    EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto)
-        << "register 4 took up register 3's sale " << r.janela.lblCOO->text().toStdString();
-    if (!r.janela.caixa().Estado.CupomAberto) {
-        return;
+    {
+        Registro r(*this, true, {"MARIA", "8", "4", "1"});
+        ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
+        EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto)
+            << "register 4 took up register 3's sale " << r.janela.lblCOO->text().toStdString();
     }
-    r.tecla(Qt::Key_F9);
-    ASSERT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
-    inicia();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return v("select count(*) from entregacontingencia") == "1"; }, 30000));
-    EXPECT_EQ(v("select concat_ws('|', (select group_concat(codcaixa) from vendacaixa), (select "
-                "group_concat(distinct codcaixa) from contasreceber))"),
-              "4|4")
-        << "opened on one register, paid into another's drawer";
+    Registro r(*this, true);
+    EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
+    EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, provisorio);
 }
 
 }  // namespace
