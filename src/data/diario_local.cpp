@@ -329,9 +329,11 @@ std::optional<DiarioLocal::Venda> DiarioLocal::VendaAberta() const {
     QSqlQuery q(arquivo_->Banco());
     // Another register's open sale (another operator's record names another register) is that
     // register's to go on with; a sale of a journal that did not record registers is anyone's.
-    q.prepare(QString::fromLatin1(kColunasVenda) +
-              QStringLiteral(" where situacao = 'aberta' and (? = '' or coalesce(codcaixa, '') = "
-                             "'' or codcaixa = ?) order by local desc limit 1"));
+    q.prepare(
+        QString::fromLatin1(kColunasVenda) +
+        QStringLiteral(
+            " where situacao = 'aberta' and (coalesce(?, '') = '' or coalesce(codcaixa, '') = "
+            "'' or codcaixa = ?) order by local desc limit 1"));
     q.addBindValue(autor_.codcaixa);
     q.addBindValue(autor_.codcaixa);
     if (!q.exec()) {
