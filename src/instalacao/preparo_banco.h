@@ -35,6 +35,7 @@ private:
     void confereChaveEOperadores();
     void perguntaDadosDaLoja();
     void criaEsquema();
+    void confereConta();
     void achaAContaDestaMaquina();
     void criaContaDoCaixa();
     void igualaOutrasContas();
