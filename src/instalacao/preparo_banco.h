@@ -89,7 +89,7 @@ private:
     bool tlsAtivo_ = false;
     struct {
         QString confMariadb, pastaMariadb;
-        unsigned dono = 0, grupo = 0;
+        unsigned grupo = 0;            // the server's account's
         QStringList nomes, enderecos;  // asked for the certificate (sys.txt's, --tls-nomes)
     } tls_;
     bool confGravada_ = false;
