@@ -343,6 +343,17 @@ void PreparoBanco::exigeTls() {
         executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(contaEm(host)));
         diz(QStringLiteral("Conta do caixa %1: só entra com TLS.").arg(contaEm(host)));
     }
+    // The technician's account this run logged in as from the network (not root, not this
+    // machine's 'localhost'): its password crosses the same network, and it may do anything.
+    const QString admin = valor("select current_user()");
+    const qsizetype arroba = admin.lastIndexOf(u'@');
+    const QString usuario = admin.left(arroba), origem = admin.mid(arroba + 1);
+    if (arroba > 0 && usuario != QLatin1String("root") && origem != QLatin1String("localhost")) {
+        const QString conta = admin_->ComValores(QStringLiteral(":usuario@:origem"),
+                                                 {{"usuario", usuario}, {"origem", origem}});
+        executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(conta));
+        diz(QStringLiteral("Conta administrativa %1: só entra com TLS.").arg(conta));
+    }
     // The local socket has no TLS: the register of this machine goes by TCP, to the address the
     // certificate names.
     if (servidor_.nome == QLatin1String("localhost")) {

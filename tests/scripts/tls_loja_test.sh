@@ -106,6 +106,20 @@ grep -q "Certificado do servidor: mantido" "$T/saida" || falha "$(cat "$T/saida"
 grep -q "reiniciado" "$T/saida" && falha "restarted again: $(cat "$T/saida")"
 grep -q "senha mantida" "$T/saida" || falha "the account's password changed: $(cat "$T/saida")"
 
+# The technician's account of the guide, with the guide's rights, from the network: a run as it
+# with TLS on leaves it requiring TLS, and it is refused in clear.
+root_sql -e "CREATE USER 'tecnico'@'%' IDENTIFIED BY 'tec-Senha1';
+             GRANT ALL ON loja.* TO 'tecnico'@'%' WITH GRANT OPTION;
+             GRANT CREATE USER ON *.* TO 'tecnico'@'%';
+             GRANT SELECT ON mysql.* TO 'tecnico'@'%'"
+PDV_CONFIG_DIR=$T/etc PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d PDV_MARIADB_TLS_DIR=$T/mysql-tls \
+  PDV_REINICIA_MARIADB=$T/reinicia PDV_ADMIN_SENHA=tec-Senha1 "$BUILD/bin/pdv-lumira-banco" --porta "$PORTA" \
+  --servidor 127.0.0.1 --origem 127.0.0.1 --admin tecnico --tls --reiniciar </dev/null >"$T/saida" 2>&1 ||
+  falha "--tls as the technician: $(cat "$T/saida")"
+grep -q "Conta administrativa 'tecnico'@'%': só entra com TLS." "$T/saida" || falha "$(cat "$T/saida")"
+mariadb --no-defaults -h 127.0.0.1 -P "$PORTA" -u tecnico -ptec-Senha1 --skip-ssl -e "select 1" >/dev/null 2>&1 &&
+  falha "the technician's account is taken in clear"
+
 # A link where the tool writes (planted by the server's account, whose folder this was): refused,
 # and the file it leads to neither written, nor opened up, nor given away.
 cp "$T/etc/tls/ca.pem" "$T/alvo"
