@@ -19,6 +19,10 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
   --origem ENDEREÇO      de onde os caixas se conectam, por exemplo 192.168.0.% (padrão:
                          localhost para um servidor local, % para um remoto)
   --nova-senha           troca a senha da conta do caixa (a senha nova vai para pdv-lumira.conf)
+  --tomar-conta-existente
+                         usa como conta do caixa uma conta que já existe no servidor sem os
+                         direitos do caixa (a senha dela é trocada); a de um administrador, ou
+                         com direitos além dos do caixa, nunca
   --loja NOME            nome da loja (padrão: pergunta; sem terminal: MINHA LOJA)
   --desconto-maximo N    desconto máximo sem liberação, em % (padrão: 10)
   --operador LOGIN       login do primeiro operador (padrão: pergunta; sem terminal: GERENTE)
@@ -74,7 +78,7 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
     const QHash<QString, bool*> semValor{
         {"--nova-senha", &o.novaSenha},       {"--nova-chave", &o.novaChave},
         {"--demo-produtos", &o.demoProdutos}, {"--tls", &o.tls},
-        {"--reiniciar", &o.reiniciar},
+        {"--reiniciar", &o.reiniciar},        {"--tomar-conta-existente", &o.tomarContaExistente},
     };
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString& opcao = argumentos[i];

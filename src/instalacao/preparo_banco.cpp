@@ -55,6 +55,7 @@ void PreparoBanco::Roda() {
     }
     conectaAdministrador();
     leOQueOBancoTem();
+    confereConta();
     confereChaveEOperadores();
     perguntaDadosDaLoja();
     criaEsquema();

@@ -35,6 +35,7 @@ private:
     void confereChaveEOperadores();
     void perguntaDadosDaLoja();
     void criaEsquema();
+    void confereConta();
     void achaAContaDestaMaquina();
     void criaContaDoCaixa();
     void igualaOutrasContas();
@@ -88,7 +89,7 @@ private:
     bool tlsAtivo_ = false;
     struct {
         QString confMariadb, pastaMariadb;
-        unsigned dono = 0, grupo = 0;
+        unsigned grupo = 0;            // the server's account's
         QStringList nomes, enderecos;  // asked for the certificate (sys.txt's, --tls-nomes)
     } tls_;
     bool confGravada_ = false;

@@ -30,6 +30,98 @@ QString senhaDaConf(const QString& conf) {
 
 }  // namespace
 
+// The register's account is only ever the register's: its password is written in
+// pdv-lumira.conf, which every register of the shop copies, and replaced on every origin. The
+// server's administrator (root, the account this run logs in as, any account with rights beyond
+// the register's) is never taken; an existing account that holds none of the register's rights
+// on a shop's database was not made for the register, and is taken only when asked.
+void PreparoBanco::confereConta() {
+    passo_ = QStringLiteral("conferir a conta do caixa \"%1\"").arg(o_.conta);
+    const QString admin = valor("select current_user()").section(u'@', 0, 0);
+    const QString nadaAlterado = QStringLiteral(
+        " Nada foi alterado. Use --conta com a conta do caixa (padrão: pdvlumira), que só lê e "
+        "grava as linhas da loja.");
+    const QString naConf = QStringLiteral(
+                               "a senha dela seria trocada em todas as origens e gravada em %1, "
+                               "que todo caixa copia.")
+                               .arg(conf_);
+    if (o_.conta.compare(QLatin1String("root"), Qt::CaseInsensitive) == 0 || o_.conta == o_.admin ||
+        o_.conta == admin) {
+        throw ErroInstalacao(
+            QStringLiteral("\"%1\" é a conta administrativa do servidor, não a do caixa: %2")
+                .arg(o_.conta, naConf) +
+            nadaAlterado);
+    }
+    const QStringList hosts =
+        coluna("select host from mysql.user where user = :conta", {{"conta", o_.conta}});
+    if (hosts.isEmpty()) {
+        return;
+    }
+    // The shops' databases on this server: this run's, and every one with a shop's tables.
+    QStringList lojas = coluna(
+        "select table_schema from information_schema.tables where table_name in ('cadprod', "
+        "'pedido', 'cadusuario') group by table_schema having count(*) = 3");
+    lojas << o_.banco;
+    static const QStringList doCaixa{"SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE"};
+    const QString grantee = QStringLiteral("concat('''', :conta, '''@''', :host, '''')");
+    QStringList alem;
+    bool temDireitosDoCaixa = false;
+    for (const QString& host : hosts) {
+        const Parametros conta{{"conta", o_.conta}, {"host", host}};
+        const QString quem = contaEm(host);
+        for (const QString& direito :
+             coluna("select privilege_type from information_schema.user_privileges where "
+                    "grantee = " +
+                        grantee + " and (privilege_type <> 'USAGE' or is_grantable = 'YES')",
+                    conta)) {
+            alem << QStringLiteral("%1 %2 em *.*").arg(quem, direito);
+        }
+        for (const char* tabela : {"schema_privileges", "table_privileges", "column_privileges"}) {
+            comAdministrador(
+                QStringLiteral("select table_schema, privilege_type, is_grantable from "
+                               "information_schema.%1 where grantee = %2")
+                    .arg(QLatin1String(tabela), grantee),
+                conta, [&](Query& q) {
+                    for (q.Open(); !q.Eof(); q.Next()) {
+                        const QString banco = q.Fields(0).AsString();
+                        const QString direito = q.Fields(1).AsString();
+                        if (lojas.contains(banco) && doCaixa.contains(direito) &&
+                            q.Fields(2).AsString() != QLatin1String("YES")) {
+                            temDireitosDoCaixa = true;
+                        } else {
+                            alem << QStringLiteral("%1 %2 em %3").arg(quem, direito, banco);
+                        }
+                    }
+                });
+        }
+        // Rights on single routines, another account's identity, roles: none is the register's.
+        if (valor("select (select count(*) from mysql.procs_priv where user = :conta and host = "
+                  ":host) + (select count(*) from mysql.proxies_priv where user = :conta and "
+                  "host = :host) + (select count(*) from mysql.roles_mapping where user = :conta "
+                  "and host = :host) + (select count(*) from mysql.user where user = :conta and "
+                  "host = :host and is_role = 'Y')",
+                  conta) != QLatin1String("0")) {
+            alem << QStringLiteral("%1: papéis, PROXY ou direitos em rotinas").arg(quem);
+        }
+    }
+    if (!alem.isEmpty()) {
+        throw ErroInstalacao(
+            QStringLiteral("a conta \"%1\" já existe no servidor com direitos além dos do caixa "
+                           "(%2): %3")
+                .arg(o_.conta, alem.mid(0, 5).join(QStringLiteral(", ")), naConf) +
+            nadaAlterado);
+    }
+    if (!temDireitosDoCaixa && !o_.tomarContaExistente) {
+        throw ErroInstalacao(
+            QStringLiteral("a conta \"%1\" já existe no servidor (%2) e não foi feita para o "
+                           "caixa: não tem os direitos dele em nenhum banco de loja, e %3 Nada "
+                           "foi alterado. Para fazer dela a conta do caixa mesmo assim, rode de "
+                           "novo com --tomar-conta-existente; senão, escolha outro nome com "
+                           "--conta.")
+                .arg(o_.conta, hosts.join(QStringLiteral(", ")), naConf));
+    }
+}
+
 // Without --origem, the account the server gives this machine's register today (it logs in with
 // the settings' password) is the one the run keeps: a workstation restored from a copy is not
 // given an account of its own, nor the shop a new password that the other registers lack.
@@ -167,7 +259,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
             entradaFalhou_ = QStringLiteral(
                                  "o caixa desta máquina não alcança o servidor %1 como "
                                  "o caixa o alcançará: %2")
-                                 .arg(servidor_.nome, e.Mensagem());
+                                 .arg(servidor_.nome, ServidorDaLoja::Resposta(e));
             return;
         }
         entradaFalhou_ =
@@ -175,7 +267,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
                 "o caixa desta máquina não entra no servidor %1 com a conta %2 e a senha "
                 "de %3 (%4). Contas do caixa no servidor: %5. Rode de novo com --origem "
                 "igual à origem da conta que atende esta máquina e --nova-senha.")
-                .arg(servidor_.nome, o_.conta, conf_, e.Mensagem(),
+                .arg(servidor_.nome, o_.conta, conf_, ServidorDaLoja::Resposta(e),
                      contas.isEmpty() ? QStringLiteral("nenhuma") : contas);
     }
 }

@@ -9,6 +9,7 @@
 #include "preparo_banco.h"
 #include "terminal.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <cerrno>
 
 namespace {
 
@@ -42,17 +45,70 @@ void modo(const QString& caminho, mode_t m) {
     ::chmod(QFile::encodeName(caminho).constData(), m);
 }
 
-// `origem` copied to `destino` with mode `m`, owned by `dono`.
-void instala(const QString& origem, const QString& destino, mode_t m, uid_t dono, gid_t grupo) {
+// A link where the tool writes the server's files: whoever planted it would have the tool write,
+// give or open up the file it leads to.
+[[noreturn]] void recusaLink(const QString& caminho) {
+    throw ErroInstalacao(
+        QStringLiteral("%1 é um link (ou não é um arquivo comum): os arquivos do TLS do MariaDB "
+                       "não são escritos através de links. Confira quem o pôs ali, apague-o e "
+                       "rode o mesmo comando de novo.")
+            .arg(caminho));
+}
+
+// The server's TLS folder, open: root's, of the server's group `grupo`, 0750, so that the
+// server's account reads it and writes nothing in it. Set on the open folder, never by path.
+int abrePastaDoServidor(const QString& pasta, gid_t grupo) {
+    const QByteArray caminho = QFile::encodeName(pasta);
+    if (::mkdir(caminho.constData(), 0750) != 0 && errno != EEXIST) {
+        throw ErroInstalacao(QStringLiteral("não foi possível criar %1.").arg(pasta));
+    }
+    const int fd = ::open(caminho.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        recusaLink(pasta);
+    }
+    if ((::fchown(fd, ::geteuid(), grupo) != 0 && ::geteuid() == 0) || ::fchmod(fd, 0750) != 0) {
+        ::close(fd);
+        throw ErroInstalacao(
+            QStringLiteral("não foi possível dar %1 ao root (grupo do MariaDB).").arg(pasta));
+    }
+    return fd;
+}
+
+// `origem` copied to `nome` in the server's folder `pasta` (open as `pastaFd`), with mode `m`,
+// root's and of the server's group: written beside it, its mode and owner set on the open file,
+// then renamed in. A link found there is refused.
+void instala(const QString& origem, int pastaFd, const QString& pasta, const QString& nome,
+             mode_t m, gid_t grupo) {
+    const QString destino = pasta + u'/' + nome;
+    const QByteArray alvo = QFile::encodeName(nome);
+    struct stat dados {};
+    if (::fstatat(pastaFd, alvo.constData(), &dados, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(dados.st_mode)) {
+        recusaLink(destino);
+    }
     QFile ler(origem);
     if (!ler.open(QIODevice::ReadOnly)) {
         throw ErroInstalacao(QStringLiteral("não foi possível ler %1.").arg(origem));
     }
-    ArquivosDaLoja::Substitui(destino, ler.readAll(), static_cast<int>(m));
-    const QByteArray caminho = QFile::encodeName(destino);
-    ::chmod(caminho.constData(), m);
-    if (::chown(caminho.constData(), dono, grupo) != 0 && ::geteuid() == 0) {
-        throw ErroInstalacao(QStringLiteral("não foi possível dar %1 ao MariaDB.").arg(destino));
+    const QByteArray conteudo = ler.readAll();
+    QByteArray temporario;
+    int fd = -1;
+    for (int tentativa = 0; fd < 0 && tentativa < 100; ++tentativa) {
+        temporario = alvo + '.' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
+        fd = ::openat(pastaFd, temporario.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        throw ErroInstalacao(
+            QStringLiteral("não foi possível criar um arquivo temporário em %1.").arg(pasta));
+    }
+    bool ok = ::write(fd, conteudo.constData(), conteudo.size()) == conteudo.size();
+    ok = ok && (::fchown(fd, ::geteuid(), grupo) == 0 || ::geteuid() != 0);
+    ok = ok && ::fchmod(fd, m) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::renameat(pastaFd, temporario.constData(), pastaFd, alvo.constData()) != 0) {
+        ::unlinkat(pastaFd, temporario.constData(), 0);
+        throw ErroInstalacao(QStringLiteral("não foi possível gravar %1.").arg(destino));
     }
 }
 
@@ -84,7 +140,6 @@ void PreparoBanco::confereTls() {
             QStringLiteral("a conta %1 do MariaDB não existe nesta máquina. Nada foi alterado.")
                 .arg(donoMariadb));
     }
-    tls_.dono = conta->pw_uid;
     tls_.grupo = conta->pw_gid;
     // The names and addresses asked for the certificate: a name of letters, digits, dots and
     // hyphens, an address of digits and dots (IPv4) or of hexadecimal digits, colons and dots
@@ -113,7 +168,6 @@ void PreparoBanco::preparaTls() {
     passo_ = QStringLiteral("preparar o TLS do servidor de dados");
     const QString& confMariadb = tls_.confMariadb;
     const QString& tlsMariadb = tls_.pastaMariadb;
-    const uid_t dono = tls_.dono;
     const gid_t grupo = tls_.grupo;
 
     const QString pasta = config_ + QStringLiteral("/tls");
@@ -195,12 +249,18 @@ void PreparoBanco::preparaTls() {
     modo(chaveServidor, 0600);
 
     // Where the server's account can read them, and the server's own settings file.
-    QDir().mkpath(tlsMariadb);
-    instala(ca, tlsMariadb + QStringLiteral("/ca.pem"), 0644, dono, grupo);
-    instala(certificado, tlsMariadb + QStringLiteral("/servidor.pem"), 0644, dono, grupo);
-    instala(chaveServidor, tlsMariadb + QStringLiteral("/servidor.key"), 0600, dono, grupo);
-    ::chown(QFile::encodeName(tlsMariadb).constData(), dono, static_cast<gid_t>(-1));
-    modo(tlsMariadb, 0750);
+    QDir().mkpath(QFileInfo(tlsMariadb).path());
+    const int pastaFd = abrePastaDoServidor(tlsMariadb, grupo);
+    try {
+        instala(ca, pastaFd, tlsMariadb, QStringLiteral("ca.pem"), 0644, grupo);
+        instala(certificado, pastaFd, tlsMariadb, QStringLiteral("servidor.pem"), 0644, grupo);
+        instala(chaveServidor, pastaFd, tlsMariadb, QStringLiteral("servidor.key"), 0640, grupo);
+    } catch (...) {
+        ::close(pastaFd);
+        throw;
+    }
+    ::fsync(pastaFd);
+    ::close(pastaFd);
     const QString cnf = confMariadb + QStringLiteral("/60-pdv-lumira-tls.cnf");
     ArquivosDaLoja::Substitui(
         cnf,
@@ -282,6 +342,17 @@ void PreparoBanco::exigeTls() {
     for (const QString& host : hosts) {
         executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(contaEm(host)));
         diz(QStringLiteral("Conta do caixa %1: só entra com TLS.").arg(contaEm(host)));
+    }
+    // The technician's account this run logged in as from the network (not root, not this
+    // machine's 'localhost'): its password crosses the same network, and it may do anything.
+    const QString admin = valor("select current_user()");
+    const qsizetype arroba = admin.lastIndexOf(u'@');
+    const QString usuario = admin.left(arroba), origem = admin.mid(arroba + 1);
+    if (arroba > 0 && usuario != QLatin1String("root") && origem != QLatin1String("localhost")) {
+        const QString conta = admin_->ComValores(QStringLiteral(":usuario@:origem"),
+                                                 {{"usuario", usuario}, {"origem", origem}});
+        executa(QStringLiteral("ALTER USER %1 REQUIRE SSL").arg(conta));
+        diz(QStringLiteral("Conta administrativa %1: só entra com TLS.").arg(conta));
     }
     // The local socket has no TLS: the register of this machine goes by TCP, to the address the
     // certificate names.

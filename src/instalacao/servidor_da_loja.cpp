@@ -57,5 +57,15 @@ QString ServidorDaLoja::ExplicaFalha(const ErroBanco& erro, const QString& conta
     if (!erro.Original().isEmpty() && !resposta.contains(erro.Original())) {
         resposta += QStringLiteral(" (") + erro.Original() + u')';
     }
-    return explicacao + QStringLiteral("\nResposta do servidor: ") + resposta;
+    return explicacao + QStringLiteral("\nResposta do servidor: ") + Resposta(erro, resposta);
+}
+
+QString ServidorDaLoja::Resposta(const ErroBanco& erro, const QString& resposta) {
+    // An outage or a busy row reworded by the connection speaks to the cashier (her sale is
+    // kept): the technician is told what the error number means.
+    const QString numero = ErroBanco::EmPalavrasDoCaixa(erro.Codigo());
+    if (erro.Original().isEmpty() && !numero.isEmpty() && erro.Mensagem() != numero) {
+        return QStringLiteral("%1 (erro %2)").arg(numero).arg(erro.Codigo());
+    }
+    return resposta.isEmpty() ? erro.Mensagem() : resposta;
 }

@@ -22,4 +22,7 @@ struct ServidorDaLoja {
     // A refusal of the server to the administrative account `conta`, in the technician's words,
     // with the server's own answer after it.
     QString ExplicaFalha(const ErroBanco& erro, const QString& conta) const;
+    // What the server answered, for the technician: `resposta` (the error's message when empty),
+    // or what its number means when the connection reworded it for the cashier.
+    static QString Resposta(const ErroBanco& erro, const QString& resposta = {});
 };

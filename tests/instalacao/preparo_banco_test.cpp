@@ -39,18 +39,25 @@ protected:
     void limpa() {
         root.ExecutaTexto("drop database if exists " + banco);
         for (const char* host : {"127.0.0.1", "10.0.0.%", "%", "localhost"}) {
-            root.ExecutaTexto(QStringLiteral("drop user if exists '%1'@'%2'").arg(conta, host));
+            for (const QString& nome : {conta, outraConta}) {
+                root.ExecutaTexto(QStringLiteral("drop user if exists '%1'@'%2'").arg(nome, host));
+            }
         }
     }
     // A run with `opcoes` added to the test server's; the first operator's password typed twice.
     void roda(QStringList opcoes) {
         opcoes << "--servidor"
                << "127.0.0.1"
-               << "--porta" << QString::number(ServidorTeste::Atual().porta) << "--banco" << banco
-               << "--conta" << conta << "--loja"
+               << "--banco" << banco << "--loja"
                << "Loja de teste"
                << "--operador"
                << "GERENTE";
+        if (!opcoes.contains("--conta")) {
+            opcoes << "--conta" << conta;
+        }
+        if (!opcoes.contains("--porta")) {
+            opcoes << "--porta" << QString::number(ServidorTeste::Atual().porta);
+        }
         std::istringstream entrada("abc1234\nabc1234\n");
         std::ostringstream saida;
         auto* cin = std::cin.rdbuf(entrada.rdbuf());
@@ -89,6 +96,8 @@ protected:
     const ServidorTeste& raiz = ServidorTeste::Atual();
     const QString banco = QStringLiteral("t_preparo_%1").arg(QCoreApplication::applicationPid());
     const QString conta = QStringLiteral("t_caixa_%1").arg(QCoreApplication::applicationPid());
+    // An account that is not the register's.
+    const QString outraConta = QStringLiteral("t_outra_%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir pasta;
     Conexao root;
     QString ultimaSaida;
@@ -210,6 +219,82 @@ TEST_F(PreparoBancoTest, EveryConnectionOfTheRunChecksTheServerAsTheRegisterDoes
             << e.Mensagem().toStdString();
     }
     EXPECT_EQ(conf().SenhaA, senha);
+}
+
+// Only the register's own account: the administrator's (root, the account the run logs in as)
+// and one with rights beyond the register's are never taken, and an existing account made for
+// something else only when asked; a refusal changes no password and writes no settings.
+TEST_F(PreparoBancoTest, TheRegistersAccountIsNeverAnotherAccount) {
+    const struct {
+        const char* nome;
+        QString conta;
+        QString cria;  // the account as found on the server
+        bool tomavel;  // taken with --tomar-conta-existente
+    } casos[] = {
+        {"root", "root", {}, false},
+        {"ROOT", "ROOT", {}, false},
+        {"all privileges", outraConta,
+         "create user '%1'@'%' identified by 'velha'; grant all on *.* to '%1'@'%'", false},
+        {"all on the shop", outraConta,
+         "create user '%1'@'%' identified by 'velha'; grant all on " + banco + ".* to '%1'@'%'",
+         false},
+        {"grant option", outraConta,
+         "create user '%1'@'%' identified by 'velha'; grant select on " + banco +
+             ".* to '%1'@'%' with grant option",
+         false},
+        {"another database", outraConta,
+         "create user '%1'@'%' identified by 'velha'; grant select on mysql.* to '%1'@'%'", false},
+        {"no rights", outraConta, "create user '%1'@'%' identified by 'velha'", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpa();
+        for (const QString& comando : caso.cria.arg(outraConta).split(';', Qt::SkipEmptyParts)) {
+            root.ExecutaTexto(comando);
+        }
+        const QString senhas =
+            QStringLiteral(
+                "select group_concat(authentication_string order by host) from mysql.user where "
+                "user = '%1'")
+                .arg(caso.conta);
+        const QString antes = v(senhas);
+        for (const bool tomar : {false, true}) {
+            QStringList opcoes{"--origem", "127.0.0.1", "--conta", caso.conta};
+            if (tomar) {
+                opcoes << "--tomar-conta-existente";
+            }
+            if (tomar && caso.tomavel) {
+                EXPECT_NO_THROW(roda(opcoes));
+                EXPECT_EQ(conf().Usuario, caso.conta);
+                continue;
+            }
+            try {
+                roda(opcoes);
+                ADD_FAILURE() << "taken: " << ultimaSaida.toStdString();
+            } catch (const ErroInstalacao& e) {
+                EXPECT_TRUE(e.Mensagem().contains("Nada foi alterado"))
+                    << e.Mensagem().toStdString();
+                EXPECT_EQ(e.Mensagem().contains("--tomar-conta-existente"), caso.tomavel)
+                    << e.Mensagem().toStdString();
+            }
+            EXPECT_EQ(v(senhas), antes);
+            EXPECT_EQ(conf().Usuario, "root") << "the settings were written";
+            EXPECT_TRUE(conf().SenhaA.isEmpty());
+        }
+    }
+}
+
+// A server that does not answer is the technician's to check, in the technician's words: the
+// register's words to the cashier (her sale is kept) are not the tool's.
+TEST_F(PreparoBancoTest, AServerThatDoesNotAnswerIsSaidInTheTechniciansWords) {
+    try {
+        roda({"--origem", "127.0.0.1", "--porta", "1"});
+        ADD_FAILURE() << "the run went on: " << ultimaSaida.toStdString();
+    } catch (const ErroInstalacao& e) {
+        EXPECT_TRUE(e.Mensagem().contains("o servidor de dados 127.0.0.1 não responde"))
+            << e.Mensagem().toStdString();
+        EXPECT_FALSE(e.Mensagem().contains("venda")) << e.Mensagem().toStdString();
+    }
 }
 
 }  // namespace

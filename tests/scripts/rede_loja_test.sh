@@ -106,7 +106,9 @@ vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register: $(cat "$
 # 2. Grown to two (section 8): a technician's account for the shop's network, the register's
 # account for it, the folder copied to the workstation with the server's address.
 root_sql -e "CREATE USER 'tecnico'@'10.77.0.%' IDENTIFIED BY 'tec-Senha1';
-             GRANT ALL ON *.* TO 'tecnico'@'10.77.0.%' WITH GRANT OPTION"
+             GRANT ALL ON loja.* TO 'tecnico'@'10.77.0.%' WITH GRANT OPTION;
+             GRANT CREATE USER ON *.* TO 'tecnico'@'10.77.0.%';
+             GRANT SELECT ON mysql.* TO 'tecnico'@'10.77.0.%'"
 no_servidor --origem '10.77.0.%' --nova-senha </dev/null >"$T/saida" 2>&1 || falha "grown: $(cat "$T/saida")"
 copia_da_pasta
 echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"

@@ -81,7 +81,9 @@ grep -q "MariaDB: reiniciado, com TLS." "$T/saida" || falha "$(cat "$T/saida")"
 grep -q "'pdvlumira'@'127.0.0.1': só entra com TLS." "$T/saida" || falha "$(cat "$T/saida")"
 grep -qx "CA=$T/etc/tls/ca.pem" "$T/etc/pdv-lumira.conf" || falha "no CA= in pdv-lumira.conf"
 [ "$(stat -c %a "$T/etc/tls/ca.key")" = 600 ] || falha "the authority's key is readable by others"
-[ "$(stat -c %a%U "$T/mysql-tls/servidor.key")" = 600mysql ] || falha "the server's key: $(stat -c %a%U "$T/mysql-tls/servidor.key")"
+# The server's files are root's: its account only reads them, and writes nothing in their folder.
+[ "$(stat -c %a%U:%G "$T/mysql-tls/servidor.key")" = 640root:mysql ] || falha "the server's key: $(stat -c %a%U:%G "$T/mysql-tls/servidor.key")"
+[ "$(stat -c %a%U:%G "$T/mysql-tls")" = 750root:mysql ] || falha "the server's folder: $(stat -c %a%U:%G "$T/mysql-tls")"
 grep -qx "ssl-cert=$T/mysql-tls/servidor.pem" "$T/conf.d/60-pdv-lumira-tls.cnf" || falha "the server's settings"
 openssl x509 -in "$T/etc/tls/servidor.pem" -noout -ext subjectAltName | grep -q "IP Address:127.0.0.1" ||
   falha "the certificate does not name the server's address"
@@ -103,6 +105,32 @@ grep -q "Autoridade certificadora da loja: mantida" "$T/saida" || falha "$(cat "
 grep -q "Certificado do servidor: mantido" "$T/saida" || falha "$(cat "$T/saida")"
 grep -q "reiniciado" "$T/saida" && falha "restarted again: $(cat "$T/saida")"
 grep -q "senha mantida" "$T/saida" || falha "the account's password changed: $(cat "$T/saida")"
+
+# The technician's account of the guide, with the guide's rights, from the network: a run as it
+# with TLS on leaves it requiring TLS, and it is refused in clear.
+root_sql -e "CREATE USER 'tecnico'@'%' IDENTIFIED BY 'tec-Senha1';
+             GRANT ALL ON loja.* TO 'tecnico'@'%' WITH GRANT OPTION;
+             GRANT CREATE USER ON *.* TO 'tecnico'@'%';
+             GRANT SELECT ON mysql.* TO 'tecnico'@'%'"
+PDV_CONFIG_DIR=$T/etc PDV_SHARE_DIR=$FONTE/db PDV_MARIADB_CONF_DIR=$T/conf.d PDV_MARIADB_TLS_DIR=$T/mysql-tls \
+  PDV_REINICIA_MARIADB=$T/reinicia PDV_ADMIN_SENHA=tec-Senha1 "$BUILD/bin/pdv-lumira-banco" --porta "$PORTA" \
+  --servidor 127.0.0.1 --origem 127.0.0.1 --admin tecnico --tls --reiniciar </dev/null >"$T/saida" 2>&1 ||
+  falha "--tls as the technician: $(cat "$T/saida")"
+grep -q "Conta administrativa 'tecnico'@'%': só entra com TLS." "$T/saida" || falha "$(cat "$T/saida")"
+mariadb --no-defaults -h 127.0.0.1 -P "$PORTA" -u tecnico -ptec-Senha1 --skip-ssl -e "select 1" >/dev/null 2>&1 &&
+  falha "the technician's account is taken in clear"
+
+# A link where the tool writes (planted by the server's account, whose folder this was): refused,
+# and the file it leads to neither written, nor opened up, nor given away.
+cp "$T/etc/tls/ca.pem" "$T/alvo"
+chmod 0600 "$T/alvo"
+rm "$T/mysql-tls/ca.pem"
+ln -s "$T/alvo" "$T/mysql-tls/ca.pem"
+if ferramenta --tls </dev/null >"$T/saida" 2>&1; then falha "a link was written through: $(cat "$T/saida")"; fi
+grep -q "$T/mysql-tls/ca.pem é um link" "$T/saida" || falha "no word on the link: $(cat "$T/saida")"
+[ "$(stat -c %a%U:%G "$T/alvo")" = 600root:root ] || falha "the link's target was given away: $(stat -c %a%U:%G "$T/alvo")"
+cmp -s "$T/alvo" "$T/etc/tls/ca.pem" || falha "the link's target was written"
+rm "$T/mysql-tls/ca.pem"
 
 # The server's address changes: a certificate with the new name, and the server restarted to
 # serve it (the same path, a new certificate).
