@@ -230,12 +230,14 @@ grep -q "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON \`loja\`.\*" <<<"$gran
 ! grep -qE "ALL PRIVILEGES|ALTER|DROP|CREATE|GRANT OPTION" <<<"$grants" || falha "too many rights: $grants"
 
 # A shop whose settings file was lost (a purge, a dead disk): without a terminal the setup refuses
-# unless asked; with --nova-chave it makes a new key and gives each operator a new password.
+# and says to copy the server's file (never offering to reset the operators); with --nova-chave
+# it makes a new key and gives each operator a new password.
 sed -i 's/^ChaveAES=.*/ChaveAES=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
 senhas() { root_sql loja -e "select group_concat(hex(senha) order by codusur) from cadusuario"; }
 senhas_antes=$(senhas)
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a lost key was replaced without being asked"
-grep -q -- "--nova-chave" "$T/saida" || falha "no way on: $(cat "$T/saida")"
+grep -q "Copie para esta máquina o pdv-lumira.conf do servidor" "$T/saida" || falha "no way on: $(cat "$T/saida")"
+! grep -q -- "--nova-chave" "$T/saida" || falha "a reset of every operator offered: $(cat "$T/saida")"
 [ "$senhas_antes" = "$(senhas)" ] || falha "the refused run changed the passwords"
 printf 'Nova12\nNova12\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 &&
   falha "a password the login window cannot type was taken"
