@@ -72,11 +72,12 @@ PreparoBanco::EntradaTentada PreparoBanco::entraComoOCaixa(const QString& senha)
             return {EntradaTentada::OutraFalha, {}, caixa.ExplicaFalha(e, o_.conta)};
         }
         // The server answers an account that requires TLS, reached without it, as it answers a
-        // wrong password: that is no wrong password.
+        // wrong password: when such an account has this password, TLS is what was missing.
         const bool semTls = caixa.PeloSocket() || caixa.ca.isEmpty();
-        if (semTls && valor("select count(*) from mysql.user where user = :conta and ssl_type "
-                            "<> ''",
-                            {{"conta", o_.conta}}) != QLatin1String("0")) {
+        if (semTls &&
+            ehASenhaDe(senha, coluna("select host from mysql.user where user = :conta and "
+                                     "ssl_type <> ''",
+                                     {{"conta", o_.conta}}))) {
             return {EntradaTentada::OutraFalha,
                     {},
                     QStringLiteral("as contas do caixa só entram com TLS, e o caixa desta "

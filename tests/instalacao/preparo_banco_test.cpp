@@ -169,6 +169,23 @@ TEST_F(PreparoBancoTest, ALoginRefusedForTlsIsSaidAsSuchAndNoPasswordChanges) {
     }
     EXPECT_EQ(conf().SenhaA, senha);
     EXPECT_EQ(senhasNoServidor(), noServidor);
+
+    // Another password is a wrong password, TLS or not.
+    QFile arquivo(pasta.filePath("pdv-lumira.conf"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    const QByteArray texto = arquivo.readAll().replace("SenhaA=" + senha.toUtf8(), "SenhaA=outra");
+    arquivo.resize(0);
+    arquivo.write(texto);
+    arquivo.close();
+    ASSERT_EQ(conf().SenhaA.toStdString(), "outra");
+    try {
+        roda({"--origem", "127.0.0.1"});
+        ADD_FAILURE() << "the run ended well: " << ultimaSaida.toStdString();
+    } catch (const ErroInstalacao& e) {
+        EXPECT_TRUE(e.Mensagem().contains("não é a da conta do caixa no servidor"))
+            << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(senhasNoServidor(), noServidor);
 }
 
 // A second machine: its account (a new origin) takes the password the shop already has, which
