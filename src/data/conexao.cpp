@@ -327,6 +327,7 @@ void Conexao::abreServidor(int segundosParaConectar) {
     const bool pelaRede = destino.host != QLatin1String("localhost");
     if (pelaRede) {
         destino.ca = CA;
+        destino.confereNome = ConfereNomeDoServidor;
     }
     if (ligacao_.Abre(destino)) {
         if (!destino.ca.isEmpty()) {
@@ -392,6 +393,7 @@ void Conexao::CopiaParametros(const Conexao& outra) {
     OutrasSenhas = outra.OutrasSenhas;
     Socket = outra.Socket;
     CA = outra.CA;
+    ConfereNomeDoServidor = outra.ConfereNomeDoServidor;
     TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
 }
 

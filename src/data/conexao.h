@@ -50,6 +50,10 @@ public:
     // name than the server's (as a server that does not answer: the register goes on in
     // contingency). The local socket is no network: it is used as it is.
     QString CA;
+    // False: the certificate is checked by the authority of CA alone, whatever name it was made
+    // out to (the technician's tool, while it makes the server's certificate anew for a new
+    // address). The register always checks the name.
+    bool ConfereNomeDoServidor = true;
     // How long connecting, and every read or write of a statement, may wait for the server: a
     // server that does not answer is an outage after that, never a window held for good.
     int TempoLimiteConexaoSegundos = 5;

@@ -135,9 +135,10 @@ bool LigacaoServidor::Abre(const Destino& destino) {
     const QByteArray ca = QFile::encodeName(destino.ca);
     if (!ca.isEmpty()) {
         const my_bool sim = 1;
+        const my_bool nome = destino.confereNome ? 1 : 0;
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_CA, ca.constData());
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_ENFORCE, &sim);
-        mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &sim);
+        mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &nome);
     }
     const QByteArray host = destino.host.toUtf8();
     const QByteArray usuario = destino.usuario.toUtf8();

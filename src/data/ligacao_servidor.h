@@ -25,6 +25,8 @@ public:
         QString banco;  // empty: none chosen
         // The shop's certificate authority (a PEM file); empty: no TLS asked for.
         QString ca;
+        // Whether the certificate must also be made out to `host` (false: the authority alone).
+        bool confereNome = true;
         int segundosParaConectar = 5;
         int segundosParaLerOuEscrever = 5;
     };

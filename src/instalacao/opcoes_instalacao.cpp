@@ -18,11 +18,13 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
   --conta NOME           conta do caixa a criar no servidor (padrão: pdvlumira)
   --origem ENDEREÇO      de onde os caixas se conectam, por exemplo 192.168.0.% (padrão:
                          localhost para um servidor local, % para um remoto)
-  --nova-senha           troca a senha da conta do caixa (a senha nova vai para pdv-lumira.conf)
+  --nova-senha           troca a senha da conta do caixa em todas as origens (a senha nova vai
+                         para pdv-lumira.conf, que todo caixa da loja precisa receber); sem ela,
+                         uma senha que entra nunca é trocada
   --tomar-conta-existente
                          usa como conta do caixa uma conta que já existe no servidor sem os
-                         direitos do caixa (a senha dela é trocada); a de um administrador, ou
-                         com direitos além dos do caixa, nunca
+                         direitos do caixa (com --nova-senha, que troca a senha dela); a de um
+                         administrador, ou com direitos além dos do caixa, nunca
   --loja NOME            nome da loja (padrão: pergunta; sem terminal: MINHA LOJA)
   --desconto-maximo N    desconto máximo sem liberação, em % (padrão: 10)
   --operador LOGIN       login do primeiro operador (padrão: pergunta; sem terminal: GERENTE)

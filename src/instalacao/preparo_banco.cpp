@@ -88,6 +88,11 @@ void PreparoBanco::Roda() {
                   << " (SenhaA em pdv-lumira.conf; não é mostrada de novo): "
                   << senhaConta_.toStdString() << '\n';
     }
+    if (!comSenhaNova_.isEmpty()) {
+        std::cout << "  Senha nova da conta do caixa em " << comSenhaNova_.join(", ").toStdString()
+                  << ": todo caixa que entra por elas (o do servidor também) fica sem o banco até "
+                     "receber este pdv-lumira.conf.\n";
+    }
     if (confGravada_) {
         std::cout << "  Nos outros caixas da loja, copie " << conf_.toStdString()
                   << " (modo 0640, dono root:pdv-lumira), sys.txt e banco.txt"
@@ -201,6 +206,10 @@ void PreparoBanco::confereOpcoes() {
         servidor_.ca.isEmpty() && QFileInfo::exists(daLoja)) {
         servidor_.ca = daLoja;
     }
+    // --tls makes the server's certificate anew for the names it has now: the one it serves
+    // before (made for an old address) is checked by the shop's authority alone. The register's
+    // own way in is always checked by name (comoOCaixa).
+    servidor_.confereNome = !o_.tls;
 }
 
 QString PreparoBanco::caDoCaixa(const QString& daConf) {
@@ -396,27 +405,15 @@ void PreparoBanco::confereChaveEOperadores() {
                 "quatro dígitos com que as senhas deles foram cifradas.")
                 .arg(nUsuarios_)
                 .arg(conf_);
+        // A workstation set up before the server's file was copied over lacks the key, not the
+        // shop: a new key (every operator's password reset) is never the way on from here.
         if (!o_.novaChave) {
-            if (!Terminal::EhTerminal()) {
-                throw ErroInstalacao(
-                    perdida +
-                    QStringLiteral(" Copie pdv-lumira.conf de um caixa desta loja (ou de uma "
-                                   "cópia guardada) e rode de novo. Se nenhuma cópia existe, rode "
-                                   "com --nova-chave: uma chave nova é criada e cada operador "
-                                   "recebe uma senha nova. Nada foi alterado."));
-            }
-            Terminal::Erro(perdida);
-            Terminal::Erro(QStringLiteral("Se um caixa desta loja (ou uma cópia guardada) ainda "
-                                          "tem pdv-lumira.conf, copie-o para %1 e rode de novo.")
-                               .arg(conf_));
-            Terminal::Erro(QStringLiteral(
-                "Sem cópia, as senhas atuais não podem mais ser lidas: é possível criar uma chave "
-                "nova e dar uma senha nova a cada operador."));
-            if (Terminal::Linha(QStringLiteral("Criar uma chave nova e senhas novas para os "
-                                               "operadores? Digite SIM para continuar: ")) !=
-                QLatin1String("SIM")) {
-                throw ErroInstalacao(QStringLiteral("nada foi alterado."));
-            }
+            throw ErroInstalacao(
+                perdida + QStringLiteral(" Copie para esta máquina o pdv-lumira.conf do servidor "
+                                         "de dados (ou de um caixa desta loja que entra no "
+                                         "banco): ele traz a ChaveAES e a senha da conta do "
+                                         "caixa. Depois rode o mesmo comando de novo. Nada foi "
+                                         "alterado."));
         }
         comAdministrador(
             QStringLiteral("select codusur, login from `%1`.cadusuario order by codusur")

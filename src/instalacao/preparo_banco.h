@@ -62,6 +62,20 @@ private:
     // The shop's authority the register checks the server with: PDV_DB_CA, else CA= of its
     // settings (`daConf`).
     static QString caDoCaixa(const QString& daConf);
+    // The way this machine's register will reach the server once the run is done: by the
+    // socket only without TLS, else by TCP with the authority of CA= (the shop's, when this run
+    // writes it), the server's name checked.
+    ServidorDaLoja comoOCaixa() const;
+    // The register's login with `senha`, tried the way it will go.
+    struct EntradaTentada {
+        enum { Entra, SenhaRecusada, OutraFalha } como;
+        QString atual;   // Entra: the account the server gave it
+        QString motivo;  // otherwise: why, in the technician's words
+    };
+    EntradaTentada entraComoOCaixa(const QString& senha);
+    // Whether `senha` is the password of one of the register's accounts at `hosts`, as the
+    // server stores it.
+    bool ehASenhaDe(const QString& senha, const QStringList& hosts);
 
     OpcoesInstalacao o_;
     QString config_, esquema_, conf_;
@@ -85,7 +99,8 @@ private:
     QString senhaConta_;
     bool origemDada_ = false;
     bool contaExistia_ = false;
-    bool senhaSemUso_ = false;
+    bool senhaDaLoja_ = false;  // a new origin's account took the shop's password
+    QStringList comSenhaNova_;  // accounts whose password this run changed
     bool tlsAtivo_ = false;
     struct {
         QString confMariadb, pastaMariadb;

@@ -8,6 +8,7 @@
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -21,6 +22,17 @@ QString senhaAleatoria() {
         senha += QLatin1Char(kLetras[QRandomGenerator::system()->bounded(62)]);
     }
     return senha;
+}
+
+// `senha` as the server keeps a mysql_native_password: SHA1 of SHA1, in upper-case hexadecimal
+// after '*'.
+QString comoOServidorGuarda(const QString& senha) {
+    return QLatin1Char('*') + QString::fromLatin1(QCryptographicHash::hash(
+                                                      QCryptographicHash::hash(
+                                                          senha.toUtf8(), QCryptographicHash::Sha1),
+                                                      QCryptographicHash::Sha1)
+                                                      .toHex()
+                                                      .toUpper());
 }
 
 QString senhaDaConf(const QString& conf) {
@@ -113,13 +125,76 @@ void PreparoBanco::confereConta() {
     }
     if (!temDireitosDoCaixa && !o_.tomarContaExistente) {
         throw ErroInstalacao(
-            QStringLiteral("a conta \"%1\" já existe no servidor (%2) e não foi feita para o "
-                           "caixa: não tem os direitos dele em nenhum banco de loja, e %3 Nada "
-                           "foi alterado. Para fazer dela a conta do caixa mesmo assim, rode de "
-                           "novo com --tomar-conta-existente; senão, escolha outro nome com "
-                           "--conta.")
+            QStringLiteral(
+                "a conta \"%1\" já existe no servidor (%2) e não foi feita para o "
+                "caixa: não tem os direitos dele em nenhum banco de loja, e %3 Nada "
+                "foi alterado. Para fazer dela a conta do caixa mesmo assim, rode de "
+                "novo com --tomar-conta-existente --nova-senha; senão, escolha outro nome com "
+                "--conta.")
                 .arg(o_.conta, hosts.join(QStringLiteral(", ")), naConf));
     }
+}
+
+ServidorDaLoja PreparoBanco::comoOCaixa() const {
+    ServidorDaLoja caixa = servidor_;
+    caixa.confereNome = true;
+    caixa.ca = tlsAtivo_ ? config_ + QStringLiteral("/tls/ca.pem")
+                         : caDoCaixa(QFileInfo::exists(conf_)
+                                         ? CredenciaisBanco::Ler(conf_, QProcessEnvironment()).CA
+                                         : QString());
+    // The local socket has no TLS: a register that insists on it goes by TCP to this machine.
+    if (caixa.PeloSocket() && !caixa.ca.isEmpty()) {
+        caixa.nome = QStringLiteral("127.0.0.1");
+        caixa.local = false;
+    }
+    return caixa;
+}
+
+PreparoBanco::EntradaTentada PreparoBanco::entraComoOCaixa(const QString& senha) {
+    const ServidorDaLoja caixa = comoOCaixa();
+    Conexao conexao;
+    caixa.Configura(conexao, o_.conta, senha);
+    try {
+        conexao.Connect();
+        Query q(conexao);
+        q.SQL = QStringList{"select current_user()"};
+        q.Open();
+        return {EntradaTentada::Entra, q.Fields(0).AsString(), {}};
+    } catch (const ErroBanco& e) {
+        if (!e.AcessoNegado()) {
+            return {EntradaTentada::OutraFalha, {}, caixa.ExplicaFalha(e, o_.conta)};
+        }
+        // The server answers an account that requires TLS, reached without it, as it answers a
+        // wrong password: when such an account has this password, TLS is what was missing.
+        const bool semTls = caixa.PeloSocket() || caixa.ca.isEmpty();
+        if (semTls &&
+            ehASenhaDe(senha, coluna("select host from mysql.user where user = :conta and "
+                                     "ssl_type <> ''",
+                                     {{"conta", o_.conta}}))) {
+            return {EntradaTentada::OutraFalha,
+                    {},
+                    QStringLiteral("as contas do caixa só entram com TLS, e o caixa desta "
+                                   "máquina entraria sem TLS (%1).")
+                        .arg(caixa.PeloSocket()
+                                 ? QStringLiteral("pelo socket local")
+                                 : conf_ + QStringLiteral(" não tem CA=, a autoridade da loja"))};
+        }
+        return {EntradaTentada::SenhaRecusada,
+                {},
+                e.Original().isEmpty() ? e.Mensagem() : e.Original()};
+    }
+}
+
+bool PreparoBanco::ehASenhaDe(const QString& senha, const QStringList& hosts) {
+    const QString hash = comoOServidorGuarda(senha);
+    for (const QString& host : hosts) {
+        if (valor("select authentication_string from mysql.user where user = :conta and host = "
+                  ":host and plugin in ('', 'mysql_native_password')",
+                  {{"conta", o_.conta}, {"host", host}}) == hash) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Without --origem, the account the server gives this machine's register today (it logs in with
@@ -131,66 +206,87 @@ void PreparoBanco::achaAContaDestaMaquina() {
     if (origemDada_ || senha.isEmpty()) {
         return;
     }
-    Conexao caixa;
-    servidor_.Configura(caixa, o_.conta, senha);
-    try {
-        caixa.Connect();
-        Query q(caixa);
-        q.SQL = QStringList{"select current_user()"};
-        q.Open();
-        const QString atual = q.Fields(0).AsString();
-        const qsizetype arroba = atual.lastIndexOf(u'@');
-        if (arroba > 0 && atual.left(arroba) == o_.conta && atual.mid(arroba + 1) != o_.origem) {
-            o_.origem = atual.mid(arroba + 1);
-            diz(QStringLiteral("Conta do caixa desta máquina: o servidor a recebe como %1 (use "
-                               "--origem para outra).")
-                    .arg(contaEm(o_.origem)));
-        }
-    } catch (const ErroBanco&) {
-        // None yet, or none that takes the settings' password: the default origin.
+    const EntradaTentada entrada = entraComoOCaixa(senha);
+    const QString& atual = entrada.atual;
+    const qsizetype arroba = atual.lastIndexOf(u'@');
+    if (entrada.como == EntradaTentada::Entra && arroba > 0 && atual.left(arroba) == o_.conta &&
+        atual.mid(arroba + 1) != o_.origem) {
+        o_.origem = atual.mid(arroba + 1);
+        diz(QStringLiteral("Conta do caixa desta máquina: o servidor a recebe como %1 (use "
+                           "--origem para outra).")
+                .arg(contaEm(o_.origem)));
     }
 }
 
+// A password that works is never changed but with --nova-senha: the server's own register, and
+// every other that has the shop's file, would be locked out. A new origin's account takes the
+// shop's password, which the settings copied from the server hold.
 void PreparoBanco::criaContaDoCaixa() {
     passo_ = QStringLiteral("criar a conta do caixa '%1'@'%2'").arg(o_.conta, o_.origem);
     contaExistia_ = valor("select count(*) from mysql.user where user = :conta and host = :origem",
                           {{"conta", o_.conta}, {"origem", o_.origem}}) != QLatin1String("0");
-    // A run interrupted between setting the account's password and writing pdv-lumira.conf left
-    // a file without a password that works: this run sets a new one.
-    if (contaExistia_ && !o_.novaSenha) {
-        const QString senha = senhaDaConf(conf_);
-        if (senha.isEmpty()) {
-            senhaSemUso_ = true;
-        } else {
-            Conexao caixa;
-            servidor_.Configura(caixa, o_.conta, senha);
-            try {
-                caixa.Connect();
-            } catch (const ErroBanco& e) {
-                senhaSemUso_ = e.AcessoNegado();
-            }
-        }
-    }
+    const QStringList outras =
+        coluna("select host from mysql.user where user = :conta and host <> :origem order by host",
+               {{"conta", o_.conta}, {"origem", o_.origem}});
     const QString conta = contaEm(o_.origem);
-    if (!contaExistia_ || o_.novaSenha || senhaSemUso_) {
+    const QString copie =
+        QStringLiteral(
+            "Copie para %1 o pdv-lumira.conf do servidor de dados (ou de um caixa "
+            "desta loja que entra no banco) e rode de novo. Só para dar uma senha "
+            "nova à conta do caixa, rode com --nova-senha: depois, todo caixa da loja "
+            "(o do servidor também) precisa do pdv-lumira.conf novo. Nenhuma senha foi "
+            "trocada.")
+            .arg(conf_);
+    if (o_.novaSenha || (!contaExistia_ && outras.isEmpty())) {
         senhaConta_ = senhaAleatoria();
         executa(QStringLiteral("CREATE USER IF NOT EXISTS %1").arg(conta));
         executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(conta),
                 {{"senha", senhaConta_}});
+        if (contaExistia_) {
+            comSenhaNova_ << conta;
+        }
+    } else {
+        const QString senha = senhaDaConf(conf_);
+        if (senha.isEmpty()) {
+            throw ErroInstalacao(
+                QStringLiteral("o servidor já tem a conta do caixa (%1), e %2 não tem a senha "
+                               "dela (SenhaA). %3")
+                    .arg(contaExistia_ ? conta : contaEm(outras.first()), conf_, copie));
+        }
+        const EntradaTentada entrada = entraComoOCaixa(senha);
+        if (entrada.como == EntradaTentada::OutraFalha) {
+            throw ErroInstalacao(
+                QStringLiteral("a senha de %1 não pôde ser conferida entrando no servidor como "
+                               "o caixa desta máquina entra: %2\nNenhuma senha foi trocada.")
+                    .arg(conf_, entrada.motivo));
+        }
+        if (entrada.como == EntradaTentada::SenhaRecusada &&
+            (contaExistia_ || !ehASenhaDe(senha, outras))) {
+            throw ErroInstalacao(
+                QStringLiteral("a senha de %1 não é a da conta do caixa no servidor (resposta "
+                               "do servidor: %2). %3")
+                    .arg(conf_, entrada.motivo, copie));
+        }
+        if (!contaExistia_) {
+            senhaDaLoja_ = true;
+            // The stored form, not the password: it crosses the network in no statement.
+            executa(QStringLiteral("CREATE USER %1 IDENTIFIED BY PASSWORD :hash").arg(conta),
+                    {{"hash", comoOServidorGuarda(senha)}});
+        }
     }
     executa(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `%1`.* TO %2")
                 .arg(o_.banco, conta));
-    if (!contaExistia_) {
+    if (senhaDaLoja_) {
+        diz(QStringLiteral("Conta do caixa %1: criada com a senha que a loja já usa (a de %2); "
+                           "SELECT, INSERT, UPDATE, DELETE, EXECUTE em %3.")
+                .arg(conta, conf_, o_.banco));
+    } else if (!contaExistia_) {
         diz(QStringLiteral("Conta do caixa %1: criada (SELECT, INSERT, UPDATE, DELETE, EXECUTE em "
                            "%2).")
                 .arg(conta, o_.banco));
     } else if (o_.novaSenha) {
         diz(QStringLiteral("Conta do caixa %1: senha trocada; direitos em %2 conferidos.")
                 .arg(conta, o_.banco));
-    } else if (senhaSemUso_) {
-        diz(QStringLiteral("Conta do caixa %1: já existia, e %2 não tinha uma senha que entrasse "
-                           "com ela; senha nova gravada; direitos em %3 conferidos.")
-                .arg(conta, conf_, o_.banco));
     } else {
         diz(QStringLiteral("Conta do caixa %1: já existia, senha mantida; direitos em %2 "
                            "conferidos.")
@@ -210,6 +306,7 @@ void PreparoBanco::igualaOutrasContas() {
         for (const QString& host : outras) {
             executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(contaEm(host)),
                     {{"senha", senhaConta_}});
+            comSenhaNova_ << contaEm(host);
             diz(QStringLiteral(
                     "Conta do caixa %1: a mesma senha nova (pdv-lumira.conf tem uma só).")
                     .arg(contaEm(host)));
@@ -234,10 +331,9 @@ void PreparoBanco::confereEntradaDoCaixa() {
         return;
     }
     const CredenciaisBanco conf = CredenciaisBanco::Ler(conf_, QProcessEnvironment());
-    ServidorDaLoja comoOCaixa = servidor_;
-    comoOCaixa.ca = caDoCaixa(conf.CA);
+    const ServidorDaLoja caixaDaqui = comoOCaixa();
     Conexao caixa;
-    comoOCaixa.Configura(caixa, o_.conta, senhaConta_.isEmpty() ? conf.SenhaA : senhaConta_,
+    caixaDaqui.Configura(caixa, o_.conta, senhaConta_.isEmpty() ? conf.SenhaA : senhaConta_,
                          o_.banco);
     try {
         caixa.Connect();
@@ -248,7 +344,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
                 "Entrada do caixa desta máquina conferida: o servidor a recebe como %1%2.")
                 .arg(q.Fields(0).AsString(),
                      tlsAtivo_ ? QStringLiteral(", com TLS e o certificado verificado para ") +
-                                     servidor_.nome
+                                     caixaDaqui.nome
                                : QString()));
     } catch (const ErroBanco& e) {
         const QString contas = valor(
@@ -259,7 +355,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
             entradaFalhou_ = QStringLiteral(
                                  "o caixa desta máquina não alcança o servidor %1 como "
                                  "o caixa o alcançará: %2")
-                                 .arg(servidor_.nome, ServidorDaLoja::Resposta(e));
+                                 .arg(caixaDaqui.nome, ServidorDaLoja::Resposta(e));
             return;
         }
         entradaFalhou_ =
@@ -267,7 +363,7 @@ void PreparoBanco::confereEntradaDoCaixa() {
                 "o caixa desta máquina não entra no servidor %1 com a conta %2 e a senha "
                 "de %3 (%4). Contas do caixa no servidor: %5. Rode de novo com --origem "
                 "igual à origem da conta que atende esta máquina e --nova-senha.")
-                .arg(servidor_.nome, o_.conta, conf_, ServidorDaLoja::Resposta(e),
+                .arg(caixaDaqui.nome, o_.conta, conf_, ServidorDaLoja::Resposta(e),
                      contas.isEmpty() ? QStringLiteral("nenhuma") : contas);
     }
 }

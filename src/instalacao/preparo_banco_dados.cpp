@@ -79,7 +79,7 @@ void PreparoBanco::gravaArquivos() {
                          ? QString()
                          : QStringLiteral(" e SenhaA=<a senha mostrada abaixo>")));
     }
-    for (const auto& [nome, valor] : {std::pair{QStringLiteral("sys.txt"), servidor_.nome},
+    for (const auto& [nome, valor] : {std::pair{QStringLiteral("sys.txt"), comoOCaixa().nome},
                                       std::pair{QStringLiteral("banco.txt"), o_.banco}}) {
         const QString arquivo = config_ + u'/' + nome;
         if (ArquivosDaLoja::PrimeiraLinha(arquivo) != valor && gravavel(config_)) {

@@ -14,6 +14,7 @@ void ServidorDaLoja::Configura(Conexao& conexao, const QString& conta, const QSt
     conexao.Password = senha;
     conexao.Database = banco;
     conexao.CA = PeloSocket() ? QString() : ca;
+    conexao.ConfereNomeDoServidor = confereNome;
     conexao.TempoLimiteConexaoSegundos = 10;
 }
 

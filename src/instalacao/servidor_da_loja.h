@@ -14,6 +14,9 @@ struct ServidorDaLoja {
     QString socket;  // of pdv-lumira.conf; empty: the client library's
     QString ca;      // the shop's authority, when this machine has it
     bool local = false;
+    // False while --tls makes the server's certificate anew (the server's address changed): the
+    // certificate it serves meanwhile is checked by the shop's authority alone.
+    bool confereNome = true;
 
     bool PeloSocket() const { return local && nome == QLatin1String("localhost"); }
     // `conexao` set to log in as `conta` with `senha`, in `banco` (empty: none).

@@ -160,6 +160,23 @@ TEST_F(TlsTest, ALinkThatCannotBeVerifiedIsRefusedBeforeTheLoginLeaves) {
     EXPECT_TRUE(rele.DoCliente().contains("caixa"));
 }
 
+// The technician's tool, while it makes the server's certificate anew for a new address, takes
+// one of the shop's authority made out to the old name, and still refuses another authority's.
+TEST_F(TlsTest, WithoutTheNameTheAuthorityIsStillChecked) {
+    for (const auto& [servidor, entra] :
+         {std::pair{deOutroNome, true}, std::pair{deOutra, false}}) {
+        Conexao c;
+        configura(c, servidor->Porta());
+        c.ConfereNomeDoServidor = false;
+        if (entra) {
+            EXPECT_NO_THROW(c.Connect());
+            EXPECT_FALSE(c.Cifra().isEmpty());
+        } else {
+            EXPECT_THROW(c.Connect(), ErroBanco);
+        }
+    }
+}
+
 // At start-up the same refusal opens the register for the local login, as an outage does: a
 // server that stopped offering TLS is an insecure link, never a wrong password.
 TEST_F(TlsTest, AtStartUpARefusedServerLeavesTheRegisterInContingency) {

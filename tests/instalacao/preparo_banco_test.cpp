@@ -79,6 +79,13 @@ protected:
         q.Open();
         return q.Fields(0).AsString();
     }
+    // Every account of the register's with its password as the server keeps it.
+    QString senhasNoServidor() {
+        return v(
+            "select group_concat(host, ' ', authentication_string, ' ', ssl_type order by "
+            "host) from mysql.user where user = '" +
+            conta + "'");
+    }
     CredenciaisBanco conf() {
         return CredenciaisBanco::Ler(pasta.filePath("pdv-lumira.conf"), QProcessEnvironment());
     }
@@ -151,22 +158,112 @@ TEST_F(PreparoBancoTest, EveryAccountOfTheRegisterTakesTheNewPasswordAndNoneIsLe
     EXPECT_NO_THROW(entraComoOCaixa());
 }
 
-// A run that leaves this machine's register locked out says which accounts there are and does
-// not end well.
-TEST_F(PreparoBancoTest, ARegisterLockedOutIsSaidAndTheRunFails) {
+// A register that could not log in for another reason than its password (an account that
+// requires TLS, reached without it) is said by its cause, and no password changes.
+TEST_F(PreparoBancoTest, ALoginRefusedForTlsIsSaidAsSuchAndNoPasswordChanges) {
     roda({"--origem", "127.0.0.1"});
-    root.ExecutaTexto(
-        QStringLiteral("alter user '%1'@'127.0.0.1' identified by 'outra senha'").arg(conta));
     root.ExecutaTexto(QStringLiteral("alter user '%1'@'127.0.0.1' require ssl").arg(conta));
+    const QString senha = conf().SenhaA;
+    const QString noServidor = senhasNoServidor();
     try {
         roda({"--origem", "127.0.0.1"});
         ADD_FAILURE() << "the run ended well: " << ultimaSaida.toStdString();
     } catch (const ErroInstalacao& e) {
-        EXPECT_TRUE(e.Mensagem().contains("o caixa desta máquina não entra no servidor 127.0.0.1"))
+        EXPECT_TRUE(
+            e.Mensagem().contains("as contas do caixa só entram com TLS, e o caixa desta "
+                                  "máquina entraria sem TLS"))
             << e.Mensagem().toStdString();
-        EXPECT_TRUE(e.Mensagem().contains("'" + conta + "'@'127.0.0.1' (só com TLS)"))
+        EXPECT_TRUE(e.Mensagem().endsWith("Nenhuma senha foi trocada."))
             << e.Mensagem().toStdString();
     }
+    EXPECT_EQ(conf().SenhaA, senha);
+    EXPECT_EQ(senhasNoServidor(), noServidor);
+
+    // Another password is a wrong password, TLS or not.
+    QFile arquivo(pasta.filePath("pdv-lumira.conf"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    const QByteArray texto = arquivo.readAll().replace("SenhaA=" + senha.toUtf8(), "SenhaA=outra");
+    arquivo.resize(0);
+    arquivo.write(texto);
+    arquivo.close();
+    ASSERT_EQ(conf().SenhaA.toStdString(), "outra");
+    try {
+        roda({"--origem", "127.0.0.1"});
+        ADD_FAILURE() << "the run ended well: " << ultimaSaida.toStdString();
+    } catch (const ErroInstalacao& e) {
+        EXPECT_TRUE(e.Mensagem().contains("não é a da conta do caixa no servidor"))
+            << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(senhasNoServidor(), noServidor);
+}
+
+// A second machine: its account (a new origin) takes the password the shop already has, which
+// the server's settings copied over hold; the accounts of the registers already running keep
+// theirs. Here the shop's register is on 10.0.0.%, and this machine is the new one.
+TEST_F(PreparoBancoTest, ASecondMachineTakesTheShopsPasswordAndLocksNoRegisterOut) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto(QStringLiteral("rename user '%1'@'127.0.0.1' to '%1'@'10.0.0.%'").arg(conta));
+    const QString senha = conf().SenhaA;
+    const QString doServidor = v("select authentication_string from mysql.user where user = '" +
+                                 conta + "' and host = '10.0.0.%'");
+
+    roda({"--origem", "127.0.0.1"});
+    EXPECT_EQ(conf().SenhaA, senha);
+    EXPECT_EQ(v("select group_concat(distinct authentication_string) from mysql.user where "
+                "user = '" +
+                conta + "'"),
+              doServidor)
+        << "the registers already running were locked out";
+    EXPECT_TRUE(ultimaSaida.contains("criada com a senha que a loja já usa"))
+        << ultimaSaida.toStdString();
+    EXPECT_NO_THROW(entraComoOCaixa());
+}
+
+// A second machine whose settings are not the server's is refused before any password changes,
+// with the way on (copy the server's file); resetting the operators is never offered. Asked for
+// with --nova-senha, the new password is said with the registers that need the new file.
+TEST_F(PreparoBancoTest, ASecondMachineWithoutTheServersFileIsRefusedAndTold) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto(QStringLiteral("rename user '%1'@'127.0.0.1' to '%1'@'10.0.0.%'").arg(conta));
+    const CredenciaisBanco doServidor = conf();
+    const QString noServidor = senhasNoServidor();
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        const char* diz;
+    };
+    const Caso casos[] = {
+        {"the package's file", "[Banco]\nUsuario=root\n",
+         "Copie para esta máquina o pdv-lumira.conf do servidor de dados"},
+        {"the key without the password", "[Banco]\nChaveAES=" + doServidor.ChaveAES + "\n",
+         "não tem a senha dela (SenhaA)"},
+        {"another password", "[Banco]\nSenhaA=outra\nChaveAES=" + doServidor.ChaveAES + "\n",
+         "não é a da conta do caixa no servidor"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile arquivo(pasta.filePath("pdv-lumira.conf"));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(caso.arquivo.toUtf8());
+        arquivo.close();
+        try {
+            roda({"--origem", "127.0.0.1"});
+            ADD_FAILURE() << "the run ended well: " << ultimaSaida.toStdString();
+        } catch (const ErroInstalacao& e) {
+            EXPECT_TRUE(e.Mensagem().contains(QString::fromUtf8(caso.diz)))
+                << e.Mensagem().toStdString();
+            EXPECT_TRUE(e.Mensagem().contains("Copie para "));
+            EXPECT_FALSE(e.Mensagem().contains("--nova-chave")) << e.Mensagem().toStdString();
+        }
+        EXPECT_EQ(senhasNoServidor(), noServidor);
+    }
+
+    roda({"--origem", "127.0.0.1", "--nova-senha"});
+    EXPECT_TRUE(ultimaSaida.contains(
+        "Senha nova da conta do caixa em '" + conta +
+        "'@'10.0.0.%': todo caixa que entra por elas (o do servidor também) fica sem o banco"))
+        << ultimaSaida.toStdString();
+    EXPECT_NO_THROW(entraComoOCaixa());
 }
 
 // A run that cannot be done whole changes nothing: --tls refused on a machine without the
@@ -261,7 +358,9 @@ TEST_F(PreparoBancoTest, TheRegistersAccountIsNeverAnotherAccount) {
         for (const bool tomar : {false, true}) {
             QStringList opcoes{"--origem", "127.0.0.1", "--conta", caso.conta};
             if (tomar) {
-                opcoes << "--tomar-conta-existente";
+                // Taken, its password is replaced: asked for as any new password is.
+                opcoes << "--tomar-conta-existente"
+                       << "--nova-senha";
             }
             if (tomar && caso.tomavel) {
                 EXPECT_NO_THROW(roda(opcoes));

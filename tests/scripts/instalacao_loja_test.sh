@@ -165,11 +165,14 @@ guarda_arquivo "$PDV_CONFIG_DIR/pdv-lumira.conf"
 grep -q "pdv-lumira.conf: já estava certo; não foi alterado." "$T/saida" || falha "$(cat "$T/saida")"
 
 # A first run interrupted after setting the account's password on the server and before writing
-# the settings file: the next run sets a new password, written by replacing the file whole (a new
-# file renamed over the old one, its mode kept).
+# the settings file: the next run changes no password unasked and says the way on; with
+# --nova-senha it sets a new one, written by replacing the file whole (a new file renamed over the
+# old one, its mode kept).
 sed -i 's/^SenhaA=.*/SenhaA=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
-"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "run after an interrupted one: $(cat "$T/saida")"
-grep -q "não tinha uma senha que entrasse com ela" "$T/saida" || falha "$(cat "$T/saida")"
+"$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a password changed unasked: $(cat "$T/saida")"
+grep -q "não tem a senha dela (SenhaA).*--nova-senha" "$T/saida" || falha "$(cat "$T/saida")"
+"$FERRAMENTA" --nova-senha </dev/null >"$T/saida" 2>&1 || falha "run after an interrupted one: $(cat "$T/saida")"
+grep -q "senha trocada" "$T/saida" || falha "$(cat "$T/saida")"
 foi_substituido "$PDV_CONFIG_DIR/pdv-lumira.conf" || falha "the settings file was rewritten in place"
 [ "$(stat -c %a "$PDV_CONFIG_DIR/pdv-lumira.conf")" = 640 ] || falha "the settings file's mode changed"
 SENHA_A=$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")
@@ -190,14 +193,14 @@ mariadb --defaults-file="$T/conta.cnf" loja -e "select 1" >/dev/null ||
 [ "$(root_sql -e "select count(*) from mysql.user where user='pdvlumira' and host='192.168.0.%'")" = 1 ] ||
   falha "no account for the workstations"
 
-# A run that leaves this machine's register locked out (its account made, by hand, to require
-# TLS, which the local socket never has) says so, naming the register's accounts, and does not end
-# well.
+# A register that would be locked out (its account made, by hand, to require TLS, which the local
+# socket never has) is said by its cause, and the run changes no password and does not end well.
 root_sql -e "ALTER USER 'pdvlumira'@'localhost' REQUIRE SSL"
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a register locked out, and the run ended well: $(cat "$T/saida")"
-grep -q "o caixa desta máquina não entra no servidor localhost com a conta pdvlumira" "$T/saida" ||
+grep -q "as contas do caixa só entram com TLS, e o caixa desta máquina entraria sem TLS (pelo socket local)" "$T/saida" ||
   falha "no word on the register locked out: $(cat "$T/saida")"
-grep -q "'pdvlumira'@'localhost' (só com TLS)" "$T/saida" || falha "the accounts are not named: $(cat "$T/saida")"
+mariadb --defaults-file="$T/conta.cnf" -e "select 1" >/dev/null 2>&1 && falha "the account logs in without TLS"
+[ "$SENHA_A" = "$(sed -n 's/^SenhaA=//p' "$PDV_CONFIG_DIR/pdv-lumira.conf")" ] || falha "the password changed"
 root_sql -e "ALTER USER 'pdvlumira'@'localhost' REQUIRE NONE"
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 || falha "the run after the account was mended: $(cat "$T/saida")"
 grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdvlumira@localhost." "$T/saida" ||
@@ -230,12 +233,14 @@ grep -q "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON \`loja\`.\*" <<<"$gran
 ! grep -qE "ALL PRIVILEGES|ALTER|DROP|CREATE|GRANT OPTION" <<<"$grants" || falha "too many rights: $grants"
 
 # A shop whose settings file was lost (a purge, a dead disk): without a terminal the setup refuses
-# unless asked; with --nova-chave it makes a new key and gives each operator a new password.
+# and says to copy the server's file (never offering to reset the operators); with --nova-chave
+# it makes a new key and gives each operator a new password.
 sed -i 's/^ChaveAES=.*/ChaveAES=/' "$PDV_CONFIG_DIR/pdv-lumira.conf"
 senhas() { root_sql loja -e "select group_concat(hex(senha) order by codusur) from cadusuario"; }
 senhas_antes=$(senhas)
 "$FERRAMENTA" </dev/null >"$T/saida" 2>&1 && falha "a lost key was replaced without being asked"
-grep -q -- "--nova-chave" "$T/saida" || falha "no way on: $(cat "$T/saida")"
+grep -q "Copie para esta máquina o pdv-lumira.conf do servidor" "$T/saida" || falha "no way on: $(cat "$T/saida")"
+! grep -q -- "--nova-chave" "$T/saida" || falha "a reset of every operator offered: $(cat "$T/saida")"
 [ "$senhas_antes" = "$(senhas)" ] || falha "the refused run changed the passwords"
 printf 'Nova12\nNova12\n' | "$FERRAMENTA" --nova-chave >"$T/saida" 2>&1 &&
   falha "a password the login window cannot type was taken"
