@@ -25,7 +25,8 @@ QString reais(Dinheiro valor) {
 // The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
 const char* const kColunasTurno =
     "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, t.fechado_em,"
-    " t.fica_no_caixa, s.login supervisor from caixaturno t left join cadusuario u on u.codusur ="
+    " t.fica_no_caixa, t.maquina, s.login supervisor from caixaturno t left join cadusuario u on "
+    "u.codusur ="
     " t.codusur left join cadusuario s on s.codusur = t.codusur_autorizou";
 
 Turno turnoDe(const Query& q) {
@@ -41,13 +42,14 @@ Turno turnoDe(const Query& q) {
     if (!q.FieldByName("fundo_anterior").IsNull()) {
         t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
     }
+    t.maquina = q.FieldByName("maquina").AsString();
     return t;
 }
 
 }  // namespace
 
-TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa)
-    : conexao_(conexao), codfilial_(codfilial), codcaixa_(codcaixa) {}
+TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa, QString maquina)
+    : conexao_(conexao), codfilial_(codfilial), codcaixa_(codcaixa), maquina_(std::move(maquina)) {}
 
 TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
     Query q(conexao_);
@@ -121,7 +123,7 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
             // What the last closing of this register left in the drawer, read in the insert.
             q.SQL = QStringList{
                 "insert into caixaturno (codfilial, codcaixa, codusur, aberto_em, fundo,",
-                " fundo_anterior)",
+                " fundo_anterior, maquina)",
                 // A session opened in the second its predecessor closed starts the second
                 // after: the sales of that second are the closed session's alone.
                 " select :filial, :caixa, :codusur, greatest(:agora, coalesce((select",
@@ -129,12 +131,14 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
                 " + interval 1 second, :agora)), :fundo,",
                 " (select fica_no_caixa from caixaturno where codfilial=:filial and",
                 " codcaixa=:caixa and fechado_em is not null order by fechado_em desc,",
-                " idturno desc limit 1)"};
+                " idturno desc limit 1), :maquina"};
             q.ParamByName("filial", codfilial_);
             q.ParamByName("caixa", codcaixa_);
             q.ParamByName("codusur", codusur);
             q.ParamByName("agora", agora);
             q.ParamByName("fundo", fundo.ParaSql());
+            q.ParamByName("maquina", maquina_.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                        : QVariant(maquina_));
             q.ExecSQL();
             registraFeito(chave, QStringLiteral("abre"), agora);
         });
