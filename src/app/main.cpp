@@ -94,7 +94,6 @@ int main(int argc, char* argv[]) {
     dialogos.DefinePai(&janela);
     Caixa& caixa = janela.caixa();
     caixa.Tela.lblAtualizacao = dataDoPrograma();
-    caixa.Tela.lblCaixa = "CAIXA: 001";
 
     const ArquivosConexao arquivos(QCoreApplication::applicationDirPath(),
                                    ArquivosConexao::PastaReservaPadrao());
@@ -141,6 +140,7 @@ int main(int argc, char* argv[]) {
     {
         caixa.ChaveAES = credenciais.ChaveAES;
         caixa.UrlCep = credenciais.UrlCep;
+        caixa.NumeroDaMaquina = credenciais.NumeroCaixa;
         if (const auto& pix = credenciais.Pix; !pix.UrlApi.isEmpty()) {
             try {
                 caixa.BancoDoPix = std::make_shared<BancoPix>(BancoPix::Configuracao{

@@ -132,6 +132,9 @@ constexpr Alteracao alteracoes[] = {
     {"comandofeito", "chave", kComandoFeito},
     {"contingenciaresolvida", "id", kContingenciaResolvida},
     {"vendacaixa", "numped", kVendaCaixa},
+    // The machine that opened a drawer's session: another machine given the same register
+    // number is told, never let into that session.
+    {"caixaturno", "maquina", "alter table caixaturno add maquina varchar(64) null"},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

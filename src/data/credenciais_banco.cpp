@@ -73,6 +73,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (const int d = v.value("contingencia/diasloginlocal").toInt(&ok); ok && d >= 0) {
             c.DiasLoginLocal = d;
         }
+        c.NumeroCaixa = v.value("caixa/numero");
         c.Cliente.Tela = v.value("cliente/tela");
         c.Cliente.Imagens = v.value("cliente/imagens");
         c.Visor.Porta = v.value("visor/porta");
@@ -129,6 +130,13 @@ QStringList CredenciaisBanco::Problemas() const {
         problemas << QStringLiteral(
             "A chave AES (ChaveAES em pdv-lumira.conf) deve ter quatro "
             "dígitos: sem ela nenhum usuário de senha cifrada entra.");
+    }
+    static const QRegularExpression numeroCaixa(QStringLiteral("^0*[1-9][0-9]{0,2}$"));
+    if (!NumeroCaixa.isEmpty() && !numeroCaixa.match(NumeroCaixa).hasMatch()) {
+        problemas << QStringLiteral(
+                         "O número do caixa (Numero em [Caixa] de pdv-lumira.conf) deve ser de 1 "
+                         "a 999, e não \"%1\".")
+                         .arg(NumeroCaixa);
     }
     if (Socket.contains(u';')) {
         problemas << QStringLiteral(

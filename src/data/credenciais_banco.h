@@ -25,6 +25,8 @@
 //                     not answer (default 7; 0: never)
 // and in section [Pix] the shop's bank for dynamic charges (none: the static code alone):
 //   UrlApi, UrlToken, ClienteId, ClienteSegredo (PDV_PIX_SECRET), Certificado, ChavePrivada, CA
+// and in section [Caixa] this machine's register number (Numero, 1 to 999; empty: the operator's
+// record says it): each machine of a shop has its own drawer and its own number.
 struct CredenciaisBanco {
     static constexpr const char* UrlCepPadrao = "https://viacep.com.br/ws";
     QString Usuario = QStringLiteral("root");
@@ -38,6 +40,8 @@ struct CredenciaisBanco {
     QString UrlCep = QString::fromLatin1(UrlCepPadrao);
     int IdadeMaximaCopia = 24;
     int DiasLoginLocal = 7;
+    // [Caixa] Numero as written (empty: unset).
+    QString NumeroCaixa;
     // [Visor]: the pole display facing the customer (Porta empty: none), in the receipt
     // printer's port forms; Parametros a serial port's.
     // [Cliente]: the screen facing the customer (Tela: its name or number; empty: none) and a

@@ -43,7 +43,9 @@ QString PrimeiraLinha(const QString& caminho) {
     return QString::fromUtf8(f.readLine()).remove(u'\r').trimmed();
 }
 
-QString TrocaConf(const QString& texto, const QString& chave, const QString& valor) {
+QString TrocaConf(const QString& texto, const QString& chave, const QString& valor,
+                  const QString& secaoDaChave) {
+    const QString alvo = secaoDaChave.toLower();
     QStringList linhas = texto.isEmpty() ? QStringList() : texto.split(u'\n');
     if (texto.endsWith(u'\n')) {
         linhas.removeLast();
@@ -55,7 +57,7 @@ QString TrocaConf(const QString& texto, const QString& chave, const QString& val
     for (const QString& linha : linhas) {
         const QString outra = secaoDe(linha);
         if (!outra.isEmpty()) {
-            if (secao == QLatin1String("banco") && !feito) {
+            if (secao == alvo && !feito) {
                 saida << nova;
                 feito = true;
             }
@@ -64,8 +66,7 @@ QString TrocaConf(const QString& texto, const QString& chave, const QString& val
             continue;
         }
         const QString aparada = linha.trimmed();
-        if (secao == QLatin1String("banco") && !aparada.startsWith(u';') &&
-            !aparada.startsWith(u'#')) {
+        if (secao == alvo && !aparada.startsWith(u';') && !aparada.startsWith(u'#')) {
             const qsizetype igual = linha.indexOf(u'=');
             if (igual > 0 && linha.left(igual).simplified().remove(u' ').compare(
                                  chave, Qt::CaseInsensitive) == 0) {
@@ -79,8 +80,8 @@ QString TrocaConf(const QString& texto, const QString& chave, const QString& val
         saida << linha;
     }
     if (!feito) {
-        if (secao != QLatin1String("banco")) {
-            saida << QStringLiteral("[Banco]");
+        if (secao != alvo) {
+            saida << u'[' + secaoDaChave + u']';
         }
         saida << nova;
     }

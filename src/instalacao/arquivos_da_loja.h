@@ -9,10 +9,11 @@ namespace ArquivosDaLoja {
 
 // The first line of `caminho`, trimmed; empty when it cannot be read.
 QString PrimeiraLinha(const QString& caminho);
-// `texto` (a settings file) with Chave=valor in its [Banco] section: the key's line replaced (the
+// `texto` (a settings file) with Chave=valor in its section `secao`: the key's line replaced (the
 // first; later ones of the same key dropped), or added at the section's end (the section too,
-// when missing). Every other line is kept as it is; keys compare without case.
-QString TrocaConf(const QString& texto, const QString& chave, const QString& valor);
+// when missing). Every other line is kept as it is; keys and sections compare without case.
+QString TrocaConf(const QString& texto, const QString& chave, const QString& valor,
+                  const QString& secao = QStringLiteral("Banco"));
 // Puts `conteudo` in `caminho`: written beside it, on the disk, with the old file's owner, group
 // and mode (new: `modoNovo`), then renamed over it, so that a full disk or a kill leaves the old
 // file whole. False (nothing done) when the file already holds it. Throws ErroInstalacao.

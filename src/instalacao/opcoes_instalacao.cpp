@@ -27,7 +27,14 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
                          administrador, ou com direitos além dos do caixa, nunca
   --loja NOME            nome da loja (padrão: pergunta; sem terminal: MINHA LOJA)
   --desconto-maximo N    desconto máximo sem liberação, em % (padrão: 10)
-  --operador LOGIN       login do primeiro operador (padrão: pergunta; sem terminal: GERENTE)
+  --operador LOGIN       login do primeiro operador (padrão: pergunta; sem terminal: GERENTE),
+                         o gerente, que libera descontos e diferenças de caixa; numa loja que já
+                         tem operadores, cria mais um, de caixa (não libera)
+  --operador-libera      o operador novo de --operador também libera descontos e diferenças de
+                         caixa (um supervisor; nunca o que ele mesmo fez no caixa)
+  --caixa N              o número do caixa desta máquina (1 a 999), gravado em [Caixa] Numero de
+                         pdv-lumira.conf (padrão: numa segunda máquina, pergunta; sem terminal: o
+                         próximo número livre)
   --pix-chave CHAVE      a chave PIX da loja (filial 1): CPF ou CNPJ só com dígitos, celular
                          como +55 e dígitos, e-mail, ou chave aleatória (UUID)
   --pix-nome NOME        o nome do recebedor no código PIX (até 25 letras, sem acentos)
@@ -76,11 +83,13 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
         {"--tls-nomes", &o.tlsNomes},
         {"--controle-caixa", &o.controleCaixa},
         {"--limite-diferenca", &o.limiteDiferenca},
+        {"--caixa", &o.caixa},
     };
     const QHash<QString, bool*> semValor{
         {"--nova-senha", &o.novaSenha},       {"--nova-chave", &o.novaChave},
         {"--demo-produtos", &o.demoProdutos}, {"--tls", &o.tls},
         {"--reiniciar", &o.reiniciar},        {"--tomar-conta-existente", &o.tomarContaExistente},
+        {"--operador-libera", &o.operadorLibera},
     };
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString& opcao = argumentos[i];

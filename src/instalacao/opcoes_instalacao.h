@@ -11,10 +11,11 @@ struct OpcoesInstalacao {
     QString servidor, porta, banco, admin = QStringLiteral("root"),
                                     conta = QStringLiteral("pdvlumira"), origem;
     bool novaSenha = false, novaChave = false, demoProdutos = false, tls = false, reiniciar = false,
-         portaDada = false, tomarContaExistente = false;
+         portaDada = false, tomarContaExistente = false, operadorLibera = false;
     QString loja, descontoMaximo = QStringLiteral("10"), operador;
     QString pixChave, pixNome, pixCidade;
     QString tlsNomes, controleCaixa, limiteDiferenca;
+    QString caixa;  // this machine's register number ([Caixa] Numero)
 };
 
 // The command's name, in its every message.

@@ -58,6 +58,7 @@ void PreparoBanco::Roda() {
     confereConta();
     confereChaveEOperadores();
     perguntaDadosDaLoja();
+    perguntaNumeroDoCaixa();
     criaEsquema();
     // The server's TLS before the accounts change: a refused restart leaves every account and
     // password as it was.
@@ -483,6 +484,8 @@ void PreparoBanco::perguntaDadosDaLoja() {
             QStringLiteral("nenhuma senha válida para o primeiro operador; nada foi alterado."));
     }
     senhaOperador_ = *senha;
+    // The shop's first operator is its manager; any further one a cashier, unless asked.
+    operadorLibera_ = nUsuarios_ == 0 || o_.operadorLibera;
 }
 
 // --- The schema ---------------------------------------------------------------------------------

@@ -42,6 +42,7 @@ private:
     void confereTls();
     void preparaTls();
     void exigeTls();
+    void perguntaNumeroDoCaixa();
     void gravaArquivos();
     void gravaDadosDaLoja();
     void resume();
@@ -96,6 +97,8 @@ private:
     };
     std::vector<OperadorNovaChave> novaChave_;
     QString senhaOperador_;
+    bool operadorLibera_ = false;  // the operator created now releases (the first one, the manager)
+    QString numeroCaixa_;          // [Caixa] Numero to write (empty: none)
     QString senhaConta_;
     bool origemDada_ = false;
     bool contaExistia_ = false;

@@ -2,17 +2,20 @@
 // the shop's rows, each only where its table is empty; then what it says it did.
 #include "arquivos_da_loja.h"
 #include "data/conexao.h"
+#include "data/credenciais_banco.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "data/transacao.h"
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
 #include "selling/in_store.h"
+#include "terminal.h"
 
 #include <syslog.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -40,6 +43,47 @@ constexpr std::pair<const char*, const char*> kMoedas[] = {
 
 }  // namespace
 
+// This machine's register number: --caixa, else what its pdv-lumira.conf says, else, on a
+// machine other than the server's, asked (the next number no register has used). On the server's
+// own machine nothing is written unless asked: its register keeps the operator's number.
+void PreparoBanco::perguntaNumeroDoCaixa() {
+    passo_ = QStringLiteral("conferir o número do caixa");
+    static const QRegularExpression numero(QStringLiteral("^0*[1-9][0-9]{0,2}$"));
+    auto confere = [&](const QString& texto) {
+        if (!numero.match(texto).hasMatch()) {
+            throw ErroInstalacao(
+                QStringLiteral("número de caixa inválido: \"%1\" (de 1 a 999).").arg(texto));
+        }
+        return QString::number(texto.toInt());
+    };
+    if (!o_.caixa.isEmpty()) {
+        numeroCaixa_ = confere(o_.caixa.trimmed());
+        return;
+    }
+    const QString daConf = QFileInfo::exists(conf_)
+                               ? CredenciaisBanco::Ler(conf_, QProcessEnvironment()).NumeroCaixa
+                               : QString();
+    if (!daConf.isEmpty() || servidor_.local) {
+        return;
+    }
+    QString proximo = QStringLiteral("2");
+    if (existeBanco_) {
+        try {
+            proximo = valor(
+                QStringLiteral("select greatest(2, coalesce((select max(codcaixa) from "
+                               "`%1`.vendacaixa), 0) + 1, coalesce((select max(codcaixa) from "
+                               "`%1`.caixaturno), 0) + 1)")
+                    .arg(o_.banco));
+        } catch (const std::exception&) {
+            // a shop whose registers have not sold yet: the second number
+        }
+    }
+    numeroCaixa_ =
+        confere(Terminal::Pergunta(
+                    QStringLiteral("Número do caixa desta máquina (cada máquina o seu)"), proximo)
+                    .trimmed());
+}
+
 void PreparoBanco::gravaArquivos() {
     passo_ = QStringLiteral("gravar ") + conf_;
     if (QFileInfo(conf_).isFile() && gravavel(conf_) && gravavel(config_)) {
@@ -62,6 +106,12 @@ void PreparoBanco::gravaArquivos() {
             texto = ArquivosDaLoja::TrocaConf(texto, QStringLiteral("CA"),
                                               config_ + QStringLiteral("/tls/ca.pem"));
         }
+        if (!numeroCaixa_.isEmpty()) {
+            texto = ArquivosDaLoja::TrocaConf(texto, QStringLiteral("Numero"), numeroCaixa_,
+                                              QStringLiteral("Caixa"));
+            diz(QStringLiteral("Número do caixa desta máquina: %1 ([Caixa] Numero).")
+                    .arg(numeroCaixa_));
+        }
         confGravada_ = true;
         if (ArquivosDaLoja::Substitui(conf_, texto.toUtf8())) {
             diz(QStringLiteral("%1: Usuario, ChaveAES%2%3 gravados (as outras linhas mantidas).")
@@ -73,11 +123,13 @@ void PreparoBanco::gravaArquivos() {
     } else {
         diz(QStringLiteral(
                 "%1 não pôde ser gravado: ponha nele à mão, na seção [Banco], Usuario=%2, "
-                "ChaveAES=%3%4.")
+                "ChaveAES=%3%4%5.")
                 .arg(conf_, o_.conta, chave_,
-                     senhaConta_.isEmpty()
+                     senhaConta_.isEmpty() ? QString()
+                                           : QStringLiteral(" e SenhaA=<a senha mostrada abaixo>"),
+                     numeroCaixa_.isEmpty()
                          ? QString()
-                         : QStringLiteral(" e SenhaA=<a senha mostrada abaixo>")));
+                         : QStringLiteral("; e na seção [Caixa], Numero=%1").arg(numeroCaixa_)));
     }
     for (const auto& [nome, valor] : {std::pair{QStringLiteral("sys.txt"), comoOCaixa().nome},
                                       std::pair{QStringLiteral("banco.txt"), o_.banco}}) {
@@ -175,9 +227,12 @@ void PreparoBanco::gravaDadosDaLoja() {
         if (!senhaOperador_.isEmpty()) {
             grava(
                 "INSERT INTO cadusuario (login, senha, perfil, status, codcaixa, LiberaPreco) "
-                "SELECT :login, AES_ENCRYPT(:senha, :chave), MIN(codperfil), 'S', '001', 'S' "
+                "SELECT :login, AES_ENCRYPT(:senha, :chave), MIN(codperfil), 'S', '001', :libera "
                 "FROM cadperfil",
-                {{"login", o_.operador}, {"senha", senhaOperador_}, {"chave", chave_}});
+                {{"login", o_.operador},
+                 {"senha", senhaOperador_},
+                 {"chave", chave_},
+                 {"libera", operadorLibera_ ? QStringLiteral("S") : QStringLiteral("N")}});
         }
         transacao.Confirma();
     } catch (const ErroBanco& e) {
@@ -238,9 +293,14 @@ void PreparoBanco::resume() {
             .arg(
                 valor("select group_concat(tipo order by codmoeda separator ', ') from cadmoeda")));
     if (!senhaOperador_.isEmpty()) {
-        diz(QStringLiteral("Operador %1: criado (pode liberar descontos); entre com ele na janela "
-                           "de login.")
-                .arg(o_.operador));
+        diz(operadorLibera_
+                ? QStringLiteral("Operador %1: criado (libera descontos e diferenças de caixa de "
+                                 "outros operadores); entre com ele na janela de login.")
+                      .arg(o_.operador)
+                : QStringLiteral("Operador %1: criado como caixa (não libera descontos nem "
+                                 "diferenças de caixa; --operador-libera cria um que libera); "
+                                 "entre com ele na janela de login.")
+                      .arg(o_.operador));
     } else if (!novaChave_.empty()) {
         diz(QStringLiteral("Operadores: a loja já tinha %1; só as senhas mudaram (acima).")
                 .arg(nUsuarios_));

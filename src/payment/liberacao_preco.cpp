@@ -32,6 +32,7 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
     caixa_.Estado.CodSupervisorLiberacao.clear();
     caixa_.Estado.LoginSupervisorLiberacao.clear();
     senhaErrada_ = false;
+    outroOperador_ = false;
     if (const int espera = EsperaAntesDaTentativa(falhas); espera > 0 && Espera) {
         Espera(espera);
     }
@@ -67,6 +68,16 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
         return false;
     }
     if (libera != "S") {
+        return false;
+    }
+    // A release is a second person's look at what the cashier did: never the operator at the
+    // till, even one who may release.
+    if (qrySenha.FieldByName("codusur").AsString() == caixa_.Sessao.CodUsuario) {
+        outroOperador_ = true;
+        qWarning("Liberação de %s recusada: \"%s\" é o operador do caixa %s",
+                 qUtf8Printable(assunto()), qUtf8Printable(SemControles(l)),
+                 qUtf8Printable(caixa_.Sessao.CodCaixa));
+        dialogos.Mensagem("Atenção", kOutroOperador, Icone::Aviso);
         return false;
     }
     caixa_.Estado.CodSupervisorLiberacao = qrySenha.FieldByName("codusur").AsString();

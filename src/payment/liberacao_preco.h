@@ -10,9 +10,9 @@ class Pagamento;
 struct TelaPagamento;
 
 // The supervisor's release of a discount above the allowed maximum (TfrmLiberacaoPreco2): a
-// user allowed to release prices types login and password. The release is recorded by the
-// finishing, in its own transaction (GravaLiberacao), so that a release of a sale that is then
-// not finished leaves no row.
+// user allowed to release prices, other than the operator at the till, types login and password.
+// The release is recorded by the finishing, in its own transaction (GravaLiberacao), so that a
+// release of a sale that is then not finished leaves no row.
 class LiberacaoPreco {
 public:
     LiberacaoPreco(Caixa& caixa, const Pagamento& pagamento)
@@ -24,6 +24,11 @@ public:
     bool btnLiberarClick(const QString& login, const QString& senha);
     // The last attempt's login or password was wrong: the supervisor may type them again.
     bool SenhaErrada() const { return senhaErrada_; }
+    // The last attempt was the operator at the till's own: someone else may type theirs.
+    bool PedeOutroOperador() const { return outroOperador_; }
+    static constexpr const char* kOutroOperador =
+        "A liberação é de outro operador: quem está no caixa não libera o que fez. Chame o "
+        "supervisor para digitar o login e a senha dele.";
 
     // The wait before an attempt after `falhasSeguidas` wrong ones, as at the login.
     static int EsperaAntesDaTentativa(int falhasSeguidas) {
@@ -41,6 +46,7 @@ private:
     Caixa& caixa_;
     const Pagamento& pagamento_;
     bool senhaErrada_ = false;
+    bool outroOperador_ = false;
 };
 
 // Records a granted release, inside the finishing's transaction: the supervisor who released it

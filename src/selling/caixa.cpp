@@ -48,6 +48,7 @@ Caixa::Caixa(Conexao& conexao, Dialogos& dialogos)
       conexao_(conexao),
       dialogos_(dialogos),
       emContingencia_({Tela, Estado, Itens, Sessao, dialogos, conexao, contingencia}) {
+    Maquina = DiarioLocal::MaquinaAtual();
     qryParametros.SQL = QStringList{"select * from cadparametos"};
     qryProdutoEscolhido.SQL = QStringList{"select * from cadprod", "where codprod=:codprod"};
 }

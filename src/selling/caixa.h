@@ -68,6 +68,12 @@ public:
     QString ChaveAES;
     // The base address of the postal-code service.
     QString UrlCep;
+    // This machine's register number ([Caixa] Numero of its settings): the login takes it over
+    // the operator's record. Empty: the operator's record says it.
+    QString NumeroDaMaquina;
+    // This machine as the drawer's session records the one that opened it: another machine with
+    // the same register number never goes on with that session.
+    QString Maquina;
     // The shop's bank for dynamic PIX charges (null: the static code alone). One for the
     // register's life, so its token serves until it expires.
     std::shared_ptr<BancoPix> BancoDoPix;

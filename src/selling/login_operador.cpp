@@ -49,6 +49,7 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
         sessao.CodCaixa = SoNumeros(QueryLogin.FieldByName("codcaixa").AsString());
         sessao.CodFilial = "1";
         caixa_.Tela.lblUsuario = sessao.NomeLogin;
+        defineNumeroDoCaixa();
 
         caixa_.qryParametros.Close();
         caixa_.qryParametros.SQL =
@@ -77,6 +78,17 @@ LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QStrin
         dialogos.Mensagem("Informação", e.Mensagem(), Icone::Erro);
         return Resultado::Recusado;
     }
+}
+
+// The machine's own number when its settings give one, else the operator's record; shown as the
+// register's three digits ("CAIXA: 003").
+void LoginOperador::defineNumeroDoCaixa() {
+    SessaoOperador& sessao = caixa_.Sessao;
+    if (!caixa_.NumeroDaMaquina.trimmed().isEmpty()) {
+        sessao.CodCaixa = QString::number(SoNumeros(caixa_.NumeroDaMaquina).toLongLong());
+    }
+    caixa_.Tela.lblCaixa = QStringLiteral("CAIXA: %1")
+                               .arg(SoNumeros(sessao.CodCaixa).toLongLong(), 3, 10, QChar(u'0'));
 }
 
 // An operator the shop database has just refused logs in without it no more.
@@ -181,6 +193,7 @@ LoginOperador::Resultado LoginOperador::tentaSemServidor(const QString& nome,
         sessao.CodUsuario = operador.codusur;
         sessao.CodCaixa = operador.codcaixa;
         sessao.CodFilial = "1";
+        defineNumeroDoCaixa();
         caixa_.qryParametros.Close();
         caixa_.qryParametros.SQL =
             QStringList{"select * from cadparametos where codfilial=" + sessao.CodFilial};

@@ -50,6 +50,7 @@ public:
 
 private:
     bool procura(const QString& nome, const QString& senha, bool cifrada);
+    void defineNumeroDoCaixa();
     Resultado tentaSemServidor(const QString& nome, const QString& senha);
     void guardaVerificador(const QString& nome, const QString& senha);
     QDateTime horaDoServidor();

@@ -24,7 +24,8 @@ int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial, QStri
     }
     int entregues = 0;
     for (const DiarioLocal::ComandoGaveta& c : pendentes) {
-        TurnoCaixa turno(conexao, codfilial, numero(c.autor.codcaixa));
+        // The journal is this machine's (see above): its openings are this machine's sessions.
+        TurnoCaixa turno(conexao, codfilial, numero(c.autor.codcaixa), DiarioLocal::MaquinaAtual());
         const Dinheiro valor = Dinheiro::DeTexto(c.dados["valor"].toString());
         if (c.tipo == QLatin1String("abre")) {
             try {

@@ -22,11 +22,26 @@ QString reais(Dinheiro valor) {
     return FormatFloat("##,##0.00", valor.ParaDouble());
 }
 
+// Whether caixaturno records the machine that opened each session (the schema upgrade or
+// pdv-lumira-banco add it; the register's own account may not): a database not yet brought up to
+// date keeps its sessions without it, and its registers go on selling.
+bool temMaquina(Conexao& conexao) {
+    Query q(conexao);
+    q.SQL = QStringList{"select count(*) n from information_schema.columns where table_schema =",
+                        " database() and table_name = 'caixaturno' and column_name = 'maquina'"};
+    q.OpenLembrado();
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
 // The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
-const char* const kColunasTurno =
-    "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, t.fechado_em,"
-    " t.fica_no_caixa, s.login supervisor from caixaturno t left join cadusuario u on u.codusur ="
-    " t.codusur left join cadusuario s on s.codusur = t.codusur_autorizou";
+QString colunasTurno(Conexao& conexao) {
+    return QStringLiteral(
+               "select t.idturno, t.codusur, u.login, t.aberto_em, t.fundo, t.fundo_anterior, "
+               "t.fechado_em, t.fica_no_caixa, %1 maquina, s.login supervisor from caixaturno t "
+               "left join cadusuario u on u.codusur = t.codusur left join cadusuario s on "
+               "s.codusur = t.codusur_autorizou")
+        .arg(temMaquina(conexao) ? QStringLiteral("t.maquina") : QStringLiteral("null"));
+}
 
 Turno turnoDe(const Query& q) {
     Turno t;
@@ -41,13 +56,14 @@ Turno turnoDe(const Query& q) {
     if (!q.FieldByName("fundo_anterior").IsNull()) {
         t.fundoAnterior = dinheiro(q.FieldByName("fundo_anterior"));
     }
+    t.maquina = q.FieldByName("maquina").AsString();
     return t;
 }
 
 }  // namespace
 
-TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa)
-    : conexao_(conexao), codfilial_(codfilial), codcaixa_(codcaixa) {}
+TurnoCaixa::TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa, QString maquina)
+    : conexao_(conexao), codfilial_(codfilial), codcaixa_(codcaixa), maquina_(std::move(maquina)) {}
 
 TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
     Query q(conexao_);
@@ -66,7 +82,8 @@ TurnoCaixa::Parametros TurnoCaixa::LeParametros() {
 // This register's first session in the order `resto` gives (its condition and order).
 std::optional<Turno> TurnoCaixa::leTurno(const QString& resto) {
     Query q(conexao_);
-    q.SQL = QStringList{kColunasTurno, " where t.codfilial=:filial and t.codcaixa=:caixa", resto};
+    q.SQL = QStringList{colunasTurno(conexao_), " where t.codfilial=:filial and t.codcaixa=:caixa",
+                        resto};
     q.ParamByName("filial", codfilial_);
     q.ParamByName("caixa", codcaixa_);
     q.Open();
@@ -112,6 +129,7 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
     if (fundo < Dinheiro()) {
         throw ErroBanco(QStringLiteral("O fundo de troco não pode ser negativo."));
     }
+    const bool comMaquina = temMaquina(conexao_);
     try {
         EmTransacao(conexao_, [&] {
             if (Feito(chave)) {
@@ -121,7 +139,7 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
             // What the last closing of this register left in the drawer, read in the insert.
             q.SQL = QStringList{
                 "insert into caixaturno (codfilial, codcaixa, codusur, aberto_em, fundo,",
-                " fundo_anterior)",
+                comMaquina ? " fundo_anterior, maquina)" : " fundo_anterior)",
                 // A session opened in the second its predecessor closed starts the second
                 // after: the sales of that second are the closed session's alone.
                 " select :filial, :caixa, :codusur, greatest(:agora, coalesce((select",
@@ -129,12 +147,14 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
                 " + interval 1 second, :agora)), :fundo,",
                 " (select fica_no_caixa from caixaturno where codfilial=:filial and",
                 " codcaixa=:caixa and fechado_em is not null order by fechado_em desc,",
-                " idturno desc limit 1)"};
+                " idturno desc limit 1)", comMaquina ? ", :maquina" : ""};
             q.ParamByName("filial", codfilial_);
             q.ParamByName("caixa", codcaixa_);
             q.ParamByName("codusur", codusur);
             q.ParamByName("agora", agora);
             q.ParamByName("fundo", fundo.ParaSql());
+            q.ParamByName("maquina", maquina_.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                        : QVariant(maquina_));
             q.ExecSQL();
             registraFeito(chave, QStringLiteral("abre"), agora);
         });
@@ -429,7 +449,7 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
 
 std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
     Query q(conexao_);
-    q.SQL = QStringList{kColunasTurno,
+    q.SQL = QStringList{colunasTurno(conexao_),
                         " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is not",
                         " null order by t.fechado_em desc, t.idturno desc limit 1"};
     q.ParamByName("filial", codfilial_);

@@ -21,6 +21,7 @@ struct Turno {
     std::optional<QDateTime> fechadoEm;     // a closed session's end: its sales end there
     Dinheiro fundo;                         // the float counted at the opening
     std::optional<Dinheiro> fundoAnterior;  // what the previous closing left in the drawer
+    QString maquina;                        // the machine that opened it (empty: not recorded)
 };
 
 // Cash taken to the safe ('S', sangria) or brought in ('U', suprimento) during a session.
@@ -49,7 +50,8 @@ struct LinhaFechamento {
 // move or close the same drawer twice.
 class TurnoCaixa {
 public:
-    TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa);
+    // `maquina`: this machine, recorded with the sessions it opens.
+    TurnoCaixa(Conexao& conexao, qint64 codfilial, qint64 codcaixa, QString maquina = {});
 
     // The branch's choice (cadparametos): whether the drawer is controlled, and the difference a
     // cashier may close with before a supervisor must release it.
@@ -167,4 +169,5 @@ private:
     Conexao& conexao_;
     qint64 codfilial_;
     qint64 codcaixa_;
+    QString maquina_;
 };

@@ -65,7 +65,7 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
 
 TurnoCaixa GavetaDaJanela::turnoDoCaixa() const {
     return TurnoCaixa(caixa_.conexao(), SoNumeros(caixa_.Sessao.CodFilial).toLongLong(),
-                      SoNumeros(caixa_.Sessao.CodCaixa).toLongLong());
+                      SoNumeros(caixa_.Sessao.CodCaixa).toLongLong(), caixa_.Maquina);
 }
 
 CabecalhoTurno GavetaDaJanela::cabecalho() const {
@@ -88,7 +88,7 @@ void GavetaDaJanela::AposLogin() {
 // What the server said of the drawer, kept in the journal for a restart without the server.
 void GavetaDaJanela::guardaEstado() {
     if (!caixa_.contingencia || (caixa_.EmContingencia() && !lidaDoServidor_) ||
-        !parametros_.controla) {
+        !parametros_.controla || !emOutraMaquina_.isEmpty()) {
         return;
     }
     QJsonObject estado{{"aberto", turno_.has_value()}};
@@ -110,6 +110,7 @@ void GavetaDaJanela::abreAposLogin() {
     turno_.reset();
     parametros_ = {};
     lidaDoServidor_ = false;
+    emOutraMaquina_.clear();
     if (caixa_.EmContingencia() && caixa_.EntrouSemServidor) {
         abreSemServidor();
         return;
@@ -132,6 +133,20 @@ void GavetaDaJanela::abreAposLogin() {
     }
     lidaDoServidor_ = true;
     if (!parametros_.controla) {
+        return;
+    }
+    if (turno_ && !turno_->maquina.isEmpty() && turno_->maquina != caixa_.Maquina) {
+        // Two machines on one register number would share one session for two drawers: this
+        // one sells nothing until its number is set apart (or that drawer is closed there).
+        emOutraMaquina_ = QStringLiteral(
+                              "O caixa %1 está aberto em outra máquina desde %2 (operador %3): "
+                              "cada máquina precisa do seu número de caixa (Numero em [Caixa] "
+                              "de pdv-lumira.conf; pdv-lumira-banco --caixa N). Acerte o "
+                              "número deste computador ou feche o caixa na outra máquina.")
+                              .arg(caixa_.Sessao.CodCaixa,
+                                   turno_->abertoEm.toString("dd/MM/yyyy HH:mm"), turno_->login);
+        turno_.reset();
+        caixa_.dialogos().Mensagem("Atenção", emOutraMaquina_, Icone::Aviso);
         return;
     }
     const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
@@ -257,6 +272,9 @@ void GavetaDaJanela::abreSemServidor() {
 }
 
 std::optional<QString> GavetaDaJanela::MotivoFechado() const {
+    if (!emOutraMaquina_.isEmpty()) {
+        return emOutraMaquina_;
+    }
     if (fechamentoEmDuvida_) {
         // Closed in the books, maybe: nothing is sold into a session that may have ended.
         return QStringLiteral(
@@ -273,7 +291,7 @@ std::optional<QString> GavetaDaJanela::MotivoFechado() const {
 
 bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue, bool precisaDoServidor) {
     Dialogos& d = caixa_.dialogos();
-    if (fechamentoEmDuvida_) {
+    if (fechamentoEmDuvida_ || !emOutraMaquina_.isEmpty()) {
         d.Mensagem("Atenção", *MotivoFechado(), Icone::Aviso);
         return false;
     }

@@ -86,6 +86,9 @@ private:
     TurnoCaixa::Parametros parametros_;
     bool lidaDoServidor_ = false;  // what the drawer is came from the server at the login
     std::optional<Turno> turno_;
+    // The register's session is open on the server by another machine: said, and nothing is
+    // sold or done to the drawer here.
+    QString emOutraMaquina_;
     // A closing whose reply was lost, looked up at the next Ctrl+F.
     std::optional<FechamentoEmDuvida> fechamentoEmDuvida_;
 };

@@ -113,5 +113,13 @@ void TfrmLiberacaoPreco2::btnLiberarClick() {
         tentou_ = false;
         return;
     }
+    if (!DescontoLiberado && liberacao_.PedeOutroOperador()) {
+        // The cashier's own login: the window waits for someone else's.
+        edtLogin->clear();
+        edtSenha->clear();
+        edtLogin->setFocus();
+        tentou_ = false;
+        return;
+    }
     accept();
 }

@@ -28,7 +28,8 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
         }
     };
     AtualizaEsquema(banco.conexao());
-    EXPECT_EQ(alteracoes.size(), 10);  // the contingency key, and the cash control's two
+    // the contingency key, the cash control's two, and the machine of a drawer's session
+    EXPECT_EQ(alteracoes.size(), 11);
     EXPECT_EQ(banco.Valor("select count(*) from pixrecebedor"), "0");
     EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");

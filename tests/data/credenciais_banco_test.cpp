@@ -96,6 +96,25 @@ TEST(CredenciaisBanco, AKeyThatIsNotFourDigitsOrASocketWithOptionsStopsTheStart)
     EXPECT_TRUE(c.Problemas().first().contains("Socket"));
 }
 
+// [Caixa] Numero: this machine's register, 1 to 999; anything else stops the start rather than
+// sell on another register's drawer.
+TEST(CredenciaisBanco, TheMachinesRegisterNumberIsReadAndCheckedBeforeTheStart) {
+    QTemporaryDir pasta;
+    const QByteArray banco = "[Banco]\nChaveAES=4321\n";
+    EXPECT_TRUE(
+        CredenciaisBanco::Ler(escreve(pasta, banco), QProcessEnvironment()).NumeroCaixa.isEmpty());
+    const auto c = CredenciaisBanco::Ler(escreve(pasta, banco + "[Caixa]\nNumero = 3\n"),
+                                         QProcessEnvironment());
+    EXPECT_EQ(c.NumeroCaixa, "3");
+    EXPECT_TRUE(c.Problemas().isEmpty());
+    for (const char* numero : {"0", "000", "1000", "abc", "3a", "-2", "1 2"}) {
+        const auto errado = CredenciaisBanco::Ler(
+            escreve(pasta, banco + "[Caixa]\nNumero=" + numero + "\n"), QProcessEnvironment());
+        ASSERT_EQ(errado.Problemas().size(), 1) << numero;
+        EXPECT_TRUE(errado.Problemas().first().contains("[Caixa]")) << numero;
+    }
+}
+
 TEST(CredenciaisBanco, AFileOthersCanReadIsWarnedAbout) {
     QTemporaryDir pasta;
     const auto c = CredenciaisBanco::Ler(

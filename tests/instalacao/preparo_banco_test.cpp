@@ -45,13 +45,12 @@ protected:
         }
     }
     // A run with `opcoes` added to the test server's; the first operator's password typed twice.
-    void roda(QStringList opcoes) {
+    void roda(QStringList opcoes, const QString& operador = QStringLiteral("GERENTE")) {
         opcoes << "--servidor"
                << "127.0.0.1"
                << "--banco" << banco << "--loja"
                << "Loja de teste"
-               << "--operador"
-               << "GERENTE";
+               << "--operador" << operador;
         if (!opcoes.contains("--conta")) {
             opcoes << "--conta" << conta;
         }
@@ -134,6 +133,37 @@ TEST_F(PreparoBancoTest, ANewShopIsReadyAndASecondRunKeepsIt) {
         << ultimaSaida.toStdString();
     EXPECT_EQ(conf().SenhaA, c.SenhaA);
     EXPECT_EQ(v("select count(*) from " + banco + ".cadusuario").toStdString(), "1");
+}
+
+// The shop's first operator is its manager, who releases; one added later is a cashier unless
+// the technician asks for one who releases.
+TEST_F(PreparoBancoTest, TheFirstOperatorReleasesAndAFurtherOneIsACashierUnlessAsked) {
+    roda({"--origem", "127.0.0.1"});
+    roda({"--origem", "127.0.0.1"}, "MARIA");
+    EXPECT_TRUE(ultimaSaida.contains("Operador MARIA: criado como caixa"))
+        << ultimaSaida.toStdString();
+    roda({"--origem", "127.0.0.1", "--operador-libera"}, "JOSE");
+    EXPECT_EQ(v("select group_concat(concat(login, '=', LiberaPreco) order by codusur) from " +
+                banco + ".cadusuario")
+                  .toStdString(),
+              "GERENTE=S,MARIA=N,JOSE=S");
+}
+
+// --caixa N: this machine's register number in its settings, the other lines kept; a number
+// outside 1 to 999 is refused before anything changes.
+TEST_F(PreparoBancoTest, TheMachinesRegisterNumberGoesToItsSettings) {
+    EXPECT_THROW(roda({"--origem", "127.0.0.1", "--caixa", "0"}), ErroInstalacao);
+    EXPECT_EQ(
+        v("select count(*) from information_schema.schemata where schema_name = '" + banco + "'")
+            .toStdString(),
+        "0");
+    roda({"--origem", "127.0.0.1", "--caixa", "004"});
+    EXPECT_EQ(conf().NumeroCaixa, "4");
+    EXPECT_EQ(conf().Usuario, conta);
+    EXPECT_TRUE(ultimaSaida.contains("Número do caixa desta máquina: 4"))
+        << ultimaSaida.toStdString();
+    roda({"--origem", "127.0.0.1"});
+    EXPECT_EQ(conf().NumeroCaixa, "4") << "kept by a run that does not give one";
 }
 
 // One password in the settings: a new one reaches every account of the register's a connection

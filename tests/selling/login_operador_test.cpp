@@ -55,6 +55,22 @@ TEST_F(LoginOperadorTest, AcceptsBothStoredFormsAndFillsTheSession) {
     EXPECT_TRUE(dialogos.Exibidos().isEmpty());
 }
 
+// A machine whose settings give its register number ([Caixa] Numero) is that register whoever
+// logs in; without one, the operator's record says it. The screen shows it in three digits.
+TEST_F(LoginOperadorTest, TheMachinesRegisterNumberWinsOverTheOperatorsRecord) {
+    const struct {
+        const char* daMaquina;
+        const char* codCaixa;
+        const char* tela;
+    } casos[] = {{"", "007", "CAIXA: 007"}, {"3", "3", "CAIXA: 003"}, {"012", "12", "CAIXA: 012"}};
+    for (const auto& c : casos) {
+        caixa.NumeroDaMaquina = c.daMaquina;
+        ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+        EXPECT_EQ(caixa.Sessao.CodCaixa, c.codCaixa) << c.daMaquina;
+        EXPECT_EQ(caixa.Tela.lblCaixa, c.tela) << c.daMaquina;
+    }
+}
+
 TEST_F(LoginOperadorTest, RefusalsAndInjectionAttempts) {
     const std::pair<const char*, const char*> casos[] = {
         {"CIFRADA", "errada"},
@@ -185,6 +201,19 @@ TEST_F(LoginSemServidorTest, AnOperatorWhoLoggedInOnlineSellsWithoutTheServer) {
         banco.Valor("select hex(senha) from cadusuario where codusur=10").toLatin1());
     EXPECT_FALSE(conteudo.contains(cifrada));
     EXPECT_EQ(QFile::permissions(pasta.filePath("operadores.sqlite")) & 0x0077, 0);
+}
+
+// Without the server the machine's number holds as well: the session is this register's.
+TEST_F(LoginSemServidorTest, WithoutTheServerTheMachinesRegisterNumberHolds) {
+    caixa.NumeroDaMaquina = "4";
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    caixa.Sessao = {};
+    caixa.Tela.lblCaixa.clear();
+    semServidor();
+    ASSERT_EQ(login.Tentar("CIFRADA", "abc123"), LoginOperador::Resultado::Aceito);
+    EXPECT_TRUE(caixa.EntrouSemServidor);
+    EXPECT_EQ(caixa.Sessao.CodCaixa, "4");
+    EXPECT_EQ(caixa.Tela.lblCaixa, "CAIXA: 004");
 }
 
 // Each login name waits for its own wrong passwords; an unknown login gets the same message

@@ -80,6 +80,18 @@ protected:
     TurnoCaixa turno{banco.conexao(), 1, 3};
 };
 
+// A shop whose database was not yet brought up to date after the package's upgrade (caixaturno
+// without the machine that opened each session): the drawer opens, is read and sells as before.
+TEST_F(TurnoTest, ADatabaseNotYetUpgradedKeepsItsDrawerWorking) {
+    banco.ExecutaScript("alter table caixaturno drop column maquina;\n");
+    const Turno t = turno.Abre(7, R("150"), agora().addSecs(-2));
+    ASSERT_TRUE(turno.Aberto());
+    EXPECT_EQ(turno.Aberto()->id, t.id);
+    EXPECT_TRUE(turno.Aberto()->maquina.isEmpty());
+    vendeEmDinheiro("50");
+    EXPECT_EQ(T(turno.DinheiroEsperado(t)), "195,5");
+}
+
 // (a) 150,00 of float, a cash sale of 45,50 paid with 50,00, a drop of 100,00 and a top-up of
 // 30,00: 125,50 expected and counted, no difference, in the rows and on paper.
 TEST_F(TurnoTest, ADayThatReconcilesToTheCent) {

@@ -3,6 +3,8 @@
 // supervisor releases, and the closing report on paper.
 #include "data/atualizacao_esquema.h"
 #include "data/erro_banco.h"
+#include "payment/liberacao_preco.h"
+#include "selling/login_operador.h"
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
@@ -343,6 +345,110 @@ TEST_F(GavetaNaJanela, AClosingInDoubtSellsNothingUntilItIsLookedUp) {
     EXPECT_EQ(voltasAoLogin, 1);
     EXPECT_EQ(janela.lblMensagem->text(), "CAIXA FECHADO");
     EXPECT_EQ(v("select count(*) from caixafechamento where tipo = 'D'"), "1");
+}
+
+// Two machines given the same register number (the operator's record, or a settings file copied
+// with its [Caixa] Numero): the session the first one opened is its own. The second is told at
+// its login, asked no float, and sells nothing into a drawer that is not in front of it; the
+// first goes on. The machine's number is the one the login takes and the screen shows.
+TEST_F(GavetaNaJanela, ASecondMachineOnTheSameRegisterNumberIsToldAndSellsNothing) {
+    banco.ExecutaScript(
+        "insert into cadperfil (codperfil, descricao) values (1, 'CAIXA');\n"
+        "update cadusuario set perfil = 1, codcaixa = '001';\n");
+    auto entra = [](Caixa& caixa, const char* maquina) {
+        caixa.Maquina = QString::fromLatin1(maquina);
+        caixa.NumeroDaMaquina = QStringLiteral("3");
+        LoginOperador login(caixa, QString());
+        return login.Tentar("CAIXA", "c1");
+    };
+    ASSERT_EQ(entra(janela.caixa(), "MAQUINA-A"), LoginOperador::Resultado::Aceito);
+    EXPECT_EQ(janela.caixa().Sessao.CodCaixa, "3");
+    janela.Espelha();
+    EXPECT_EQ(janela.lblCaixa->text(), "CAIXA: 003");
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select concat_ws('|', codcaixa, fundo, maquina) from caixaturno"),
+              "3|150.00|MAQUINA-A");
+
+    QTemporaryDir outraPasta;
+    TfrmPdvLumiraP outra{banco.conexao(), dialogos, nullptr,
+                         IniComImpressoraEmArquivo(outraPasta.path())};
+    outra.LerINI();
+    ASSERT_EQ(entra(outra.caixa(), "MAQUINA-B"), LoginOperador::Resultado::Aceito);
+    int aberturas = 0;
+    outra.Gaveta().MostraAbertura = [&aberturas] {
+        ++aberturas;
+        return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
+    };
+    dialogos.Limpa();
+    outra.Gaveta().AposLogin();
+    ASSERT_EQ(dialogos.Mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.Mensagens()[0].startsWith("O caixa 3 está aberto em outra máquina"))
+        << dialogos.Mensagens()[0].toStdString();
+    EXPECT_EQ(aberturas, 0) << "no float asked for a drawer that is not this machine's";
+    outra.show();
+    QTest::keyClicks(outra.Edit1, "1");
+    QTest::keyClick(outra.Edit1, Qt::Key_Return);
+    EXPECT_EQ(v("select count(*) from pedido"), "0") << "nothing sold into the other's drawer";
+    EXPECT_EQ(dialogos.Mensagens().size(), 2);
+    EXPECT_EQ(dialogos.Mensagens().value(1), dialogos.Mensagens()[0]);
+    outra.hide();
+
+    // The first machine, logged in again, goes on with its own session.
+    dialogos.Limpa();
+    janela.Gaveta().AposLogin();
+    EXPECT_FALSE(janela.Gaveta().MotivoFechado().has_value());
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(v("select count(*) from caixaturno"), "1");
+}
+
+// The operator at the till never releases her own closing difference, even one who may release
+// others': the release window says so and waits for someone else, who releases it.
+TEST_F(GavetaNaJanela, TheCashierAtTheTillNeverReleasesHerOwnDifference) {
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (11, "
+        "'SUPER', 's1', 'S', 'S');\n");
+    janela.caixa().Sessao = {"GERENTE", "9", "3", "1"};
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select count(*) from caixaturno"), "1");
+
+    QString depoisDaPropria;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "130");  // 20,00 short, above the limit of 5,00
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);  // her own login and password
+            QTest::qWait(50);
+            depoisDaPropria = QString("%1|%2|%3")
+                                  .arg(l->isVisible())
+                                  .arg(l->focusWidget() ? l->focusWidget()->objectName() : "")
+                                  .arg(l->findChild<QLineEdit*>("edtLogin")->text());
+            digita(l, "SUPER", Qt::Key_Tab);
+            digita(l, "S1", Qt::Key_Tab);
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    comControl(Qt::Key_F);
+    EXPECT_EQ(depoisDaPropria, "1|edtLogin|");
+    EXPECT_TRUE(dialogos.Mensagens().contains(LiberacaoPreco::kOutroOperador))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(v("select concat_ws('|', fechado_em is not null, codusur_autorizou) from "
+                "caixaturno"),
+              "1|11");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The payment window that F9 opens: tenders and their keys, discount, customer, salesperson,
 // the finishing and its receipt.
+#include "payment/liberacao_preco.h"
 #include "support/arquivos_teste.h"
 #include "support/impressora_teste.h"
 #include "venda_no_teclado.h"
@@ -281,6 +282,52 @@ TEST_F(PagamentoNoTeclado, ASupervisorReleasesADiscountAboveTheMaximum) {
               "15/22.92/4/GERENTE");
     EXPECT_TRUE(dialogos.Mensagens().contains("Login ou Senha incorreta!"));
     EXPECT_EQ(banco.Valor("select concat(Estatistica, VlDesconto) from pedido"), "S4.05");
+}
+
+// The operator at the till may release others' discounts, never her own: her login is refused
+// in the window, which waits for another supervisor's.
+TEST_F(PagamentoNoTeclado, TheOperatorAtTheTillNeverReleasesHerOwnDiscount) {
+    banco.ExecutaScript(
+        "update cadparametos set MaxDescPed=10;\n"
+        "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (4, "
+        "'GERENTE', 'ger123', 'S', 'S'), (5, 'SUPER', 'sup123', 'S', 'S');\n");
+    janela.caixa().Sessao.NomeLogin = "GERENTE";
+    janela.caixa().Sessao.CodUsuario = "4";
+    QString depoisDaPropria;
+    f9([&](TfrmDescEspecial* p) {
+        digitaNo(p, "15");  // % DESCONTO
+        p->edtDinheiro->setFocus();
+        QTest::qWait(10);
+        digitaNo(p, "30");
+        dialogos.RespondeSim();  // Encerrar recebimento?
+        dialogos.RespondeSim();  // Deseja liberar mesmo assim?
+        QTimer::singleShot(0, [&] {
+            auto* l = qobject_cast<TfrmLiberacaoPreco2*>(QApplication::activeModalWidget());
+            ASSERT_NE(l, nullptr);
+            ativa(l);
+            digitaNo(l, "gerente");
+            teclaNo(l, Qt::Key_Return);
+            digitaNo(l, "ger123");
+            teclaNo(l, Qt::Key_Return);
+            QTest::qWait(50);
+            depoisDaPropria = QString("%1|%2").arg(l->isVisible()).arg(l->edtLogin->text());
+            digitaNo(l, "super");
+            teclaNo(l, Qt::Key_Return);
+            digitaNo(l, "sup123");
+            teclaNo(l, Qt::Key_Return);
+            QTest::qWait(50);
+            if (l->isVisible()) {
+                ADD_FAILURE() << "the release window did not close";
+                l->reject();
+            }
+        });
+        teclaNo(p, Qt::Key_F9);
+    });
+    EXPECT_EQ(depoisDaPropria, "1|");
+    EXPECT_TRUE(dialogos.Mensagens().contains(LiberacaoPreco::kOutroOperador))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(banco.Valor("select concat(codusuario, '/', usuario) from liberacaopreco"),
+              "5/SUPER");
 }
 
 TEST_F(PagamentoNoTeclado, F10ReprintsAFinishedSaleAndShowsItsReceipt) {
