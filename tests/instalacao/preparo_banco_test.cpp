@@ -6,6 +6,7 @@
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "instalacao/erro_instalacao.h"
+#include "roda_preparo.h"
 #include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -57,20 +56,7 @@ protected:
         if (!opcoes.contains("--porta")) {
             opcoes << "--porta" << QString::number(ServidorTeste::Atual().porta);
         }
-        std::istringstream entrada("abc1234\nabc1234\n");
-        std::ostringstream saida;
-        auto* cin = std::cin.rdbuf(entrada.rdbuf());
-        auto* cout = std::cout.rdbuf(saida.rdbuf());
-        try {
-            PreparoBanco(LeOpcoes(opcoes), pasta.path(), CaminhoFonte("db/schema.sql")).Roda();
-        } catch (...) {
-            std::cin.rdbuf(cin);
-            std::cout.rdbuf(cout);
-            throw;
-        }
-        std::cin.rdbuf(cin);
-        std::cout.rdbuf(cout);
-        ultimaSaida = QString::fromStdString(saida.str());
+        RodaPreparo(opcoes, pasta.path(), ultimaSaida);
     }
     QString v(const QString& sql) {
         Query q(root);

@@ -7,6 +7,7 @@
 #include "data/query.h"
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/preparo_banco.h"
+#include "roda_preparo.h"
 #include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 #include "support/servidor_proprio.h"
@@ -19,8 +20,6 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -58,21 +57,7 @@ protected:
                << "Loja de teste"
                << "--operador"
                << "GERENTE";
-        std::istringstream entrada("abc1234\nabc1234\n");
-        std::ostringstream saida;
-        auto* cin = std::cin.rdbuf(entrada.rdbuf());
-        auto* cout = std::cout.rdbuf(saida.rdbuf());
-        try {
-            PreparoBanco(LeOpcoes(opcoes), pasta.path(), CaminhoFonte("db/schema.sql")).Roda();
-        } catch (...) {
-            std::cin.rdbuf(cin);
-            std::cout.rdbuf(cout);
-            ultimaSaida = QString::fromStdString(saida.str());
-            throw;
-        }
-        std::cin.rdbuf(cin);
-        std::cout.rdbuf(cout);
-        ultimaSaida = QString::fromStdString(saida.str());
+        RodaPreparo(opcoes, pasta.path(), ultimaSaida);
     }
     QString v(const QString& sql) {
         Query q(root);

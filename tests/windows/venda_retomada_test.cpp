@@ -99,6 +99,27 @@ protected:
         bool iniciada = false;
     };
 
+    // The sale taken up, as the cashier's screen and the customer's side show it.
+    static void confereTomada(Registro& r, const QString& numero, const char* total,
+                              const char* mensagem) {
+        EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
+        EXPECT_EQ(r.janela.lblCOO->text(), numero);
+        EXPECT_EQ(r.janela.lblTotal->text(), total);
+        EXPECT_EQ(r.janela.lblMensagem->text(), mensagem);
+        ASSERT_FALSE(r.vista.momentos.empty());
+        EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto(total));
+    }
+    // One more item rung into it (on the customer's side too), then F9: finished.
+    static void maisUmEEncerra(Registro& r, const QString& codigo, const char* total) {
+        const QString numero = r.janela.caixa().Estado.NumPedAtual;
+        r.digita(codigo);
+        EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, numero);
+        EXPECT_EQ(r.vista.ultimo().tipo, MomentoDaVenda::Tipo::Item);
+        EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto(total));
+        r.tecla(Qt::Key_F9);
+        EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+    }
+
     // The first run of the day, online: the drawer opened with its float, the local copy made.
     void primeiroDia() {
         Registro r(*this, false);
@@ -138,22 +159,10 @@ TEST_F(VendaRetomada, OnlineTheRegistersOwnOpenSaleComesBackAndIsFinished) {
     // Another operator at register 3: with the sale taken up, the drawer stays the first one's
     // session (no closing offered at the login).
     Registro r(*this, false, {"MARIA", "8", "3", "1"});
-    EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
-    EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, numped);
-    EXPECT_EQ(r.janela.lblCOO->text(), numped);
-    EXPECT_EQ(r.janela.lblTotal->text(), "25,48");
-    EXPECT_EQ(r.janela.lblMensagem->text(), "VENDA");
+    confereTomada(r, numped, "25,48", "VENDA");
     EXPECT_EQ(r.janela.caixa().Itens.Itens().size(), 2u);
-    ASSERT_FALSE(r.vista.momentos.empty());
-    EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto("25,48"));
     EXPECT_EQ(fundosPedidos, 2) << "the float asked again of an open drawer";
-
-    r.digita("7891234567895");
-    EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, numped);
-    EXPECT_EQ(r.vista.ultimo().tipo, MomentoDaVenda::Tipo::Item);
-    EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto("35,46"));
-    r.tecla(Qt::Key_F9);
-    EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+    maisUmEEncerra(r, "7891234567895", "35,46");
     EXPECT_EQ(v("select concat_ws('|', pedido.Estatistica, count(*)) from pedido join pedidoitens "
                 "using "
                 "(numped) where numped=" +
@@ -213,20 +222,9 @@ TEST_F(VendaRetomada, OfflineTheJournalsOpenSaleComesBackAndIsFinished) {
     {
         Registro r(*this, true);
         ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
-        EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto);
-        EXPECT_EQ(r.janela.lblCOO->text(), provisorio);
-        EXPECT_EQ(r.janela.lblTotal->text(), "9,98");
-        EXPECT_EQ(r.janela.lblMensagem->text(), "CONTINGÊNCIA");
-        ASSERT_FALSE(r.vista.momentos.empty());
-        EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto("9,98"));
+        confereTomada(r, provisorio, "9,98", "CONTINGÊNCIA");
         EXPECT_EQ(fundosPedidos, 1) << "the float asked again of an open drawer";
-
-        r.digita("7896000000026");
-        EXPECT_EQ(r.janela.caixa().Estado.NumPedAtual, provisorio);
-        EXPECT_EQ(r.vista.ultimo().tipo, MomentoDaVenda::Tipo::Item);
-        EXPECT_EQ(r.vista.ultimo().total, Dinheiro::DeTexto("25,48"));
-        r.tecla(Qt::Key_F9);
-        EXPECT_FALSE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+        maisUmEEncerra(r, "7896000000026", "25,48");
         EXPECT_FALSE(DiarioLocal(diario).VendaAberta());
     }
     inicia();
