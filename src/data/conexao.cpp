@@ -1,6 +1,7 @@
 #include "conexao.h"
 
 #include "erro_banco.h"
+#include "literal_sql.h"
 #include "valores_no_texto.h"
 
 #include <QAtomicInt>
@@ -56,78 +57,6 @@ ErroBanco recusaDoTls(const QString& servidor, const QString& texto) {
     return ErroBanco(QStringLiteral("A conexão segura (TLS) com o servidor de dados %1 falhou: %2.")
                          .arg(servidor, causa),
                      kTlsFalhou, texto);
-}
-
-// What the driver binds as null: no value, or a null text, date or time.
-bool nulo(const QVariant& valor) {
-    if (valor.isNull()) {
-        return true;
-    }
-    switch (valor.typeId()) {
-        case QMetaType::QString:
-            return valor.toString().isNull();
-        case QMetaType::QByteArray:
-            return valor.toByteArray().isNull();
-        case QMetaType::QDate:
-            return valor.toDate().isNull();
-        case QMetaType::QTime:
-            return valor.toTime().isNull();
-        case QMetaType::QDateTime:
-            return valor.toDateTime().isNull();
-        default:
-            return false;
-    }
-}
-
-// A value as a literal of the server's SQL, of the type a bound value of it has. Texts are escaped
-// by the server link's client library (a local file's SQL doubles its quotes).
-QString literal(const LigacaoServidor* ligacao, const QVariant& valor) {
-    if (nulo(valor)) {
-        return QStringLiteral("NULL");
-    }
-    switch (valor.typeId()) {
-        case QMetaType::Bool:
-            return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return valor.toString();
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = valor.toDouble();
-            if (!std::isfinite(d)) {
-                return QStringLiteral("NULL");
-            }
-            // With an exponent the literal is a double, as a bound double is: the server computes
-            // and rounds it the same way.
-            QString texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
-            if (!texto.contains(u'e')) {
-                texto += QStringLiteral("e0");
-            }
-            return texto;
-        }
-        case QMetaType::QDate:
-            return u'\'' + valor.toDate().toString(u"yyyy-MM-dd") + u'\'';
-        case QMetaType::QTime:
-            return u'\'' + valor.toTime().toString(u"HH:mm:ss.zzz") + u'\'';
-        case QMetaType::QDateTime:
-            return u'\'' + valor.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") + u'\'';
-        default: {
-            const QByteArray bytes = valor.typeId() == QMetaType::QByteArray
-                                         ? valor.toByteArray()
-                                         : valor.toString().toUtf8();
-            if (ligacao == nullptr) {
-                return u'\'' + QString::fromUtf8(bytes).replace(u'\'', QStringLiteral("''")) +
-                       u'\'';
-            }
-            return u'\'' + QString::fromUtf8(ligacao->Escapa(bytes)) + u'\'';
-        }
-    }
 }
 
 }  // namespace
@@ -439,6 +368,13 @@ ErroBanco Conexao::Falha(const ErroBanco& e) {
 }
 
 void Conexao::ReconectaSePerdida() {
+    if (!perdida_ && !emTransacao_ && !local_ && ligacao_.FechadaPeloServidor()) {
+        // Ended while idle (the server restarted, or its idle limit passed): nothing of the
+        // command has left yet, so it goes on a new connection rather than into an outage.
+        qInfo("Servidor de dados %s encerrou a conexão parada: conectando de novo",
+              qUtf8Printable(Server.trimmed()));
+        perdida_ = true;
+    }
     if (!perdida_) {
         return;
     }
@@ -486,7 +422,7 @@ void Conexao::NotificaExecucao(const QString& texto) const {
 QString Conexao::ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const {
     const LigacaoServidor* ligacao = local_ ? nullptr : &ligacao_;
     return EscreveValores(
-        sql, [&](const QString& nome) { return literal(ligacao, valores.value(nome)); });
+        sql, [&](const QString& nome) { return LiteralSql(ligacao, valores.value(nome)); });
 }
 
 void Conexao::Adia(const QString& sqlComValores, const QString& rotulo) {

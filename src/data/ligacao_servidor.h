@@ -42,6 +42,10 @@ public:
     bool Abre(const Destino& destino);
     void Fecha();
     bool Aberta() const { return aberta_; }
+    // Whether the server has ended this idle connection (a restart, its idle limit, a kill): it
+    // sent its farewell or closed the socket while no statement waited for an answer. Asks the
+    // local socket only, no round trip.
+    bool FechadaPeloServidor() const;
     // The cipher of this client's own socket; empty when the link is not encrypted.
     QString Cifra() const;
 
