@@ -236,7 +236,7 @@ void Conexao::abre(int segundosParaConectar) {
     }
 }
 
-void Conexao::abreServidor(int segundosParaConectar) {
+LigacaoServidor::Destino Conexao::destino(int segundosParaConectar) const {
     // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
     static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
     const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
@@ -253,10 +253,15 @@ void Conexao::abreServidor(int segundosParaConectar) {
     // server's share of the attempt.
     destino.segundosParaConectar = std::min(segundosParaConectar, metadeDoLimite());
     destino.segundosParaLerOuEscrever = metadeDoLimite();
-    const bool pelaRede = destino.host != QLatin1String("localhost");
-    if (pelaRede) {
+    if (destino.host != QLatin1String("localhost")) {
         destino.ca = CA;
     }
+    return destino;
+}
+
+void Conexao::abreServidor(int segundosParaConectar) {
+    const LigacaoServidor::Destino destino = this->destino(segundosParaConectar);
+    const bool pelaRede = destino.host != QLatin1String("localhost");
     if (ligacao_.Abre(destino)) {
         if (!destino.ca.isEmpty()) {
             exigeTls();
@@ -321,6 +326,7 @@ void Conexao::CopiaParametros(const Conexao& outra) {
     OutrasSenhas = outra.OutrasSenhas;
     Socket = outra.Socket;
     CA = outra.CA;
+    ArquivoCredenciais = outra.ArquivoCredenciais;
     TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
 }
 
@@ -365,34 +371,6 @@ ErroBanco Conexao::Falha(const ErroBanco& e) {
                          e.Codigo());
     }
     return e;
-}
-
-void Conexao::ReconectaSePerdida() {
-    if (!perdida_ && !emTransacao_ && !local_ && ligacao_.FechadaPeloServidor()) {
-        // Ended while idle (the server restarted, or its idle limit passed): nothing of the
-        // command has left yet, so it goes on a new connection rather than into an outage.
-        qInfo("Servidor de dados %s encerrou a conexão parada: conectando de novo",
-              qUtf8Printable(Server.trimmed()));
-        perdida_ = true;
-    }
-    if (!perdida_) {
-        return;
-    }
-    if (emTransacao_) {
-        // The transaction went with the connection: none of its statements may run on a new
-        // one (they would commit one by one). It ends, and is run again whole or not at all.
-        throw ErroBanco(MensagemSemConexao(), 2006);
-    }
-    perdida_ = false;
-    try {
-        Connect();
-    } catch (...) {
-        perdida_ = true;
-        throw;
-    }
-    if (AoReconectar) {
-        AoReconectar();
-    }
 }
 
 bool Conexao::Connected() const {

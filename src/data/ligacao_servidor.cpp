@@ -140,6 +140,11 @@ bool LigacaoServidor::Abre(const Destino& destino) {
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_CA, ca.constData());
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_ENFORCE, &sim);
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &sim);
+    } else if (destino.tlsSemAutoridade) {
+        const my_bool sim = 1;
+        const my_bool nao = 0;
+        mysql_optionsv(mysql_, MYSQL_OPT_SSL_ENFORCE, &sim);
+        mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &nao);
     }
     const QByteArray host = destino.host.toUtf8();
     const QByteArray usuario = destino.usuario.toUtf8();

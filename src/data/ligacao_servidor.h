@@ -25,6 +25,9 @@ public:
         QString banco;  // empty: none chosen
         // The shop's certificate authority (a PEM file); empty: no TLS asked for.
         QString ca;
+        // TLS insisted on without an authority to check the server by: only to learn whether the
+        // server takes the account over TLS, never for the register's work.
+        bool tlsSemAutoridade = false;
         int segundosParaConectar = 5;
         int segundosParaLerOuEscrever = 5;
     };
