@@ -65,6 +65,7 @@ Inicializacao::Inicializacao(Conexao& conexao, Dialogos& dialogos, ArquivosConex
     conexao_.Username = credenciais_.Usuario;
     conexao_.Socket = credenciais_.Socket;
     conexao_.CA = credenciais_.CA;
+    conexao_.ArquivoCredenciais = arquivos_.ArquivoCredenciais();
     conexao_.TempoLimiteConexaoSegundos = credenciais_.TempoLimite;
     conexao_.BeforeConnect = [this] { ConexaoBeforeConnect(); };
     conexao_.AfterConnect = [this] { ConexaoAfterConnect(); };

@@ -40,7 +40,7 @@ void AtualizacaoRetrato::executa() {
         if (!conexao_) {
             conexao_ = std::make_unique<Conexao>();
             conexao_->CopiaParametros(*modelo_);
-            conexao_->Connect();
+            conexao_->Reconecta();
         }
         // The operators first and whatever the copy's fate: a block made online must reach the
         // logins without the server even when a table of the copy cannot be read.

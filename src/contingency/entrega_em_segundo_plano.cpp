@@ -54,7 +54,7 @@ void EntregaEmSegundoPlano::executa() {
         if (!conexao_) {
             conexao_ = std::make_unique<Conexao>();
             conexao_->CopiaParametros(*modelo_);
-            conexao_->Connect();
+            conexao_->Reconecta();
         }
         Query sonda(*conexao_);
         sonda.SQL = QStringList{"select 1"};
@@ -74,9 +74,8 @@ void EntregaEmSegundoPlano::executa() {
                 *conexao_, *diario_, SoNumeros(sessao_.CodFilial).toLongLong(), &situacao.avisos);
         }
     } catch (const ErroBanco& e) {
-        if (e.AcessoNegado()) {
-            situacao.contaRecusada =
-                e.Mensagem() + QStringLiteral(" (SenhaA e SenhaB de pdv-lumira.conf)");
+        if (e.ContaRecusada()) {
+            situacao.contaRecusada = e.Mensagem();  // its connection took the settings file anew
         }
         if (!e.SemConexao() && e.Mensagem() != ultimoErro_) {
             qWarning("Entrega das vendas em contingência: %s", qUtf8Printable(e.ParaLog()));

@@ -1,6 +1,7 @@
 #include "conexao.h"
 
 #include "erro_banco.h"
+#include "literal_sql.h"
 #include "valores_no_texto.h"
 
 #include <QAtomicInt>
@@ -56,78 +57,6 @@ ErroBanco recusaDoTls(const QString& servidor, const QString& texto) {
     return ErroBanco(QStringLiteral("A conexão segura (TLS) com o servidor de dados %1 falhou: %2.")
                          .arg(servidor, causa),
                      kTlsFalhou, texto);
-}
-
-// What the driver binds as null: no value, or a null text, date or time.
-bool nulo(const QVariant& valor) {
-    if (valor.isNull()) {
-        return true;
-    }
-    switch (valor.typeId()) {
-        case QMetaType::QString:
-            return valor.toString().isNull();
-        case QMetaType::QByteArray:
-            return valor.toByteArray().isNull();
-        case QMetaType::QDate:
-            return valor.toDate().isNull();
-        case QMetaType::QTime:
-            return valor.toTime().isNull();
-        case QMetaType::QDateTime:
-            return valor.toDateTime().isNull();
-        default:
-            return false;
-    }
-}
-
-// A value as a literal of the server's SQL, of the type a bound value of it has. Texts are escaped
-// by the server link's client library (a local file's SQL doubles its quotes).
-QString literal(const LigacaoServidor* ligacao, const QVariant& valor) {
-    if (nulo(valor)) {
-        return QStringLiteral("NULL");
-    }
-    switch (valor.typeId()) {
-        case QMetaType::Bool:
-            return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return valor.toString();
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = valor.toDouble();
-            if (!std::isfinite(d)) {
-                return QStringLiteral("NULL");
-            }
-            // With an exponent the literal is a double, as a bound double is: the server computes
-            // and rounds it the same way.
-            QString texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
-            if (!texto.contains(u'e')) {
-                texto += QStringLiteral("e0");
-            }
-            return texto;
-        }
-        case QMetaType::QDate:
-            return u'\'' + valor.toDate().toString(u"yyyy-MM-dd") + u'\'';
-        case QMetaType::QTime:
-            return u'\'' + valor.toTime().toString(u"HH:mm:ss.zzz") + u'\'';
-        case QMetaType::QDateTime:
-            return u'\'' + valor.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") + u'\'';
-        default: {
-            const QByteArray bytes = valor.typeId() == QMetaType::QByteArray
-                                         ? valor.toByteArray()
-                                         : valor.toString().toUtf8();
-            if (ligacao == nullptr) {
-                return u'\'' + QString::fromUtf8(bytes).replace(u'\'', QStringLiteral("''")) +
-                       u'\'';
-            }
-            return u'\'' + QString::fromUtf8(ligacao->Escapa(bytes)) + u'\'';
-        }
-    }
 }
 
 }  // namespace
@@ -307,7 +236,7 @@ void Conexao::abre(int segundosParaConectar) {
     }
 }
 
-void Conexao::abreServidor(int segundosParaConectar) {
+LigacaoServidor::Destino Conexao::destino(int segundosParaConectar) const {
     // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
     static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
     const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
@@ -324,11 +253,16 @@ void Conexao::abreServidor(int segundosParaConectar) {
     // server's share of the attempt.
     destino.segundosParaConectar = std::min(segundosParaConectar, metadeDoLimite());
     destino.segundosParaLerOuEscrever = metadeDoLimite();
-    const bool pelaRede = destino.host != QLatin1String("localhost");
-    if (pelaRede) {
+    if (destino.host != QLatin1String("localhost")) {
         destino.ca = CA;
         destino.confereNome = ConfereNomeDoServidor;
     }
+    return destino;
+}
+
+void Conexao::abreServidor(int segundosParaConectar) {
+    const LigacaoServidor::Destino destino = this->destino(segundosParaConectar);
+    const bool pelaRede = destino.host != QLatin1String("localhost");
     if (ligacao_.Abre(destino)) {
         if (!destino.ca.isEmpty()) {
             exigeTls();
@@ -394,6 +328,7 @@ void Conexao::CopiaParametros(const Conexao& outra) {
     Socket = outra.Socket;
     CA = outra.CA;
     ConfereNomeDoServidor = outra.ConfereNomeDoServidor;
+    ArquivoCredenciais = outra.ArquivoCredenciais;
     TempoLimiteConexaoSegundos = outra.TempoLimiteConexaoSegundos;
 }
 
@@ -440,27 +375,6 @@ ErroBanco Conexao::Falha(const ErroBanco& e) {
     return e;
 }
 
-void Conexao::ReconectaSePerdida() {
-    if (!perdida_) {
-        return;
-    }
-    if (emTransacao_) {
-        // The transaction went with the connection: none of its statements may run on a new
-        // one (they would commit one by one). It ends, and is run again whole or not at all.
-        throw ErroBanco(MensagemSemConexao(), 2006);
-    }
-    perdida_ = false;
-    try {
-        Connect();
-    } catch (...) {
-        perdida_ = true;
-        throw;
-    }
-    if (AoReconectar) {
-        AoReconectar();
-    }
-}
-
 bool Conexao::Connected() const {
     return local_ ? banco_.isOpen() : ligacao_.Aberta();
 }
@@ -488,7 +402,7 @@ void Conexao::NotificaExecucao(const QString& texto) const {
 QString Conexao::ComValores(const QString& sql, const QHash<QString, QVariant>& valores) const {
     const LigacaoServidor* ligacao = local_ ? nullptr : &ligacao_;
     return EscreveValores(
-        sql, [&](const QString& nome) { return literal(ligacao, valores.value(nome)); });
+        sql, [&](const QString& nome) { return LiteralSql(ligacao, valores.value(nome)); });
 }
 
 void Conexao::Adia(const QString& sqlComValores, const QString& rotulo) {

@@ -54,6 +54,10 @@ public:
     // out to (the technician's tool, while it makes the server's certificate anew for a new
     // address). The register always checks the name.
     bool ConfereNomeDoServidor = true;
+    // The register's settings file (pdv-lumira.conf), read again when the server refuses the
+    // account of a running register: the technician may have copied a new one since it started.
+    // Empty: not read (the technician's tool, the tests).
+    QString ArquivoCredenciais;
     // How long connecting, and every read or write of a statement, may wait for the server: a
     // server that does not answer is an outage after that, never a window held for good.
     int TempoLimiteConexaoSegundos = 5;
@@ -62,6 +66,11 @@ public:
     // answers) and runs AfterConnect. Throws ErroBanco when no server can be reached (with
     // MensagemSemConexao) or the login is refused; whatever AfterConnect throws passes through.
     void Connect();
+    // Connect for a register that is already running (after an outage; the background work's
+    // own connections): when the server refuses the account, the settings file is read again
+    // and, when it changed, tried; a refusal still is ErroBanco::RecusaDaConta, in the register's
+    // words (the password, or TLS the account now requires), an outage for the register.
+    void Reconecta();
     void Disconnect();
     // Takes the servers, database, login and time limit of another connection (a connection of
     // its own for work that runs apart: a longer report, the background search).
@@ -176,6 +185,9 @@ private:
     void exigeTls();
     void abre(int segundosParaConectar);
     void abreServidor(int segundosParaConectar);
+    LigacaoServidor::Destino destino(int segundosParaConectar) const;
+    bool releCredenciais();
+    ErroBanco recusaDaConta(const ErroBanco& recusa);
     ErroBanco recusa(const QString& rotulo);
     void registraLigacao();
     int metadeDoLimite() const;

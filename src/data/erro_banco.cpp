@@ -32,6 +32,14 @@ ErroBanco ErroBanco::De(int codigo, const QString& texto) {
     return ErroBanco(palavras, codigo, texto);
 }
 
+ErroBanco ErroBanco::RecusaDaConta(const QString& mensagem, const ErroBanco& recusa,
+                                   bool exigeTls) {
+    ErroBanco erro(mensagem, recusa.Codigo(), recusa.Original());
+    erro.contaRecusada_ = true;
+    erro.exigeTls_ = exigeTls;
+    return erro;
+}
+
 QString ErroBanco::ParaLog() const {
     QString linha = QStringLiteral("%1 (erro %2)").arg(SemValores(mensagem_)).arg(codigo_);
     if (!original_.isEmpty() && original_ != mensagem_) {

@@ -31,14 +31,24 @@ public:
     // The server's error number (1054 unknown column, 2006 server gone, ...); 0 when none.
     int Codigo() const { return codigo_; }
     // The server could not be reached or the connection was lost (not a refusal of the
-    // statement): an outage, never "not found".
-    bool SemConexao() const { return DeConexao(codigo_); }
+    // statement): an outage, never "not found". A running register's account refused
+    // (ContaRecusada) is one too.
+    bool SemConexao() const { return contaRecusada_ || DeConexao(codigo_); }
     // The server refused the account (its user or password).
     bool AcessoNegado() const { return codigo_ == 1045 || codigo_ == 1698; }
+    // The server refused a running register's account when it connected again (its password
+    // changed, or the account now requires TLS that the register was not told to use): the
+    // register goes on as through an outage until its settings file is right.
+    static ErroBanco RecusaDaConta(const QString& mensagem, const ErroBanco& recusa, bool exigeTls);
+    bool ContaRecusada() const { return contaRecusada_; }
+    // The refusal was for want of TLS, not of the password.
+    bool ExigeTls() const { return exigeTls_; }
     static bool DeConexao(int codigo);
 
 private:
     QString mensagem_;
     QString original_;
     int codigo_;
+    bool contaRecusada_ = false;
+    bool exigeTls_ = false;
 };

@@ -3,9 +3,11 @@
 #include <mariadb/errmsg.h>
 #include <mariadb/mysql.h>
 
+#include <sys/socket.h>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -139,6 +141,11 @@ bool LigacaoServidor::Abre(const Destino& destino) {
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_CA, ca.constData());
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_ENFORCE, &sim);
         mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &nome);
+    } else if (destino.tlsSemAutoridade) {
+        const my_bool sim = 1;
+        const my_bool nao = 0;
+        mysql_optionsv(mysql_, MYSQL_OPT_SSL_ENFORCE, &sim);
+        mysql_optionsv(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &nao);
     }
     const QByteArray host = destino.host.toUtf8();
     const QByteArray usuario = destino.usuario.toUtf8();
@@ -161,6 +168,21 @@ bool LigacaoServidor::Abre(const Destino& destino) {
 QString LigacaoServidor::Cifra() const {
     const char* cifra = aberta_ ? mysql_get_ssl_cipher(mysql_) : nullptr;
     return cifra ? QString::fromLatin1(cifra) : QString();
+}
+
+bool LigacaoServidor::FechadaPeloServidor() const {
+    if (!aberta_ || mysql_more_results(mysql_)) {
+        return false;  // answers of the last batch still to read are no farewell
+    }
+    my_socket socket = -1;
+    if (mariadb_get_infov(mysql_, MARIADB_CONNECTION_SOCKET, &socket) != 0 || socket < 0) {
+        return false;
+    }
+    // Nothing is owed by the server between statements: anything readable (an error packet, a
+    // TLS alert, the end of the stream) is the connection's end.
+    char byte = 0;
+    const ssize_t lidos = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return lidos >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 bool LigacaoServidor::falhou() {

@@ -27,6 +27,9 @@ public:
         QString ca;
         // Whether the certificate must also be made out to `host` (false: the authority alone).
         bool confereNome = true;
+        // TLS insisted on without an authority to check the server by: only to learn whether the
+        // server takes the account over TLS, never for the register's work.
+        bool tlsSemAutoridade = false;
         int segundosParaConectar = 5;
         int segundosParaLerOuEscrever = 5;
     };
@@ -44,6 +47,10 @@ public:
     bool Abre(const Destino& destino);
     void Fecha();
     bool Aberta() const { return aberta_; }
+    // Whether the server has ended this idle connection (a restart, its idle limit, a kill): it
+    // sent its farewell or closed the socket while no statement waited for an answer. Asks the
+    // local socket only, no round trip.
+    bool FechadaPeloServidor() const;
     // The cipher of this client's own socket; empty when the link is not encrypted.
     QString Cifra() const;
 

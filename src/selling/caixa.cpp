@@ -335,15 +335,16 @@ void Caixa::ComContingencia(const std::function<void()>& comando) {
             throw;
         }
         Tela = tela;
-        if (!entraEmContingencia(itensNaTela)) {
+        if (!entraEmContingencia(itensNaTela, e.ContaRecusada() ? e.Mensagem() : QString())) {
             throw;
         }
         comando();
     }
 }
 
-bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela) {
-    if (!emContingencia_.Entra(itensNaTela)) {
+bool Caixa::entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela,
+                                const QString& recusa) {
+    if (!emContingencia_.Entra(itensNaTela, recusa)) {
         return false;
     }
     itensIncertos_ = false;
@@ -411,6 +412,10 @@ void Caixa::VoltaSeServidorDeVolta() {
 
 void Caixa::SemConexao() {
     emContingencia_.SemConexao();
+}
+
+void Caixa::SemConexao(const ErroBanco& e) {
+    emContingencia_.SemConexao(e.ContaRecusada() ? e.Mensagem() : QString());
 }
 
 void Caixa::ConexaoRestabelecida() {

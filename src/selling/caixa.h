@@ -17,6 +17,7 @@ class BancoPix;
 class Conexao;
 class ContingenciaDoCaixa;
 class Dialogos;
+class ErroBanco;
 
 // The limits of what a cashier may type: a quantity above 0 and up to 99.999, a unit price from
 // 0 up to 9.999.999,99, so that every item and every sale's total stay exact in the money type.
@@ -205,6 +206,8 @@ public:
     // The status line's word on the connection: an outage met by a command, and the connection
     // opened again by a later one.
     void SemConexao();
+    // The status line after a command's outage: a refused account is said in its own words.
+    void SemConexao(const ErroBanco& e);
     void ConexaoRestabelecida();
     // Marks the open sale's list as uncertain when the scope is left by an exception.
     class ComandoNaVenda {
@@ -252,7 +255,8 @@ private:
     void cancelarltimoItem1Click();
     void cancelarCupom1Click();
     void excluirItem1Click(qint64 coditem);
-    bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela);
+    bool entraEmContingencia(const std::vector<ListaItens::Item>& itensNaTela,
+                             const QString& recusa = {});
     int maiorNumeroDeItem();
     void repinta();
     void precoDigitado();

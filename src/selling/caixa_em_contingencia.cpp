@@ -10,12 +10,14 @@
 #include "tela_venda.h"
 
 #include <QTime>
+#include <utility>
 
 bool CaixaEmContingencia::Ativa() const {
     return caixa_.contingencia && caixa_.contingencia->Ativa();
 }
 
-bool CaixaEmContingencia::Entra(const std::vector<ListaItens::Item>& itensNaTela) {
+bool CaixaEmContingencia::Entra(const std::vector<ListaItens::Item>& itensNaTela,
+                                const QString& recusa) {
     ContingenciaDoCaixa* contingencia = caixa_.contingencia;
     if (!contingencia) {
         return false;
@@ -34,8 +36,13 @@ bool CaixaEmContingencia::Entra(const std::vector<ListaItens::Item>& itensNaTela
     voltarAoServidor_ = false;
     qWarning("Servidor de dados sem resposta: vendendo em contingência (cópia local de %s)",
              qUtf8Printable(contingencia->CopiaFeitaEm().toString("dd/MM/yyyy HH:mm")));
-    SemConexao();
+    SemConexao(recusa);
     caixa_.Tela.lblMensagem = QString::fromUtf8(ContingenciaDoCaixa::kAviso);
+    if (!recusa.isEmpty() && !std::exchange(recusaAvisada_, true)) {
+        caixa_.dialogos.Mensagem(
+            "Atenção", recusa + QStringLiteral(" Até lá, este caixa vende em contingência."),
+            Icone::Aviso);
+    }
     avisaCopiaAntiga();
     if (caixa_.Estado.CupomAberto) {
         contingencia->AbreVenda(caixa_.Estado.NumeroDaVenda(), itensNaTela);
@@ -94,12 +101,18 @@ QString CaixaEmContingencia::comIdadeDaCopia(const QString& texto) const {
     return texto.isEmpty() ? copia : texto + QStringLiteral(" · ") + copia;
 }
 
-void CaixaEmContingencia::SemConexao() {
+void CaixaEmContingencia::SemConexao(const QString& recusa) {
+    if (!recusa.isEmpty()) {
+        caixa_.Tela.lblConexao =
+            comIdadeDaCopia(recusa.endsWith(u'.') ? recusa.chopped(1) : recusa);
+        return;
+    }
     caixa_.Tela.lblConexao =
         comIdadeDaCopia(QStringLiteral("SEM CONEXÃO (%1)").arg(caixa_.conexao.Server.trimmed()));
 }
 
 void CaixaEmContingencia::ConexaoRestabelecida() {
+    recusaAvisada_ = false;
     caixa_.Tela.lblConexao =
         QStringLiteral("Conexão restabelecida (%1) às %2")
             .arg(caixa_.conexao.Server.trimmed(), QTime::currentTime().toString("HH:mm"));

@@ -35,7 +35,8 @@ public:
     bool Ativa() const;
     // Selling from the local copy from now on; the open sale goes on there with the items its
     // list showed. False when there is no copy of this shop or the journal cannot be written.
-    bool Entra(const std::vector<ListaItens::Item>& itensNaTela);
+    // `recusa`: the server refused the register's account (its words), said once in a message.
+    bool Entra(const std::vector<ListaItens::Item>& itensNaTela, const QString& recusa = {});
     // A new sale, opened in the journal.
     void AbreVenda();
     // At start-up: the journal's open sale taken up again (the register was killed or powered
@@ -58,7 +59,8 @@ public:
     // The status line's words: see Caixa.
     static constexpr const char* kCopiaNaoAtualizada =
         "Cópia local para contingência não atualizada";
-    void SemConexao();
+    // `recusa`: the server's refusal of the register's account, said instead of the outage.
+    void SemConexao(const QString& recusa = {});
     void ConexaoRestabelecida();
     void CopiaNaoAtualizada();
     void CopiaAtualizada();
@@ -75,4 +77,5 @@ private:
     PartesDoCaixa caixa_;
     bool voltarAoServidor_ = false;
     int pendentes_ = 0;
+    bool recusaAvisada_ = false;  // until the server takes the account again
 };

@@ -322,7 +322,7 @@ void TfrmPdvLumiraP::executa(const std::function<void()>& comando) {
         falhou = false;
     } catch (const ErroBanco& e) {
         if (e.SemConexao()) {
-            caixa_.SemConexao();
+            caixa_.SemConexao(e);
             Espelha();
         }
         dialogos_.Mensagem("PDV LUMIRA", e.Mensagem(), Icone::Erro);

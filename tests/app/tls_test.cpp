@@ -177,6 +177,59 @@ TEST_F(TlsTest, WithoutTheNameTheAuthorityIsStillChecked) {
     }
 }
 
+// TLS turned on under a running register: its account now requires TLS, which a register
+// without the shop's authority is told as such (not as a wrong password), an outage for it
+// (contingency) until it has the new settings file. With CA= set a refusal is of the password,
+// and the login never crosses in clear.
+TEST_F(TlsTest, ARunningRegisterIsToldWhyTheServerRefusesItsAccount) {
+    Conexao root;
+    daLoja->Dados().Configura(root, QString());
+    root.Connect();
+    root.ExecutaTexto("create user if not exists 'antigo'@'127.0.0.1' identified by 'a1'");
+    root.ExecutaTexto("grant all on loja.* to 'antigo'@'127.0.0.1'");
+    Conexao semCa;
+    configura(semCa, daLoja->Porta());
+    semCa.CA.clear();
+    semCa.Username = "antigo";
+    semCa.Password = "a1";
+    semCa.Connect();
+    EXPECT_TRUE(semCa.Cifra().isEmpty());
+    Query id(semCa);
+    id.SQL = QStringList{"select connection_id()"};
+    id.Open();
+    root.ExecutaTexto("alter user 'antigo'@'127.0.0.1' require ssl");
+    root.ExecutaTexto("kill " + id.Fields(0).AsString());  // as the server's restart does
+    Query q(semCa);
+    q.SQL = QStringList{"select 1"};
+    try {
+        q.Open();
+        ADD_FAILURE() << "read without TLS";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.SemConexao() && e.ContaRecusada() && e.ExigeTls());
+        EXPECT_EQ(e.Mensagem().toStdString(),
+                  "O servidor exige conexão segura (TLS) deste caixa: copie o pdv-lumira.conf "
+                  "novo do servidor.");
+    }
+    EXPECT_FALSE(semCa.Connected()) << "the TLS login that told it is never used";
+
+    ReleMysql rele(daLoja->Porta(), false);
+    Conexao comCa;
+    configura(comCa, rele.Porta());
+    comCa.Username = "antigo";
+    comCa.Password = "outra";
+    try {
+        comCa.Reconecta();
+        ADD_FAILURE() << "connected with a wrong password";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.ContaRecusada() && !e.ExigeTls());
+        EXPECT_EQ(e.Mensagem().toStdString(),
+                  "O servidor recusou a senha deste caixa: copie o pdv-lumira.conf novo do "
+                  "servidor.");
+    }
+    EXPECT_FALSE(rele.DoCliente().contains("antigo")) << "a login crossed in clear";
+    root.ExecutaTexto("drop user 'antigo'@'127.0.0.1'");
+}
+
 // At start-up the same refusal opens the register for the local login, as an outage does: a
 // server that stopped offering TLS is an insecure link, never a wrong password.
 TEST_F(TlsTest, AtStartUpARefusedServerLeavesTheRegisterInContingency) {

@@ -9,6 +9,7 @@
 #include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
+#include "data/query.h"
 #include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "payment/cobranca_pix.h"
@@ -21,6 +22,7 @@
 #include "support/servidor_proprio.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -205,6 +207,79 @@ void vinteVendas(Registro& r) {
             r.fecha(v % 2 ? "5" : "0");
         }
     }
+}
+
+// The technician changed the register's password under it: the next command meets the refusal
+// when it connects again, and the register goes on in contingency, saying the refusal in its
+// own words (once in a message) instead of refusing every scan. Its connections take the new
+// settings file once it is copied, and the journal's sale lands as online.
+TEST_F(ContingenciaTest, ARefusedPasswordSellsInContingencyAndDeliversWithTheNewFile) {
+    const QString texto =
+        "servidor recusou a senha deste caixa: copie o pdv-lumira.conf novo do servidor";
+    banco.ExecutaScript(
+        "create user 'caixa54'@'localhost' identified by 'velha';\n"
+        "grant all on " +
+        banco.Nome() + ".* to 'caixa54'@'localhost';\n");
+    QTemporaryDir configuracao;
+    const QString arquivo = configuracao.filePath("pdv-lumira.conf");
+    auto escreve = [&arquivo](const char* senha) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Banco]\nUsuario=caixa54\nChaveAES=1234\nSenhaA=") + senha + "\n");
+    };
+    escreve("velha");
+    Conexao conexao;
+    servidor.Dados().Configura(conexao, banco.Nome());
+    conexao.Username = "caixa54";
+    conexao.Password = "velha";
+    conexao.OutrasSenhas = QStringList{"velha"};
+    conexao.ArquivoCredenciais = arquivo;
+    conexao.TempoLimiteConexaoSegundos = 2;
+    conexao.Connect();
+    Registro registro(conexao);
+    registro.caixa.contingencia = &contingencia;
+    for (Registro* r : {&registro, &twin}) {
+        r->vende("1");
+    }
+    banco.ExecutaScript("alter user 'caixa54'@'localhost' identified by 'nova';\n");
+    Query id(conexao);
+    id.SQL = QStringList{"select connection_id()"};
+    id.Open();
+    banco.ExecutaScript("kill " + id.Fields(0).AsString() + ";\n");  // as a restart does
+
+    for (Registro* r : {&registro, &twin}) {
+        EXPECT_NO_THROW(r->vende("3", "2"));
+        EXPECT_NO_THROW(r->vende("3"));
+        r->fecha();
+    }
+    EXPECT_TRUE(registro.caixa.EmContingencia());
+    ASSERT_EQ(registro.operador.mensagens.size(), 1)
+        << registro.operador.mensagens.join('|').toStdString();
+    EXPECT_TRUE(registro.operador.mensagens.first().contains(texto))
+        << registro.operador.mensagens.first().toStdString();
+    EXPECT_TRUE(registro.caixa.Tela.lblConexao.contains(texto))
+        << registro.caixa.Tela.lblConexao.toStdString();
+
+    // The delivery's connection, a copy of the register's, before and after the new file.
+    Conexao entrega;
+    entrega.CopiaParametros(conexao);
+    try {
+        entrega.Reconecta();
+        ADD_FAILURE() << "connected with the old password";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.SemConexao() && e.ContaRecusada() && !e.ExigeTls());
+        EXPECT_TRUE(e.Mensagem().contains(texto)) << e.Mensagem().toStdString();
+    }
+    escreve("nova");
+    Conexao nova;
+    nova.CopiaParametros(conexao);
+    ASSERT_NO_THROW(nova.Reconecta());
+    DiarioLocal diario(caminhoDiario);
+    const EntregaContingencia::Resultado r =
+        EntregaContingencia(nova, diario, registro.caixa.Sessao).EntregaPendentes();
+    EXPECT_EQ(r.entregues, 1);
+    EXPECT_TRUE(r.recusas.isEmpty()) << r.recusas.join('|').toStdString();
+    EXPECT_EQ(linhas(banco), linhas(gemeo));
 }
 
 TEST_F(ContingenciaTest, TwentySalesInContingencyLandAsOnline) {

@@ -31,8 +31,7 @@ TEST(EntregaEmSegundoPlano, ARefusedAccountIsToldToTheWindow) {
     EXPECT_FALSE(vista->servidorResponde);
     EXPECT_EQ(vista->pendentes, 1);
     EXPECT_EQ(vista->contaRecusada,
-              "O servidor de dados recusou o usuário e a senha do caixa. (SenhaA e SenhaB de "
-              "pdv-lumira.conf)");
+              "O servidor recusou a senha deste caixa: copie o pdv-lumira.conf novo do servidor.");
 }
 
 }  // namespace

@@ -82,6 +82,32 @@ TEST_F(QuedaTest, ARestartBetweenTwoScansIsNotSeen) {
     EXPECT_EQ(banco.Valor("select qtestoque from cadprod where codprod=2"), "99");
 }
 
+// A register left idle while its connection ended (the server restarted, or ended it as a kill
+// does): the next sale's first scan, which opens the sale in its first round trip, goes to the
+// server on a new connection, not into an outage.
+TEST_F(QuedaTest, AConnectionEndedWhileIdleIsNotSeenByTheNextSale) {
+    for (const char* fim : {"restart", "kill"}) {
+        SCOPED_TRACE(fim);
+        const QString antes = banco.Valor("select count(*) from pedidoitens");
+        DialogosRoteirizados seus;
+        Caixa ocioso(banco.conexao(), seus);
+        ocioso.Sessao = caixa.Sessao;
+        ocioso.qryParametros.SQL = caixa.qryParametros.SQL;
+        if (QString(fim) == "restart") {
+            servidor.Para();
+            servidor.Inicia();
+        } else {
+            banco.MataConexao();
+        }
+        ocioso.Tela.EditNum15 = "1";
+        ocioso.Tela.Edit1 = "7891234567895";
+        EXPECT_NO_THROW(ocioso.AchaProd());
+        EXPECT_TRUE(seus.Mensagens().isEmpty()) << seus.Mensagens().join("|").toStdString();
+        EXPECT_TRUE(ocioso.Estado.CupomAberto);
+        EXPECT_EQ(banco.Valor("select count(*) from pedidoitens").toInt(), antes.toInt() + 1);
+    }
+}
+
 // A frozen server (a network that drops packets) holds a command no longer than the time limit:
 // the server stays frozen until the command has returned, so returning at all is the proof.
 TEST_F(QuedaTest, AFrozenServerIsAnOutageWithinTheTimeLimit) {

@@ -273,8 +273,8 @@ TEST_F(QueryTest, StatementsAreSentAsJoinedLines) {
 
 namespace {
 
-// A read that meets a lost connection runs once more on a new one; a write fails, in the
-// register's words, and the next statement connects again.
+// A read that meets a lost connection runs once more on a new one; a write cut on its way fails,
+// in the register's words, and the next statement connects again.
 TEST(Conexao, AReadIsRepeatedOnANewConnectionAWriteIsNot) {
     BancoTeste banco;
     Conexao& conexao = banco.conexao();
@@ -294,7 +294,11 @@ TEST(Conexao, AReadIsRepeatedOnANewConnectionAWriteIsNot) {
     EXPECT_EQ(reconexoes, 1);
     EXPECT_NE(banco.Valor("select connection_id()"), id);
 
+    // Ended while idle, the next statement goes on a new connection: nothing had left yet.
     banco.MataConexao();
+    EXPECT_EQ(banco.Valor("select count(*) from cadmarcas"), "0");
+    EXPECT_EQ(reconexoes, 2);
+    banco.MataConexaoAntesDe("insert into cadmarcas");  // ended as the write leaves
     Query escrita(conexao);
     escrita.SQL << "insert into cadmarcas (marca) values (:m)";
     escrita.ParamByName("m", "X");
@@ -310,7 +314,7 @@ TEST(Conexao, AReadIsRepeatedOnANewConnectionAWriteIsNot) {
     EXPECT_EQ(banco.Valor("select count(*) from cadmarcas"), "0");
     escrita.ParamByName("m", "Y");
     EXPECT_NO_THROW(escrita.ExecSQL());
-    EXPECT_EQ(reconexoes, 2);
+    EXPECT_EQ(reconexoes, 3);
 }
 
 }  // namespace
