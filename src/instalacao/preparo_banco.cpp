@@ -95,13 +95,23 @@ void PreparoBanco::Roda() {
                      "receber este pdv-lumira.conf.\n";
     }
     if (confGravada_) {
+        // This machine's sys.txt names the server as only the server itself reaches it: another
+        // register given it would look for the database on its own machine.
+        const bool enderecoSoDaqui = servidor_.nome == QLatin1String("localhost") ||
+                                     servidor_.nome == QLatin1String("127.0.0.1") ||
+                                     servidor_.nome == QLatin1String("::1");
         std::cout << "  Nos outros caixas da loja, copie " << conf_.toStdString()
-                  << " (modo 0640, dono root:pdv-lumira), sys.txt e banco.txt"
+                  << " (modo 0640, dono root:pdv-lumira), "
+                  << (enderecoSoDaqui ? "banco.txt" : "sys.txt e banco.txt")
                   << (o_.tls ? ", e " + config_.toStdString() +
                                    "/tls/ca.pem (só ele: ca.key e servidor.key não saem deste "
                                    "servidor)"
-                             : std::string())
-                  << ".\n";
+                             : std::string());
+        if (enderecoSoDaqui) {
+            std::cout << "; não o sys.txt daqui (" << servidor_.nome.toStdString()
+                      << "): o de cada caixa tem o endereço deste servidor";
+        }
+        std::cout << ".\n";
     }
     std::cout << std::flush;
 }

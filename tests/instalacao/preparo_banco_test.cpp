@@ -113,6 +113,11 @@ TEST_F(PreparoBancoTest, ANewShopIsReadyAndASecondRunKeepsIt) {
               "LOJA DE TESTE");
     EXPECT_TRUE(ultimaSaida.contains("Entrada do caixa desta máquina conferida"))
         << ultimaSaida.toStdString();
+    // The server's own sys.txt names it as 127.0.0.1: no other register is told to take it.
+    EXPECT_TRUE(
+        ultimaSaida.contains("dono root:pdv-lumira), banco.txt; não o sys.txt daqui "
+                             "(127.0.0.1): o de cada caixa tem o endereço deste servidor."))
+        << ultimaSaida.toStdString();
 
     roda({"--origem", "127.0.0.1"});
     EXPECT_TRUE(ultimaSaida.contains("já estava certo; não foi alterado"))

@@ -182,4 +182,43 @@ TEST(TPosPrinter, StatusOfAWriteOnlyPort) {
     EXPECT_EQ(p.TemGuilhotina(), -1);
 }
 
+// A file port is a roll of paper put in when the port opens: every job of the session is appended
+// to it, and the next opening (the register started again, "Ativar", a new port) empties it.
+TEST(TPosPrinter, FilePortKeepsTheSessionsJobsAndStartsEmptyAtEachOpening) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("cupom.bin");
+    const auto conteudo = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(sem arquivo)");
+    };
+    const auto imprime = [&arquivo](TPosPrinter& p, const QString& texto) {
+        if (!p.Ativo()) {
+            p.SetPorta("FILE:" + arquivo);
+            p.Ativar();
+        }
+        p.Imprimir(texto, true);
+    };
+    {
+        QFile velho(arquivo);
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write("dia anterior\n");
+    }
+    struct Caso {
+        bool controlePorta;
+        QByteArray depoisDoPrimeiro, depoisDoSegundo;
+    };
+    for (const Caso& c : {Caso{false, "um\n", "um\ndois\n"}, Caso{true, "um\n", "dois\n"}}) {
+        TPosPrinter p;  // a register started
+        p.ControlePorta = c.controlePorta;
+        imprime(p, "um");
+        EXPECT_EQ(conteudo(), c.depoisDoPrimeiro) << c.controlePorta;
+        imprime(p, "dois");
+        EXPECT_EQ(conteudo(), c.depoisDoSegundo) << c.controlePorta;
+    }
+    TPosPrinter p;
+    p.SetPorta("FILE:" + arquivo);
+    p.Ativar();
+    EXPECT_EQ(conteudo(), "");  // opened: emptied before any job
+}
+
 }  // namespace

@@ -94,6 +94,11 @@ copia_da_pasta() {  # from the server's folder to the workstation's, as section 
   tar -C "$SERVIDOR" -czpf "$T/pdv-lumira-config.tar.gz" "$@" etc/pdv-lumira
   tar -C "$ESTACAO_RAIZ" -xzpf "$T/pdv-lumira-config.tar.gz"
 }
+leva_do_servidor() {  # after --tls, as section 8 takes it: the settings and the authority only
+  (umask 077 && tar -C "$SERVIDOR" -czpf "$T/pdv-lumira-config.tar.gz" etc/pdv-lumira/pdv-lumira.conf \
+    etc/pdv-lumira/tls/ca.pem)
+  tar -C "$ESTACAO_RAIZ" -xzpf "$T/pdv-lumira-config.tar.gz"
+}
 mkdir -p "$T/xdg" && chmod 0700 "$T/xdg"
 
 # 1. One machine: the database and the register together, the register through the socket.
@@ -130,12 +135,12 @@ grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdv
 vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the restored workstation: $(cat "$T/estacao.log")"
 vende "$SERVIDOR" "" "$T/servidor.log" || falha "the server's register: $(cat "$T/servidor.log")"
 
-# 4. TLS on the server, the folder (without its keys) taken to the workstation: both sell over
-# TLS, the workstation's log names the cipher and the verified name, and no account of the
-# register's logs in in clear from the network.
+# 4. TLS on the server, its settings and authority taken to the workstation, which keeps its own
+# server address: both sell over TLS, the workstation's log names the cipher and the verified
+# name, and no account of the register's logs in in clear from the network.
 no_servidor --origem '10.77.0.%' --tls --reiniciar </dev/null >"$T/saida" 2>&1 || falha "--tls: $(cat "$T/saida")"
-copia_da_pasta --exclude='etc/pdv-lumira/tls/*.key'
-echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
+leva_do_servidor
+[ "$(cat "$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt")" = 10.77.0.1 ] || falha "the workstation lost the server's address"
 [ ! -e "$ESTACAO_RAIZ/etc/pdv-lumira/tls/ca.key" ] || falha "the authority's key reached the workstation"
 vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the workstation over TLS: $(cat "$T/estacao.log")"
 grep -q "Conexão segura (TLS, .*) com o servidor de dados 10.77.0.1: certificado da autoridade da loja verificado para o nome 10.77.0.1" "$T/estacao.log" ||
