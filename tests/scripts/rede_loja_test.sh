@@ -127,7 +127,11 @@ instala "$ESTACAO_RAIZ"
 copia_da_pasta
 echo 10.77.0.1 >"$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt"
 na_estacao_ferramenta --admin tecnico </dev/null >"$T/saida" 2>&1 || falha "check on the workstation: $(cat "$T/saida")"
-grep -q "já estava certo; não foi alterado" "$T/saida" || falha "the restored workstation's run changed its settings: $(cat "$T/saida")"
+# The copy came from the server, which has no register number of its own in it: the run gives
+# the workstation its number (the next free one) and changes nothing else.
+grep -q "senha mantida" "$T/saida" || falha "the restored workstation's run changed the password: $(cat "$T/saida")"
+grep -q "Número do caixa desta máquina: 2 (\[Caixa\] Numero)" "$T/saida" ||
+  falha "the restored workstation got no register number of its own: $(cat "$T/saida")"
 grep -q "Entrada do caixa desta máquina conferida: o servidor a recebe como pdvlumira@10.77.0.%" "$T/saida" ||
   falha "$(cat "$T/saida")"
 [ "$(root_sql -e "select group_concat(host order by host) from mysql.user where user = 'pdvlumira'")" = "10.77.0.%,localhost" ] ||
