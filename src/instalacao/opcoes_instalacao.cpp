@@ -86,9 +86,12 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
         {"--caixa", &o.caixa},
     };
     const QHash<QString, bool*> semValor{
-        {"--nova-senha", &o.novaSenha},       {"--nova-chave", &o.novaChave},
-        {"--demo-produtos", &o.demoProdutos}, {"--tls", &o.tls},
-        {"--reiniciar", &o.reiniciar},        {"--tomar-conta-existente", &o.tomarContaExistente},
+        {"--nova-senha", &o.novaSenha},
+        {"--nova-chave", &o.novaChave},
+        {"--demo-produtos", &o.demoProdutos},
+        {"--tls", &o.tls},
+        {"--reiniciar", &o.reiniciar},
+        {"--tomar-conta-existente", &o.tomarContaExistente},
         {"--operador-libera", &o.operadorLibera},
     };
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
