@@ -240,8 +240,9 @@ void PreparoBanco::criaContaDoCaixa() {
     if (o_.novaSenha || (!contaExistia_ && outras.isEmpty())) {
         senhaConta_ = senhaAleatoria();
         executa(QStringLiteral("CREATE USER IF NOT EXISTS %1").arg(conta));
-        executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(conta),
-                {{"senha", senhaConta_}});
+        // The stored form, not the password: it crosses the network in no statement.
+        executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD :hash").arg(conta),
+                {{"hash", comoOServidorGuarda(senhaConta_)}});
         if (contaExistia_) {
             comSenhaNova_ << conta;
         }
@@ -304,8 +305,8 @@ void PreparoBanco::igualaOutrasContas() {
             coluna("select host from mysql.user where user = :conta and host <> :origem",
                    {{"conta", o_.conta}, {"origem", o_.origem}});
         for (const QString& host : outras) {
-            executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY :senha").arg(contaEm(host)),
-                    {{"senha", senhaConta_}});
+            executa(QStringLiteral("ALTER USER %1 IDENTIFIED BY PASSWORD :hash").arg(contaEm(host)),
+                    {{"hash", comoOServidorGuarda(senhaConta_)}});
             comSenhaNova_ << contaEm(host);
             diz(QStringLiteral(
                     "Conta do caixa %1: a mesma senha nova (pdv-lumira.conf tem uma só).")

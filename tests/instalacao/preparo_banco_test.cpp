@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,6 +98,28 @@ protected:
 
 // A new shop: the settings take the account, its password and the shop's key, the register logs
 // in with them, the operator's password opens with the key; a second run changes nothing.
+// The register's password, made or replaced, is in no statement the server receives (before
+// --tls the link is in clear): the tool sends the form the server keeps. The server's own log of
+// what it was sent says so.
+TEST_F(PreparoBancoTest, TheRegistersPasswordIsInNoStatement) {
+    root.ExecutaTexto("set global log_output = 'TABLE'");
+    root.ExecutaTexto("set global general_log = 1");
+    roda({"--origem", "127.0.0.1"});
+    const QString primeira = conf().SenhaA;
+    roda({"--origem", "127.0.0.1", "--nova-senha"});
+    root.ExecutaTexto("set global general_log = 0");
+    const QString segunda = conf().SenhaA;
+    ASSERT_NE(primeira, segunda);
+    for (const QString& senha : {primeira, segunda}) {
+        ASSERT_TRUE(QRegularExpression("^[A-Za-z0-9]{20}$").match(senha).hasMatch());
+        EXPECT_EQ(v("select count(*) from mysql.general_log where convert(argument using utf8mb4) "
+                    "like '%" +
+                    senha + "%'"),
+                  "0");
+    }
+    EXPECT_NO_THROW(entraComoOCaixa());
+}
+
 TEST_F(PreparoBancoTest, ANewShopIsReadyAndASecondRunKeepsIt) {
     roda({"--origem", "127.0.0.1"});
     const CredenciaisBanco c = conf();
