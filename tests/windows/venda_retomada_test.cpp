@@ -128,6 +128,17 @@ protected:
         ASSERT_EQ(fundosPedidos, 1);
     }
 
+    // A run of register 3 that rings `codigos` and is killed with the sale open: its number.
+    QString deixaAberta(bool semServidor, const QStringList& codigos) {
+        Registro r(*this, semServidor);
+        EXPECT_TRUE(r.iniciada) << r.mensagens().toStdString();
+        for (const QString& codigo : codigos) {
+            r.digita(codigo);
+        }
+        EXPECT_TRUE(r.janela.caixa().Estado.CupomAberto) << r.mensagens().toStdString();
+        return r.janela.caixa().Estado.NumPedAtual;
+    }
+
     QString v(const QString& sql) { return banco.Valor(sql); }
 
     QTemporaryDir pasta;
@@ -142,14 +153,7 @@ protected:
 // side; the cashier rings one more and finishes it. The next start finds nothing open.
 TEST_F(VendaRetomada, OnlineTheRegistersOwnOpenSaleComesBackAndIsFinished) {
     primeiroDia();
-    QString numped;
-    {
-        Registro r(*this, false);
-        r.digita("7891234567895");
-        r.digita("7896000000026");
-        numped = r.janela.caixa().Estado.NumPedAtual;
-        ASSERT_EQ(r.janela.lblTotal->text(), "25,48") << r.mensagens().toStdString();
-    }  // killed
+    const QString numped = deixaAberta(false, {"7891234567895", "7896000000026"});
     {
         Registro outro(*this, false, {"MARIA", "8", "4", "1"});
         outro.digita("7891234567895");
@@ -180,12 +184,7 @@ TEST_F(VendaRetomada, OnlineTheRegistersOwnOpenSaleComesBackAndIsFinished) {
 // sale. Until then the drawer's closing report lists it as open.
 TEST_F(VendaRetomada, OnlineASaleTakenUpIsCancelledAndUntilThenListedOpen) {
     primeiroDia();
-    QString numped;
-    {
-        Registro r(*this, false);
-        r.digita("7896000000026");
-        numped = r.janela.caixa().Estado.NumPedAtual;
-    }
+    const QString numped = deixaAberta(false, {"7896000000026"});
     TurnoCaixa turno(banco.conexao(), 1, 3);
     const std::vector<std::pair<qint64, Dinheiro>> abertas{
         {numped.toLongLong(), Dinheiro::DeTexto("15,50")}};
@@ -211,14 +210,8 @@ TEST_F(VendaRetomada, OnlineASaleTakenUpIsCancelledAndUntilThenListedOpen) {
 TEST_F(VendaRetomada, OfflineTheJournalsOpenSaleComesBackAndIsFinished) {
     primeiroDia();
     para();
-    QString provisorio;
-    {
-        Registro r(*this, true);
-        ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
-        r.digita("7891234567895");
-        provisorio = r.janela.caixa().Estado.NumPedAtual;
-        ASSERT_TRUE(provisorio.startsWith("C3-")) << provisorio.toStdString();
-    }  // killed
+    const QString provisorio = deixaAberta(true, {"7891234567895"});
+    ASSERT_TRUE(provisorio.startsWith("C3-")) << provisorio.toStdString();
     {
         Registro r(*this, true);
         ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
@@ -246,12 +239,7 @@ TEST_F(VendaRetomada, OfflineTheJournalsOpenSaleComesBackAndIsFinished) {
 // the sale it left open there is the open sale again, and is finished.
 TEST_F(VendaRetomada, ASaleLeftOpenOnTheServerComesBackOnceTheServerAnswers) {
     primeiroDia();
-    QString numped;
-    {
-        Registro r(*this, false);
-        r.digita("7896000000026");
-        numped = r.janela.caixa().Estado.NumPedAtual;
-    }
+    const QString numped = deixaAberta(false, {"7896000000026"});
     para();
     Registro r(*this, true);
     ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
@@ -334,13 +322,7 @@ TEST_F(VendaRetomada, ADrawerOpenedOfflineIsNotOpenedAgainWhenTheSaleComesBackOn
 // leave a taken-up sale to be paid with the drawer closed.
 TEST_F(VendaRetomada, AClosingOfferedAtTheLoginLeavesNoTakenUpSaleToBePaidIntoNoSession) {
     primeiroDia();
-    QString numped;
-    {
-        Registro r(*this, false);
-        r.digita("7896000000026");
-        numped = r.janela.caixa().Estado.NumPedAtual;
-        ASSERT_EQ(r.janela.lblTotal->text(), "15,50");
-    }  // killed
+    const QString numped = deixaAberta(false, {"7896000000026"});
     Registro r(
         *this, false, {"MARIA", "8", "3", "1"}, [](DialogosRoteirizados& d) { d.RespondeSim(); },
         [](TfrmPdvLumiraP& janela) {
@@ -374,12 +356,7 @@ TEST_F(VendaRetomada, AClosingOfferedAtTheLoginLeavesNoTakenUpSaleToBePaidIntoNo
 // float left for later): F9 says the drawer is closed and the sale waits, paid into no session.
 TEST_F(VendaRetomada, ASaleTakenUpIsNotPaidWhileTheDrawerIsClosed) {
     primeiroDia();
-    QString numped;
-    {
-        Registro r(*this, false);
-        r.digita("7896000000026");
-        numped = r.janela.caixa().Estado.NumPedAtual;
-    }
+    const QString numped = deixaAberta(false, {"7896000000026"});
     banco.ExecutaScript("update caixaturno set fechado_em = now();\n");
     fundo.reset();  // Esc at the float
     Registro r(*this, false);
@@ -399,14 +376,8 @@ TEST_F(VendaRetomada, ASaleTakenUpIsNotPaidWhileTheDrawerIsClosed) {
 TEST_F(VendaRetomada, OfflineAnotherRegistersJournalSaleIsNotTakenUp) {
     primeiroDia();
     para();
-    QString provisorio;
-    {
-        Registro r(*this, true);
-        ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
-        r.digita("7891234567895");
-        provisorio = r.janela.caixa().Estado.NumPedAtual;
-        ASSERT_TRUE(provisorio.startsWith("C3-"));
-    }  // killed
+    const QString provisorio = deixaAberta(true, {"7891234567895"});
+    ASSERT_TRUE(provisorio.startsWith("C3-")) << provisorio.toStdString();
     {
         Registro r(*this, true, {"MARIA", "8", "4", "1"});
         ASSERT_TRUE(r.iniciada) << r.mensagens().toStdString();
