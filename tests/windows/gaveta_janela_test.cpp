@@ -8,6 +8,7 @@
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "turno/turno_caixa.h"
 #include "windows/fechamento_caixa.h"
 #include "windows/pdv_lumira_p.h"
 
@@ -403,6 +404,28 @@ TEST_F(GavetaNaJanela, ASecondMachineOnTheSameRegisterNumberIsToldAndSellsNothin
     EXPECT_FALSE(janela.Gaveta().MotivoFechado().has_value());
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
     EXPECT_EQ(v("select count(*) from caixaturno"), "1");
+}
+
+// The other machine on the same register number opens its drawer while this one's cashier is
+// still typing her float: the opening here meets the session already open, and that session is
+// the other machine's. This machine must not take it up and sell into a drawer that is not in
+// front of it (two machines, one session for two drawers).
+TEST_F(GavetaNaJanela, AnOpeningThatMeetsAnotherMachinesSessionDoesNotSellIntoIt) {
+    janela.caixa().Maquina = QStringLiteral("MAQUINA-B");
+    janela.Gaveta().MostraAbertura = [this] {
+        // Meanwhile, at MAQUINA-A with the same number 3, its cashier opens the drawer.
+        TurnoCaixa(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-A"))
+            .Abre(9, Dinheiro::DeTexto("150"), QDateTime::currentDateTime());
+        return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
+    };
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select concat_ws('|', codcaixa, fundo, maquina) from caixaturno"),
+              "3|150.00|MAQUINA-A");
+    QTest::keyClicks(janela.Edit1, "1");
+    QTest::keyClick(janela.Edit1, Qt::Key_Return);
+    EXPECT_EQ(v("select count(*) from pedido"), "0")
+        << "MAQUINA-B sold into MAQUINA-A's drawer session; messages: "
+        << dialogos.Mensagens().join('|').toStdString();
 }
 
 // The operator at the till never releases her own closing difference, even one who may release
