@@ -452,6 +452,29 @@ TEST_F(TurnoTest, TheDrawersJournalIsDeliveredOnceWithTheTillsTime) {
         << "the float typed is not dropped without the cashier being told";
 }
 
+// Two machines on register number 3: the other one has its session open on the server; this
+// machine, without the server, opened its own drawer (its float) and took a drop out of it. The
+// opening is not registered (told to the cashier); the drop, from a drawer that is not the
+// other machine's, must not be booked into the other machine's session, whose closing would
+// then count money that never left its drawer.
+TEST_F(TurnoTest, ADropMadeOfflineOnThisMachineIsNotBookedIntoAnotherMachinesSession) {
+    TurnoCaixa outraMaquina(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-A"));
+    outraMaquina.Abre(7, R("200"), agora().addSecs(-600));
+    ASSERT_EQ(v("select maquina from caixaturno"), "MAQUINA-A");
+    QTemporaryDir pasta;
+    DiarioLocal diario(pasta.filePath("contingencia.sqlite"));
+    diario.DefineAutor({"7", "CAIXA", "3"});
+    diario.RegistraGaveta("abre", {{"valor", "80"}});
+    diario.RegistraGaveta("S", {{"valor", "50"}, {"motivo", "COFRE"}});
+    QStringList avisos;
+    EntregaGaveta(banco.conexao(), diario, 1, &avisos);
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0")
+        << "this machine's drop booked into MAQUINA-A's session: "
+        << v("select concat_ws('|', m.tipo, m.valor, t.maquina) from caixamovimento m join "
+             "caixaturno t on t.idturno = m.idturno")
+               .toStdString();
+}
+
 // A journal restored from a backup taken before a drop was delivered, then continued with a new
 // drop: the new one has a key of its own (never a row number the restore hands out again), so it
 // is delivered, and nothing delivered before is doubled.
