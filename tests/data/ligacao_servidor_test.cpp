@@ -14,6 +14,11 @@
 #include <QTime>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // What each kind of column reads as, through Campo, as the rest of the register reads it.
@@ -161,6 +166,102 @@ TEST(LigacaoServidor, AProceduresRowsAreOneAnswer) {
     q.SQL = QStringList{"call revisao_p()"};
     EXPECT_NO_THROW(q.Open());
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+}
+
+// Something on the shop's network answering as the server (a register without CA= in its
+// settings, as every shop before --tls) asks the register's client for its password in the
+// clear (the server's auth plugin "mysql_clear_password", in the greeting and again as an auth
+// switch). The register's password must never leave the machine as typed: with it, whoever
+// posed as the server logs in as every register of the shop, at any time, from anywhere.
+TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
+    const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(escuta, 1), 0);
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    const int porta = ntohs(endereco.sin_port);
+
+    std::string recebido;
+    std::thread falso([&] {
+        const int c = ::accept(escuta, nullptr, nullptr);
+        if (c < 0) {
+            return;
+        }
+        timeval espera{3, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+        auto envia = [c](const std::string& corpo, unsigned char seq) {
+            std::string p;
+            p += static_cast<char>(corpo.size() & 0xff);
+            p += static_cast<char>((corpo.size() >> 8) & 0xff);
+            p += static_cast<char>((corpo.size() >> 16) & 0xff);
+            p += static_cast<char>(seq);
+            p += corpo;
+            (void)::send(c, p.data(), p.size(), MSG_NOSIGNAL);
+        };
+        auto le = [&](unsigned char& seq) {
+            unsigned char cab[4];
+            size_t n = 0;
+            while (n < 4) {
+                const ssize_t r = ::recv(c, cab + n, 4 - n, 0);
+                if (r <= 0) return false;
+                n += static_cast<size_t>(r);
+            }
+            const size_t len = cab[0] | (cab[1] << 8) | (cab[2] << 16);
+            seq = cab[3];
+            std::string corpo(len, '\0');
+            n = 0;
+            while (n < len) {
+                const ssize_t r = ::recv(c, corpo.data() + n, len - n, 0);
+                if (r <= 0) return false;
+                n += static_cast<size_t>(r);
+            }
+            recebido += corpo;
+            return true;
+        };
+        std::string ola;
+        ola += '\x0a';
+        ola += std::string("5.5.5-10.11.6-MariaDB") + '\0';
+        ola += std::string("\x01\x00\x00\x00", 4);
+        ola += "abcdefgh";
+        ola += '\0';
+        ola += std::string("\x09\x82", 2);  // LONG_PASSWORD, CONNECT_WITH_DB, PROTOCOL_41,
+                                             // SECURE_CONNECTION
+        ola += '\x21';
+        ola += std::string("\x02\x00", 2);
+        ola += std::string("\x0b\x00", 2);  // MULTI_STATEMENTS, MULTI_RESULTS, PLUGIN_AUTH
+        ola += '\x15';
+        ola += std::string(10, '\0');
+        ola += "ijklmnopqrst";
+        ola += '\0';
+        ola += std::string("mysql_clear_password") + '\0';
+        envia(ola, 0);
+        unsigned char seq = 0;
+        if (le(seq)) {
+            envia(std::string("\xfe", 1) + "mysql_clear_password" + '\0', seq + 1);
+            if (le(seq)) {
+                envia(std::string("\xff\x15\x04#28000Access denied", 22), seq + 1);
+            }
+        }
+        ::close(c);
+    });
+    LigacaoServidor::Destino destino;
+    destino.host = QStringLiteral("127.0.0.1");
+    destino.porta = porta;
+    destino.usuario = QStringLiteral("pdvlumira");
+    destino.senha = QStringLiteral("SenhaDoCaixa-7q2");
+    destino.segundosParaConectar = 3;
+    destino.segundosParaLerOuEscrever = 3;
+    LigacaoServidor ligacao;
+    EXPECT_FALSE(ligacao.Abre(destino));
+    falso.join();
+    ::close(escuta);
+    ASSERT_NE(recebido.find("pdvlumira"), std::string::npos) << "the fake server was reached";
+    EXPECT_EQ(recebido.find("SenhaDoCaixa-7q2"), std::string::npos)
+        << "the register's password went to whoever answered as the server, in the clear";
 }
 
 }  // namespace
