@@ -134,6 +134,9 @@ bool LigacaoServidor::Abre(const Destino& destino) {
     // one) never may.
     const unsigned int semArquivosLocais = 0;
     mysql_options(mysql_, MYSQL_OPT_LOCAL_INFILE, &semArquivosLocais);
+    // Only logins that never hand the password over: whoever answers as the server (a relay, a
+    // probe over TLS without the shop's authority) may not ask for it in the clear.
+    mysql_optionsv(mysql_, MARIADB_OPT_RESTRICTED_AUTH, "mysql_native_password,client_ed25519");
     const QByteArray ca = QFile::encodeName(destino.ca);
     if (!ca.isEmpty()) {
         const my_bool sim = 1;

@@ -62,6 +62,16 @@ int EntregaGaveta(Conexao& conexao, DiarioLocal& diario, qint64 codfilial, QStri
                     qUtf8Printable(c.autor.codcaixa));
                 break;
             }
+            // Done here, it belongs to this machine's drawer: never to a session another machine
+            // on the same register number has open.
+            if (!aberto->maquina.isEmpty() && aberto->maquina != DiarioLocal::MaquinaAtual() &&
+                !turno.Feito(c.chave)) {
+                qWarning(
+                    "Sangria ou suprimento feito sem o servidor espera: o caixa %s está aberto "
+                    "em outra máquina",
+                    qUtf8Printable(c.autor.codcaixa));
+                break;
+            }
             const MovimentoCaixa m{c.tipo == QLatin1String("U") ? 'U' : 'S', valor,
                                    c.dados["motivo"].toString(), c.autor.login, c.feitoEm};
             turno.Movimenta(*aberto, m, numero(c.autor.codusur), c.chave, false);

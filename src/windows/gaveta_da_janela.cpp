@@ -135,18 +135,7 @@ void GavetaDaJanela::abreAposLogin() {
     if (!parametros_.controla) {
         return;
     }
-    if (turno_ && !turno_->maquina.isEmpty() && turno_->maquina != caixa_.Maquina) {
-        // Two machines on one register number would share one session for two drawers: this
-        // one sells nothing until its number is set apart (or that drawer is closed there).
-        emOutraMaquina_ = QStringLiteral(
-                              "O caixa %1 está aberto em outra máquina desde %2 (operador %3): "
-                              "cada máquina precisa do seu número de caixa (Numero em [Caixa] "
-                              "de pdv-lumira.conf; pdv-lumira-banco --caixa N). Acerte o "
-                              "número deste computador ou feche o caixa na outra máquina.")
-                              .arg(caixa_.Sessao.CodCaixa,
-                                   turno_->abertoEm.toString("dd/MM/yyyy HH:mm"), turno_->login);
-        turno_.reset();
-        caixa_.dialogos().Mensagem("Atenção", emOutraMaquina_, Icone::Aviso);
+    if (sessaoDeOutraMaquina()) {
         return;
     }
     const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
@@ -177,6 +166,9 @@ void GavetaDaJanela::abreAposLogin() {
             // Opened meanwhile from elsewhere: that session goes on, and the float typed here is
             // not booked.
             turno_ = turno.Aberto();
+            if (sessaoDeOutraMaquina()) {
+                return;  // opened meanwhile by another machine on this number: not this drawer's
+            }
             caixa_.dialogos().Mensagem(
                 "Atenção",
                 QStringLiteral("A abertura do caixa não foi registrada: o caixa já estava aberto "
@@ -202,6 +194,25 @@ void GavetaDaJanela::abreAposLogin() {
     if (!caixa_.Estado.CupomAberto) {
         caixa_.Tela.lblMensagem = caixa_.MensagemDeEstado(QStringLiteral("CAIXA LIVRE"));
     }
+}
+
+// Two machines on one register number would share one session for two drawers: a session another
+// machine opened is not this one's, which sells nothing until its number is set apart (or that
+// drawer is closed there). True (said to the cashier) when turno_ was such a session.
+bool GavetaDaJanela::sessaoDeOutraMaquina() {
+    if (!turno_ || turno_->maquina.isEmpty() || turno_->maquina == caixa_.Maquina) {
+        return false;
+    }
+    emOutraMaquina_ =
+        QStringLiteral(
+            "O caixa %1 está aberto em outra máquina desde %2 (operador %3): cada máquina precisa "
+            "do seu número de caixa (Numero em [Caixa] de pdv-lumira.conf; pdv-lumira-banco "
+            "--caixa N). Acerte o número deste computador ou feche o caixa na outra máquina.")
+            .arg(caixa_.Sessao.CodCaixa, turno_->abertoEm.toString("dd/MM/yyyy HH:mm"),
+                 turno_->login);
+    turno_.reset();
+    caixa_.dialogos().Mensagem("Atenção", emOutraMaquina_, Icone::Aviso);
+    return true;
 }
 
 // The journal, its commands from now on signed by the operator at the till and this register.

@@ -85,6 +85,7 @@ private:
     QWidget* janela_;
     TurnoCaixa::Parametros parametros_;
     bool lidaDoServidor_ = false;  // what the drawer is came from the server at the login
+    bool sessaoDeOutraMaquina();
     std::optional<Turno> turno_;
     // The register's session is open on the server by another machine: said, and nothing is
     // sold or done to the drawer here.

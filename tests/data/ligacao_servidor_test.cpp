@@ -186,11 +186,13 @@ TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
     const int porta = ntohs(endereco.sin_port);
 
     std::string recebido;
+    bool atendeu = false;
     std::thread falso([&] {
         const int c = ::accept(escuta, nullptr, nullptr);
         if (c < 0) {
             return;
         }
+        atendeu = true;
         timeval espera{3, 0};
         ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
         auto envia = [c](const std::string& corpo, unsigned char seq) {
@@ -207,7 +209,8 @@ TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
             size_t n = 0;
             while (n < 4) {
                 const ssize_t r = ::recv(c, cab + n, 4 - n, 0);
-                if (r <= 0) return false;
+                if (r <= 0)
+                    return false;
                 n += static_cast<size_t>(r);
             }
             const size_t len = cab[0] | (cab[1] << 8) | (cab[2] << 16);
@@ -216,7 +219,8 @@ TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
             n = 0;
             while (n < len) {
                 const ssize_t r = ::recv(c, corpo.data() + n, len - n, 0);
-                if (r <= 0) return false;
+                if (r <= 0)
+                    return false;
                 n += static_cast<size_t>(r);
             }
             recebido += corpo;
@@ -229,7 +233,7 @@ TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
         ola += "abcdefgh";
         ola += '\0';
         ola += std::string("\x09\x82", 2);  // LONG_PASSWORD, CONNECT_WITH_DB, PROTOCOL_41,
-                                             // SECURE_CONNECTION
+                                            // SECURE_CONNECTION
         ola += '\x21';
         ola += std::string("\x02\x00", 2);
         ola += std::string("\x0b\x00", 2);  // MULTI_STATEMENTS, MULTI_RESULTS, PLUGIN_AUTH
@@ -259,7 +263,8 @@ TEST(LigacaoServidor, AServerPosingOnTheNetworkNeverGetsThePasswordInTheClear) {
     EXPECT_FALSE(ligacao.Abre(destino));
     falso.join();
     ::close(escuta);
-    ASSERT_NE(recebido.find("pdvlumira"), std::string::npos) << "the fake server was reached";
+    // The client may refuse the greeting's login method at once, sending nothing.
+    ASSERT_TRUE(atendeu) << "the fake server was reached";
     EXPECT_EQ(recebido.find("SenhaDoCaixa-7q2"), std::string::npos)
         << "the register's password went to whoever answered as the server, in the clear";
 }
