@@ -35,6 +35,11 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
   --caixa N              o número do caixa desta máquina (1 a 999), gravado em [Caixa] Numero de
                          pdv-lumira.conf (padrão: numa segunda máquina, pergunta; sem terminal: o
                          próximo número livre)
+  --acesso-do-servidor ARQUIVO
+                         (num caixa) só traz para o pdv-lumira.conf desta máquina o acesso ao
+                         banco de uma cópia do pdv-lumira.conf do servidor (conta, senhas,
+                         ChaveAES, Porta, CA, e o tls/ca.pem que veio ao lado dela), mantendo o
+                         número do caixa e os aparelhos desta máquina; não entra no banco
   --pix-chave CHAVE      a chave PIX da loja (filial 1): CPF ou CNPJ só com dígitos, celular
                          como +55 e dígitos, e-mail, ou chave aleatória (UUID)
   --pix-nome NOME        o nome do recebedor no código PIX (até 25 letras, sem acentos)
@@ -84,6 +89,7 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
         {"--controle-caixa", &o.controleCaixa},
         {"--limite-diferenca", &o.limiteDiferenca},
         {"--caixa", &o.caixa},
+        {"--acesso-do-servidor", &o.acessoDoServidor},
     };
     const QHash<QString, bool*> semValor{
         {"--nova-senha", &o.novaSenha},

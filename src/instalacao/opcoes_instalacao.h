@@ -16,6 +16,9 @@ struct OpcoesInstalacao {
     QString pixChave, pixNome, pixCidade;
     QString tlsNomes, controleCaixa, limiteDiferenca;
     QString caixa;  // this machine's register number ([Caixa] Numero)
+    // A copy of the server's pdv-lumira.conf whose shop access this machine takes (nothing else
+    // is done).
+    QString acessoDoServidor;
 };
 
 // The command's name, in its every message.

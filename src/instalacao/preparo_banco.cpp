@@ -100,15 +100,16 @@ void PreparoBanco::Roda() {
         const bool enderecoSoDaqui = servidor_.nome == QLatin1String("localhost") ||
                                      servidor_.nome == QLatin1String("127.0.0.1") ||
                                      servidor_.nome == QLatin1String("::1");
-        std::cout << "  Nos outros caixas da loja, copie " << conf_.toStdString()
-                  << " (modo 0640, dono root:pdv-lumira), "
-                  << (enderecoSoDaqui ? "banco.txt" : "sys.txt e banco.txt")
-                  << (o_.tls ? ", e " + config_.toStdString() +
-                                   "/tls/ca.pem (só ele: ca.key e servidor.key não saem deste "
-                                   "servidor)"
-                             : std::string());
+        std::cout << "  Nos outros caixas da loja: leve uma cópia de " << conf_.toStdString()
+                  << (o_.tls ? " com " + config_.toStdString() +
+                                   "/tls/ca.pem ao lado (só ele: ca.key e servidor.key não saem "
+                                   "deste servidor)"
+                             : std::string())
+                  << " e rode nele pdv-lumira-banco --acesso-do-servidor <a cópia>, que mantém o "
+                     "número e os aparelhos daquele caixa; "
+                  << (enderecoSoDaqui ? "banco.txt" : "sys.txt e banco.txt") << " como aqui";
         if (enderecoSoDaqui) {
-            std::cout << "; não o sys.txt daqui (" << servidor_.nome.toStdString()
+            std::cout << ", mas não o sys.txt daqui (" << servidor_.nome.toStdString()
                       << "): o de cada caixa tem o endereço deste servidor";
         }
         std::cout << ".\n";

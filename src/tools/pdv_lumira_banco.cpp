@@ -1,6 +1,7 @@
 // pdv-lumira-banco: prepares a shop's database for the register, or brings an existing one up to
 // date (PreparoBanco). The command never ends without a word: a failure it did not foresee names
 // the step it was in and what to do.
+#include "instalacao/acesso_do_servidor.h"
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/opcoes_instalacao.h"
 #include "instalacao/preparo_banco.h"
@@ -54,6 +55,20 @@ int main(int argc, char** argv) {
             std::cerr << UsoInstalacao(config).toStdString();
         }
         return e.Status();
+    }
+    if (!opcoes.acessoDoServidor.isEmpty()) {
+        try {
+            for (const QString& linha : AcessoDoServidor::Traz(opcoes.acessoDoServidor, config)) {
+                std::cout << "  - " << linha.toStdString() << '\n';
+            }
+        } catch (const ErroInstalacao& e) {
+            erro(e.Mensagem());
+            return e.Status();
+        }
+        std::cout << "PDV LUMIRA: acesso ao banco trazido do servidor. Abra o caixa desta máquina "
+                     "para conferir.\n"
+                  << std::flush;
+        return 0;
     }
     PreparoBanco preparo(opcoes, config, esquema());
     try {

@@ -94,10 +94,16 @@ copia_da_pasta() {  # from the server's folder to the workstation's, as section 
   tar -C "$SERVIDOR" -czpf "$T/pdv-lumira-config.tar.gz" "$@" etc/pdv-lumira
   tar -C "$ESTACAO_RAIZ" -xzpf "$T/pdv-lumira-config.tar.gz"
 }
-leva_do_servidor() {  # after --tls, as section 8 takes it: the settings and the authority only
+leva_do_servidor() {  # after --tls, as section 8 takes it: the settings and the authority only,
+  # unpacked aside and taken in by the tool, which keeps the workstation's number and devices
   (umask 077 && tar -C "$SERVIDOR" -czpf "$T/pdv-lumira-config.tar.gz" etc/pdv-lumira/pdv-lumira.conf \
     etc/pdv-lumira/tls/ca.pem)
-  tar -C "$ESTACAO_RAIZ" -xzpf "$T/pdv-lumira-config.tar.gz"
+  local copia
+  copia=$(mktemp -d "$T/copia.XXXXXX")
+  tar -C "$copia" -xzf "$T/pdv-lumira-config.tar.gz"
+  na_estacao_ferramenta --acesso-do-servidor "$copia/etc/pdv-lumira/pdv-lumira.conf" >"$T/saida" 2>&1 ||
+    falha "taking the server's access: $(cat "$T/saida")"
+  rm -rf "$copia"
 }
 mkdir -p "$T/xdg" && chmod 0700 "$T/xdg"
 
@@ -146,6 +152,8 @@ no_servidor --origem '10.77.0.%' --tls --reiniciar </dev/null >"$T/saida" 2>&1 |
 leva_do_servidor
 [ "$(cat "$ESTACAO_RAIZ/etc/pdv-lumira/sys.txt")" = 10.77.0.1 ] || falha "the workstation lost the server's address"
 [ ! -e "$ESTACAO_RAIZ/etc/pdv-lumira/tls/ca.key" ] || falha "the authority's key reached the workstation"
+grep -qx "Numero=2" "$ESTACAO_RAIZ/etc/pdv-lumira/pdv-lumira.conf" ||
+  falha "the server's settings took the workstation's register number: $(cat "$ESTACAO_RAIZ/etc/pdv-lumira/pdv-lumira.conf")"
 vende "$ESTACAO_RAIZ" na_estacao "$T/estacao.log" || falha "the workstation over TLS: $(cat "$T/estacao.log")"
 grep -q "Conexão segura (TLS, .*) com o servidor de dados 10.77.0.1: certificado da autoridade da loja verificado para o nome 10.77.0.1" "$T/estacao.log" ||
   falha "no TLS line in the workstation's log: $(cat "$T/estacao.log")"
