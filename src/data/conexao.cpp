@@ -221,10 +221,12 @@ void Conexao::abre(int segundosParaConectar) {
         }
         return ligacao_.Atual().linhas.front().at(coluna);
     };
+    noCluster_ = false;
     if (!ligacao_.Envia(QStringLiteral("set session wsrep_sync_wait=1")) ||
         primeiroValor(QStringLiteral("select @@wsrep_on"), 0).toInt() != 1) {
         return;
     }
+    noCluster_ = true;
     // A node still joining the others takes connections but refuses work (1047): the register
     // goes on to the next node now rather than at its next command.
     constexpr int kNoNaoPronto = 1047;
@@ -437,7 +439,7 @@ ErroBanco Conexao::recusa(const QString& rotulo) {
 }
 
 void Conexao::Envia(const QString& sql, const QString& rotulo) {
-    const std::vector<Adiado> antes = std::exchange(adiados_, {});
+    const std::vector<Adiado> antes = comGuardas(std::exchange(adiados_, {}), sql);
     inicioAdiado_ = false;
     QString lote;
     // Each statement's end on a line of its own: a comment on a statement's last line ends there.
@@ -496,6 +498,10 @@ void Conexao::IniciaTransacao() {
     } else {
         adiados_ = {{QStringLiteral("start transaction"), QStringLiteral("start transaction")}};
         inicioAdiado_ = true;
+        if (noCluster_) {
+            iniciaNoCluster();
+        }
+        adiadosDoInicio_ = adiados_.size();
     }
     emTransacao_ = true;
 }
@@ -505,11 +511,11 @@ void Conexao::ConfirmaTransacao(bool comOsComandos) {
         if (!banco_.commit()) {
             throw Falha(banco_.lastError());
         }
-    } else if (inicioAdiado_ && adiados_.size() == 1) {
+    } else if (inicioAdiado_ && adiados_.size() == adiadosDoInicio_) {
         adiados_.clear();  // the transaction did nothing: nothing to confirm
         inicioAdiado_ = false;
     } else if (comOsComandos) {
-        Envia(QStringLiteral("commit"), QStringLiteral("commit"));
+        enviaCommit();
     } else {
         if (!adiados_.empty()) {
             Adiado ultimo = adiados_.back();
@@ -520,7 +526,7 @@ void Conexao::ConfirmaTransacao(bool comOsComandos) {
             }
             SemResultadoAMais(ultimo.rotulo);
         }
-        Envia(QStringLiteral("commit"), QStringLiteral("commit"));
+        enviaCommit();
     }
     emTransacao_ = false;
 }

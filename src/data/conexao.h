@@ -94,6 +94,14 @@ public:
     bool HaTempoParaRepetir(const QElapsedTimer& desde) const;
     // A transaction is open on the connection (a read cut there is not repeated on its own).
     bool EmTransacao() const { return emTransacao_; }
+    // The server is a node of a Galera cluster. Such a node may roll an open transaction back on
+    // its own, while its statements run (another node's write to the same rows won), and the
+    // statements after it would then run one by one outside any transaction, each committed, and
+    // the COMMIT would answer that all went well. On such a node every statement of a transaction
+    // goes behind a guard that stops the batch once the transaction is gone, and the COMMIT is
+    // checked by the node's count of the session's written transactions: a transaction that
+    // wrote and was not committed is a write conflict (1213), run again whole.
+    bool NoCluster() const { return noCluster_; }
 
     // The local file's database (a connection to the server has none).
     QSqlDatabase& Banco() { return banco_; }
@@ -201,6 +209,15 @@ private:
         const void* dono = nullptr;             // of a read
         std::function<void(Resposta&)> recebe;  // which takes its answer
     };
+    // On a cluster node (conexao_cluster.cpp): the transaction's statements with their guards,
+    // the start's own read of the session's last written transaction, the COMMIT checked.
+    std::vector<Adiado> comGuardas(std::vector<Adiado> lista, const QString& sql);
+    void iniciaNoCluster();
+    void enviaCommit();
+    bool noCluster_ = false;
+    bool escreveuNaTransacao_ = false;
+    QString gtidNoInicio_;
+    size_t adiadosDoInicio_ = 0;  // what IniciaTransacao put among adiados_
     std::vector<Adiado> adiados_;
     QHash<QString, Lembranca> lembrancas_;
     bool inicioAdiado_ = false;  // the START TRANSACTION still waits among adiados_

@@ -88,6 +88,11 @@ void emTransacao(Conexao& conexao, const std::function<void()>& corpo,
             if ((!conflito && !outraConexao) || tentativa >= tentativas) {
                 throw;
             }
+            // On a cluster the conflict may be with this very command, done meanwhile through
+            // another node (a frozen node's batch run when it woke): it is not done again.
+            if (conflito && feito && e.Codigo() == kDeadlock && conexao.NoCluster() && feito()) {
+                return;
+            }
             reconectou = reconectou || outraConexao;
         }
     }

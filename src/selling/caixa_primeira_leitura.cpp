@@ -12,9 +12,11 @@
 #include "vendas_do_caixa.h"
 
 bool Caixa::primeiraLeitura(const QString& codigo) {
+    // A cluster node may roll the batch's own transaction back half-way and run the rest outside
+    // it: there the sale opens the usual way, in a transaction the connection guards.
     if (EmContingencia() || !conexao_.ValoresNoTexto() || conexao_.EmTransacao() ||
-        Estado.CupomAberto || codigo.isEmpty() || codigo != SoNumeros(codigo) ||
-        codigo.toDouble() <= 0 || semRegistroDeVendas_ ||
+        conexao_.NoCluster() || Estado.CupomAberto || codigo.isEmpty() ||
+        codigo != SoNumeros(codigo) || codigo.toDouble() <= 0 || semRegistroDeVendas_ ||
         (MotivoCaixaFechado && MotivoCaixaFechado())) {
         return false;
     }

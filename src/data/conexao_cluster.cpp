@@ -1,0 +1,102 @@
+// A transaction on a node of a Galera cluster. The node rolls an open transaction back when
+// another node's write to the same rows is applied first, even while the transaction's own
+// statements are running; the rest of the batch then runs outside any transaction, every
+// statement committed on its own, and the COMMIT that follows answers as if all went well. Seen
+// on MariaDB 10.11: a finishing's tender rows and receivables committed without their sale, or
+// twice, with the register told nothing. So on a cluster node:
+//   - every statement of a transaction but its START follows a guard that stops the batch, with a
+//     write conflict (1213), once no transaction is open;
+//   - the START reads which transaction the session last wrote, and the COMMIT reads it again:
+//     a transaction that wrote and left it unchanged was not committed, and is a write conflict,
+//     which EmTransacao runs again whole (a command with a key first looks its key up).
+// One server alone never does this, and its statements travel as they are.
+#include "conexao.h"
+
+#include "erro_banco.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kDeadlock = 1213;
+
+const QString& guarda() {
+    static const QString texto = QStringLiteral(
+        "begin not atomic if @@in_transaction = 0 then signal sqlstate '40001' set mysql_errno = "
+        "1213, message_text = 'transaction rolled back by the cluster'; end if; end");
+    return texto;
+}
+
+const QString& leGtid() {
+    static const QString texto = QStringLiteral("select wsrep_last_written_gtid()");
+    return texto;
+}
+
+// Whether a statement may write rows: anything but a read or a session setting.
+bool podeEscrever(const QString& sql) {
+    const QString inicio =
+        sql.trimmed()
+            .section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0, QString::SectionSkipEmpty)
+            .toLower();
+    return inicio != QLatin1String("select") && inicio != QLatin1String("show") &&
+           inicio != QLatin1String("set") && inicio != QLatin1String("do") &&
+           inicio != QLatin1String("start") && inicio != QLatin1String("commit");
+}
+
+QString primeiroValor(const Resposta& resposta) {
+    return resposta.linhas.empty() || resposta.linhas.front().empty()
+               ? QString()
+               : resposta.linhas.front().front().toString();
+}
+
+}  // namespace
+
+void Conexao::iniciaNoCluster() {
+    escreveuNaTransacao_ = false;
+    gtidNoInicio_.clear();
+    adiados_.push_back({leGtid(), leGtid(), this,
+                        [this](Resposta& resposta) { gtidNoInicio_ = primeiroValor(resposta); }});
+}
+
+std::vector<Conexao::Adiado> Conexao::comGuardas(std::vector<Adiado> lista, const QString& sql) {
+    if (!noCluster_ || !emTransacao_) {
+        return lista;
+    }
+    std::vector<Adiado> guardada;
+    guardada.reserve(2 * lista.size() + 1);
+    auto guardaAntes = [&] {
+        if (!guardada.empty()) {  // the START itself needs none
+            guardada.push_back({guarda(), QStringLiteral("guarda da transação")});
+        }
+    };
+    for (Adiado& a : lista) {
+        escreveuNaTransacao_ = escreveuNaTransacao_ || podeEscrever(a.sql);
+        if (a.sql != QLatin1String("start transaction")) {
+            guardaAntes();
+        }
+        guardada.push_back(std::move(a));
+    }
+    escreveuNaTransacao_ = escreveuNaTransacao_ || podeEscrever(sql);
+    if (!guardada.empty() || !inicioAdiado_) {
+        guardada.push_back({guarda(), QStringLiteral("guarda da transação")});
+    }
+    return guardada;
+}
+
+void Conexao::enviaCommit() {
+    if (!noCluster_) {
+        Envia(QStringLiteral("commit"), QStringLiteral("commit"));
+        return;
+    }
+    Envia(QStringLiteral("commit\n;\n") + leGtid(), QStringLiteral("commit"));
+    ProximaResposta(leGtid());
+    const QString depois = primeiroValor(RespostaAtual());
+    SemResultadoAMais(leGtid());
+    if (escreveuNaTransacao_ && depois == gtidNoInicio_) {
+        qWarning(
+            "Servidor de dados %s (cluster) desfez a transação antes do COMMIT: ela será "
+            "feita de novo, inteira",
+            qUtf8Printable(Server));
+        throw Falha(ErroBanco(QStringLiteral("Transação desfeita pelo cluster"), kDeadlock));
+    }
+}
