@@ -452,6 +452,7 @@ void Conexao::Envia(const QString& sql, const QString& rotulo) {
         throw recusa(rotuloDo(0));
     }
     for (size_t i = 0; i < antes.size(); ++i) {
+        notaEscrita();
         if (antes[i].recebe) {
             antes[i].recebe(ligacao_.Atual());
         }
@@ -459,12 +460,14 @@ void Conexao::Envia(const QString& sql, const QString& rotulo) {
             throw recusa(rotuloDo(i + 1));
         }
     }
+    notaEscrita();
 }
 
 void Conexao::ProximaResposta(const QString& rotulo) {
     if (!ligacao_.Proxima()) {
         throw recusa(rotulo);
     }
+    notaEscrita();
 }
 
 void Conexao::SemResultadoAMais(const QString& rotulo) {

@@ -214,6 +214,7 @@ private:
     std::vector<Adiado> comGuardas(std::vector<Adiado> lista, const QString& sql);
     void iniciaNoCluster();
     void enviaCommit();
+    void notaEscrita();
     bool noCluster_ = false;
     bool escreveuNaTransacao_ = false;
     QString gtidNoInicio_;

@@ -7,14 +7,13 @@
 //   - every statement of a transaction but its START follows a guard that stops the batch, with a
 //     write conflict (1213), once no transaction is open;
 //   - the START reads which transaction the session last wrote, and the COMMIT reads it again:
-//     a transaction that wrote and left it unchanged was not committed, and is a write conflict,
-//     which EmTransacao runs again whole (a command with a key first looks its key up).
+//     a transaction whose statements changed rows and that left it unchanged was not committed,
+//     and is a write conflict, which EmTransacao runs again whole (a command with a key first
+//     looks its key up).
 // One server alone never does this, and its statements travel as they are.
 #include "conexao.h"
 
 #include "erro_banco.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -30,17 +29,6 @@ const QString& guarda() {
 const QString& leGtid() {
     static const QString texto = QStringLiteral("select wsrep_last_written_gtid()");
     return texto;
-}
-
-// Whether a statement may write rows: anything but a read or a session setting.
-bool podeEscrever(const QString& sql) {
-    const QString inicio =
-        sql.trimmed()
-            .section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0, QString::SectionSkipEmpty)
-            .toLower();
-    return inicio != QLatin1String("select") && inicio != QLatin1String("show") &&
-           inicio != QLatin1String("set") && inicio != QLatin1String("do") &&
-           inicio != QLatin1String("start") && inicio != QLatin1String("commit");
 }
 
 QString primeiroValor(const Resposta& resposta) {
@@ -70,17 +58,24 @@ std::vector<Conexao::Adiado> Conexao::comGuardas(std::vector<Adiado> lista, cons
         }
     };
     for (Adiado& a : lista) {
-        escreveuNaTransacao_ = escreveuNaTransacao_ || podeEscrever(a.sql);
         if (a.sql != QLatin1String("start transaction")) {
             guardaAntes();
         }
         guardada.push_back(std::move(a));
     }
-    escreveuNaTransacao_ = escreveuNaTransacao_ || podeEscrever(sql);
     if (!guardada.empty() || !inicioAdiado_) {
         guardada.push_back({guarda(), QStringLiteral("guarda da transação")});
     }
     return guardada;
+}
+
+// A statement that changed rows (a read's count is of the rows it returns): a transaction that
+// changed none is not written to the cluster, and its COMMIT leaves the count as it was.
+void Conexao::notaEscrita() {
+    if (noCluster_ && emTransacao_ && ligacao_.Atual().nomes.isEmpty() &&
+        ligacao_.Atual().afetadas > 0) {
+        escreveuNaTransacao_ = true;
+    }
 }
 
 void Conexao::enviaCommit() {
