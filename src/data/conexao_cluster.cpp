@@ -84,9 +84,21 @@ void Conexao::enviaCommit() {
         return;
     }
     Envia(QStringLiteral("commit\n;\n") + leGtid(), QStringLiteral("commit"));
-    ProximaResposta(leGtid());
-    const QString depois = primeiroValor(RespostaAtual());
-    SemResultadoAMais(leGtid());
+    QString depois;
+    try {
+        ProximaResposta(leGtid());
+        depois = primeiroValor(RespostaAtual());
+        SemResultadoAMais(leGtid());
+    } catch (const ErroBanco& e) {
+        // The COMMIT answered, and the read after it met the conflict: the node ended the
+        // transaction either way (committed it once more itself, or rolled it back before the
+        // COMMIT came). Asked once more, on its own, the count says which.
+        if (e.Codigo() != kDeadlock || !ligacao_.Envia(leGtid())) {
+            throw;
+        }
+        depois = primeiroValor(ligacao_.Atual());
+        ligacao_.Proxima();
+    }
     if (escreveuNaTransacao_ && depois == gtidNoInicio_) {
         qWarning(
             "Servidor de dados %s (cluster) desfez a transação antes do COMMIT: ela será "

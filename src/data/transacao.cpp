@@ -82,6 +82,12 @@ void emTransacao(Conexao& conexao, const std::function<void()>& corpo,
                     continue;
                 }
             }
+            // A try after the first that meets its own key: an earlier try was committed after
+            // all (a cluster node that finished it while the register heard of a conflict).
+            constexpr int kRepetido = 1062;
+            if (feito && tentativa > 1 && e.Codigo() == kRepetido && feito()) {
+                return;
+            }
             const bool outraConexao = e.SemConexao() && !confirmando && aTempo;
             const bool conflito = (e.Codigo() == kDeadlock || e.Codigo() == kEsperaPorTrava) &&
                                   comando.elapsed() < kTempoParaOutraTentativaMs;
