@@ -440,4 +440,29 @@ TEST_F(PreparoBancoTest, AServerThatDoesNotAnswerIsSaidInTheTechniciansWords) {
     }
 }
 
+// Two workstations prepared on installation day, before either has sold or opened its drawer,
+// each with the server's settings: each is a register of its own. The same number on both puts
+// the second one that opens its drawer out of selling ("aberto em outra máquina").
+TEST_F(PreparoBancoTest, TwoWorkstationsPreparedBeforeEitherSellsGetTwoNumbers) {
+    roda({"--origem", "127.0.0.1"});  // the server's own machine
+    QFile::remove(pasta.filePath("sys.txt"));
+    QStringList numeros;
+    for (int maquina = 0; maquina < 2; ++maquina) {
+        QTemporaryDir estacao;
+        ASSERT_TRUE(QFile::copy(pasta.filePath("pdv-lumira.conf"),
+                                estacao.filePath("pdv-lumira.conf")));
+        // The server by an address that is not this machine's own name for itself, as a
+        // workstation names it in its sys.txt.
+        RodaPreparo({"--servidor", "127.1", "--porta", QString::number(raiz.porta), "--banco",
+                     banco, "--conta", conta, "--origem", "127.0.0.1"},
+                    estacao.path(), ultimaSaida);
+        numeros << CredenciaisBanco::Ler(estacao.filePath("pdv-lumira.conf"),
+                                         QProcessEnvironment())
+                       .NumeroCaixa;
+        SCOPED_TRACE(ultimaSaida.toStdString());
+        ASSERT_FALSE(numeros.last().isEmpty()) << ultimaSaida.toStdString();
+    }
+    EXPECT_NE(numeros[0], numeros[1]) << "both workstations are register " << numeros[0].toStdString();
+}
+
 }  // namespace
