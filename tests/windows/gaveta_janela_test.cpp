@@ -474,4 +474,46 @@ TEST_F(GavetaNaJanela, TheCashierAtTheTillNeverReleasesHerOwnDifference) {
               "1|11");
 }
 
+// A drawer left open by an operator who may release (the manager took the till in the morning),
+// closed at the next login by someone else: the difference of that drawer is hers, and she does
+// not release it herself. Only another operator with the right does.
+TEST_F(GavetaNaJanela, TheDrawersOwnOperatorNeverReleasesItsClosingAtAnothersLogin) {
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (11, "
+        "'SUPER', 's1', 'S', 'S');\n");
+    TurnoCaixa(banco.conexao(), 1, 3, janela.caixa().Maquina)
+        .Abre(9, Dinheiro::DeTexto("150"), QDateTime::currentDateTime());  // GERENTE's drawer
+    ASSERT_EQ(janela.caixa().Sessao.CodUsuario, "7");  // CAIXA logs in at the till
+
+    QString depoisDaPropria;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "130");  // 20,00 short in GERENTE's drawer
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);  // the drawer's own operator
+            QTest::qWait(50);
+            depoisDaPropria = QString("%1").arg(l->isVisible());
+            if (l->isVisible()) {
+                digita(l, "SUPER", Qt::Key_Tab);
+                digita(l, "S1", Qt::Key_Tab);
+            }
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "O caixa está aberto por GERENTE ... Fechar esse caixa agora?"
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    janela.Gaveta().AposLogin();
+    EXPECT_EQ(depoisDaPropria, "1") << "GERENTE released the closing of her own drawer";
+    EXPECT_EQ(v("select concat_ws('|', fechado_em is not null, codusur, codusur_autorizou) from "
+                "caixaturno"),
+              "1|9|11")
+        << dialogos.Mensagens().join('|').toStdString();
+}
+
 }  // namespace
