@@ -465,4 +465,30 @@ TEST_F(PreparoBancoTest, TwoWorkstationsPreparedBeforeEitherSellsGetTwoNumbers) 
     EXPECT_NE(numeros[0], numeros[1]) << "both workstations are register " << numeros[0].toStdString();
 }
 
+// A shop set up as the guide's section 8 says: the database on a machine of its own, the first
+// register prepared against it ("o primeiro fica com o do operador, 1"), then the second one
+// with --caixa 2. The two must be two registers.
+TEST_F(PreparoBancoTest, TheGuidesFirstAndSecondRegistersOfASeparateServerAreTwoRegisters) {
+    QStringList numeros;
+    for (const QStringList& extra : {QStringList{}, QStringList{"--caixa", "2"}}) {
+        QTemporaryDir estacao;
+        if (!numeros.isEmpty()) {  // the second: the first one's copy restored (section 7)
+            ASSERT_TRUE(QFile::copy(pasta.filePath("pdv-lumira.conf"),
+                                    estacao.filePath("pdv-lumira.conf")));
+        }
+        const QString onde = numeros.isEmpty() ? pasta.path() : estacao.path();
+        RodaPreparo(QStringList{"--servidor", "127.1", "--porta", QString::number(raiz.porta),
+                                "--banco", banco, "--conta", conta, "--origem", "127.0.0.1",
+                                "--loja", "Loja de teste", "--operador", "GERENTE"} +
+                        extra,
+                    onde, ultimaSaida);
+        const QString n =
+            CredenciaisBanco::Ler(onde + "/pdv-lumira.conf", QProcessEnvironment()).NumeroCaixa;
+        numeros << (n.isEmpty() ? QStringLiteral("1 (the operator's)") : n);
+    }
+    EXPECT_NE(numeros[0], numeros[1])
+        << "the first register is " << numeros[0].toStdString() << " and the second "
+        << numeros[1].toStdString();
+}
+
 }  // namespace
