@@ -516,4 +516,38 @@ TEST_F(GavetaNaJanela, TheDrawersOwnOperatorNeverReleasesItsClosingAtAnothersLog
         << dialogos.Mensagens().join('|').toStdString();
 }
 
+// The machine of register 3 is lost with its drawer open (a dead disk), and a new machine takes
+// its place from the copy of section 7 (the same [Caixa] Numero). The lost machine will never
+// close that session: its replacement must be able to, with a supervisor, and then sell; it is
+// not left pointing the cashier at "a outra máquina" that no longer exists.
+TEST_F(GavetaNaJanela, TheReplacementOfALostMachineCanCloseTheDrawerItLeftOpen) {
+    TurnoCaixa(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-PERDIDA"))
+        .Abre(7, Dinheiro::DeTexto("150"), QDateTime::currentDateTime());
+    janela.caixa().Maquina = QStringLiteral("MAQUINA-NOVA");
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "150");
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    for (int i = 0; i < 4; ++i) {
+        dialogos.RespondeSim();  // close the lost machine's drawer; "Encerrar o caixa?"
+    }
+    janela.Gaveta().AposLogin();
+    const bool fechada = v("select count(*) from caixaturno where maquina = 'MAQUINA-PERDIDA' "
+                           "and fechado_em is null") == "0";
+    const std::optional<QString> motivo = janela.Gaveta().MotivoFechado();
+    EXPECT_TRUE(fechada || !motivo.has_value())
+        << "the lost machine's session is still open, this register sells nothing ("
+        << motivo.value_or(QString()).toStdString() << ") and nothing here can close it";
+}
+
 }  // namespace
