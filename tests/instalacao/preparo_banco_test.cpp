@@ -138,8 +138,10 @@ TEST_F(PreparoBancoTest, ANewShopIsReadyAndASecondRunKeepsIt) {
         << ultimaSaida.toStdString();
     // The server's own sys.txt names it as 127.0.0.1: no other register is told to take it.
     EXPECT_TRUE(
-        ultimaSaida.contains("dono root:pdv-lumira), banco.txt; não o sys.txt daqui "
-                             "(127.0.0.1): o de cada caixa tem o endereço deste servidor."))
+        ultimaSaida.contains("pdv-lumira-banco --acesso-do-servidor <a cópia>, que mantém o "
+                             "número e os aparelhos daquele caixa; banco.txt como aqui, mas não o "
+                             "sys.txt daqui (127.0.0.1): o de cada caixa tem o endereço deste "
+                             "servidor."))
         << ultimaSaida.toStdString();
 
     roda({"--origem", "127.0.0.1"});
