@@ -57,6 +57,9 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         TfrmLiberacaoPreco2 w(caixa_, semPagamento, janela_,
                               QStringLiteral("LIBERAÇÃO DE DIFERENÇA"));
         w.DefineAssunto(QStringLiteral("diferença do fechamento de caixa"));
+        if (turno_ && turno_->codusur != 0) {
+            w.DefineDono(QString::number(turno_->codusur));  // her drawer: someone else's look
+        }
         w.MostraLiberado(diferenca);
         w.exec();
         return w.DescontoLiberado;
