@@ -451,25 +451,25 @@ TEST_F(PreparoBancoTest, TwoWorkstationsPreparedBeforeEitherSellsGetTwoNumbers) 
     QStringList numeros;
     for (int maquina = 0; maquina < 2; ++maquina) {
         QTemporaryDir estacao;
-        ASSERT_TRUE(QFile::copy(pasta.filePath("pdv-lumira.conf"),
-                                estacao.filePath("pdv-lumira.conf")));
+        ASSERT_TRUE(
+            QFile::copy(pasta.filePath("pdv-lumira.conf"), estacao.filePath("pdv-lumira.conf")));
         // The server by an address that is not this machine's own name for itself, as a
         // workstation names it in its sys.txt.
         RodaPreparo({"--servidor", "127.1", "--porta", QString::number(raiz.porta), "--banco",
                      banco, "--conta", conta, "--origem", "127.0.0.1"},
                     estacao.path(), ultimaSaida);
-        numeros << CredenciaisBanco::Ler(estacao.filePath("pdv-lumira.conf"),
-                                         QProcessEnvironment())
+        numeros << CredenciaisBanco::Ler(estacao.filePath("pdv-lumira.conf"), QProcessEnvironment())
                        .NumeroCaixa;
         SCOPED_TRACE(ultimaSaida.toStdString());
         ASSERT_FALSE(numeros.last().isEmpty()) << ultimaSaida.toStdString();
     }
-    EXPECT_NE(numeros[0], numeros[1]) << "both workstations are register " << numeros[0].toStdString();
+    EXPECT_NE(numeros[0], numeros[1])
+        << "both workstations are register " << numeros[0].toStdString();
 }
 
 // A shop set up as the guide's section 8 says: the database on a machine of its own, the first
-// register prepared against it ("o primeiro fica com o do operador, 1"), then the second one
-// with --caixa 2. The two must be two registers.
+// register prepared against it (the command gives it 1, the first number no machine has), then
+// the second one with --caixa 2. The two must be two registers.
 TEST_F(PreparoBancoTest, TheGuidesFirstAndSecondRegistersOfASeparateServerAreTwoRegisters) {
     QStringList numeros;
     for (const QStringList& extra : {QStringList{}, QStringList{"--caixa", "2"}}) {
@@ -488,9 +488,8 @@ TEST_F(PreparoBancoTest, TheGuidesFirstAndSecondRegistersOfASeparateServerAreTwo
             CredenciaisBanco::Ler(onde + "/pdv-lumira.conf", QProcessEnvironment()).NumeroCaixa;
         numeros << (n.isEmpty() ? QStringLiteral("1 (the operator's)") : n);
     }
-    EXPECT_NE(numeros[0], numeros[1])
-        << "the first register is " << numeros[0].toStdString() << " and the second "
-        << numeros[1].toStdString();
+    EXPECT_NE(numeros[0], numeros[1]) << "the first register is " << numeros[0].toStdString()
+                                      << " and the second " << numeros[1].toStdString();
 }
 
 }  // namespace
