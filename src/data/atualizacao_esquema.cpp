@@ -141,6 +141,8 @@ constexpr Alteracao alteracoes[] = {
     // The machine that opened a drawer's session: another machine given the same register
     // number is told, never let into that session.
     {"caixaturno", "maquina", "alter table caixaturno add maquina varchar(64) null"},
+    // The machine that opened each sale: a drawer's session counts only its own machine's.
+    {"vendacaixa", "maquina", "alter table vendacaixa add maquina varchar(64) null"},
     {"caixamaquina", "codcaixa", kCaixaMaquina},
 };
 
