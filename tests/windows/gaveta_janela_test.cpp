@@ -385,6 +385,7 @@ TEST_F(GavetaNaJanela, ASecondMachineOnTheSameRegisterNumberIsToldAndSellsNothin
         return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
     };
     dialogos.Limpa();
+    dialogos.RespondeNao();  // "Esta máquina ficou no lugar daquela...?": the other one sells
     outra.Gaveta().AposLogin();
     ASSERT_EQ(dialogos.Mensagens().size(), 1);
     EXPECT_TRUE(dialogos.Mensagens()[0].startsWith("O caixa 3 está aberto em outra máquina"))
@@ -548,6 +549,49 @@ TEST_F(GavetaNaJanela, TheReplacementOfALostMachineCanCloseTheDrawerItLeftOpen) 
     EXPECT_TRUE(fechada || !motivo.has_value())
         << "the lost machine's session is still open, this register sells nothing ("
         << motivo.value_or(QString()).toStdString() << ") and nothing here can close it";
+}
+
+}  // namespace
+
+namespace {
+
+// This machine's session was closed by the machine that took its place (told it was lost) and
+// that one opened its own on the same number: this machine, still running, moves no money into
+// the other's session and closes nothing of it; it is told, and sells nothing.
+TEST_F(GavetaNaJanela, AMachineWhoseSessionWasTakenOverMovesNothingIntoTheNewOne) {
+    janela.caixa().Maquina = QStringLiteral("MAQUINA-A");
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select count(*) from caixaturno where fechado_em is null"), "1");
+    banco.ExecutaScript("update caixaturno set fechado_em = now();\n");
+    TurnoCaixa(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-B"))
+        .Abre(9, Dinheiro::DeTexto("80"), QDateTime::currentDateTime());
+
+    QStringList abertas;  // the drawer's windows this machine opened
+    janela.Gaveta().MostraMovimento = [&](bool, const GavetaDaJanela::ConfereValor&) {
+        abertas << "SANGRIA";
+        return std::optional<std::pair<Dinheiro, QString>>();
+    };
+    janela.Gaveta().MostraFechamento = [&](const auto&, const auto&) {
+        abertas << "FECHAMENTO";
+        return std::optional<GavetaDaJanela::Contagem>();
+    };
+    comControl(Qt::Key_S);
+    dialogos.RespondeNao();  // Ctrl+F: "Esta máquina ficou no lugar daquela...?" no
+    comControl(Qt::Key_F);
+    EXPECT_TRUE(abertas.isEmpty())
+        << "opened on MAQUINA-B's session: " << abertas.join(' ').toStdString();
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0");
+    EXPECT_EQ(v("select concat_ws('|', maquina, fechado_em is null) from caixaturno where "
+                "fechado_em is null"),
+              "MAQUINA-B|1");
+    ASSERT_TRUE(janela.Gaveta().MotivoFechado().has_value());
+    EXPECT_TRUE(
+        janela.Gaveta().MotivoFechado()->startsWith("O caixa 3 está aberto em outra máquina"))
+        << janela.Gaveta().MotivoFechado()->toStdString();
 }
 
 }  // namespace
