@@ -102,6 +102,7 @@ int PreparoBanco::maiorNumeroDeCaixa() {
 // The number given here, recorded with this machine; a number another machine had moves to this
 // one, and is said. A number the settings already had is recorded only where none is.
 void PreparoBanco::registraNumeroDoCaixa() {
+    passo_ = QStringLiteral("registrar o número do caixa");
     const QString maquina = DiarioLocal::MaquinaAtual();
     if (!numeroCaixa_.isEmpty()) {
         const QString outra = valor(

@@ -3,6 +3,7 @@
 #include "instalacao/preparo_banco.h"
 #include "data/conexao.h"
 #include "data/credenciais_banco.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "instalacao/erro_instalacao.h"
@@ -440,6 +441,20 @@ TEST_F(PreparoBancoTest, AServerThatDoesNotAnswerIsSaidInTheTechniciansWords) {
             << e.Mensagem().toStdString();
         EXPECT_FALSE(e.Mensagem().contains("venda")) << e.Mensagem().toStdString();
     }
+}
+
+// A number the tool gave to another machine (one since lost, or still selling) given here with
+// --caixa: it is this machine's from now on, and the technician is told of the other.
+TEST_F(PreparoBancoTest, ANumberAnotherMachineHadIsSaidWhenGivenHere) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto("insert into " + banco +
+                      ".caixamaquina (codcaixa, maquina, dado_em) values (5, 'MAQUINA-PERDIDA', "
+                      "now())");
+    roda({"--origem", "127.0.0.1", "--caixa", "5"});
+    EXPECT_TRUE(ultimaSaida.contains("O caixa 5 tinha sido dado a outra máquina (MAQUINA-PERDIDA)"))
+        << ultimaSaida.toStdString();
+    EXPECT_EQ(v("select maquina from " + banco + ".caixamaquina where codcaixa = 5"),
+              DiarioLocal::MaquinaAtual());
 }
 
 // Two workstations prepared on installation day, before either has sold or opened its drawer,
