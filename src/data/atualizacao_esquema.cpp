@@ -98,6 +98,12 @@ constexpr const char* kVendaCaixa =
     "null, codcaixa int not null, aberta_em datetime not null, chave varchar(80) null, unique key "
     "vendacaixa_chave (chave), key vendacaixa_caixa (codfilial, codcaixa, aberta_em)) "
     "engine=InnoDB default charset=utf8mb4";
+// The register numbers pdv-lumira-banco gave, each with the machine it gave it to: a machine
+// prepared before any register has sold or opened its drawer is not given a number another one
+// already has.
+constexpr const char* kCaixaMaquina =
+    "create table if not exists caixamaquina (codcaixa int not null primary key, maquina "
+    "varchar(64) not null, dado_em datetime not null) engine=InnoDB default charset=utf8mb4";
 
 // Each change is made when its table lacks its column (a missing table lacks them all).
 constexpr Alteracao alteracoes[] = {
@@ -135,6 +141,9 @@ constexpr Alteracao alteracoes[] = {
     // The machine that opened a drawer's session: another machine given the same register
     // number is told, never let into that session.
     {"caixaturno", "maquina", "alter table caixaturno add maquina varchar(64) null"},
+    // The machine that opened each sale: a drawer's session counts only its own machine's.
+    {"vendacaixa", "maquina", "alter table vendacaixa add maquina varchar(64) null"},
+    {"caixamaquina", "codcaixa", kCaixaMaquina},
 };
 
 // The columns the changes look for that the database already has, as "table.column" in lower

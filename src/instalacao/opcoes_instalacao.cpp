@@ -33,8 +33,8 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
   --operador-libera      o operador novo de --operador também libera descontos e diferenças de
                          caixa (um supervisor; nunca o que ele mesmo fez no caixa)
   --caixa N              o número do caixa desta máquina (1 a 999), gravado em [Caixa] Numero de
-                         pdv-lumira.conf (padrão: numa segunda máquina, pergunta; sem terminal: o
-                         próximo número livre)
+                         pdv-lumira.conf (padrão: o que ele já tem; sem ele, numa máquina que não
+                         é o servidor, pergunta; sem terminal: o primeiro que nenhuma máquina tem)
   --acesso-do-servidor ARQUIVO
                          (num caixa) só traz para o pdv-lumira.conf desta máquina o acesso ao
                          banco de uma cópia do pdv-lumira.conf do servidor (conta, senhas,

@@ -73,6 +73,7 @@ void PreparoBanco::Roda() {
     }
     gravaArquivos();
     gravaDadosDaLoja();
+    registraNumeroDoCaixa();
     resume();
     confereEntradaDoCaixa();
 

@@ -43,6 +43,8 @@ private:
     void preparaTls();
     void exigeTls();
     void perguntaNumeroDoCaixa();
+    int maiorNumeroDeCaixa();
+    void registraNumeroDoCaixa();
     void gravaArquivos();
     void gravaDadosDaLoja();
     void resume();
@@ -99,6 +101,7 @@ private:
     QString senhaOperador_;
     bool operadorLibera_ = false;  // the operator created now releases (the first one, the manager)
     QString numeroCaixa_;          // [Caixa] Numero to write (empty: none)
+    QString numeroDaConf_;         // [Caixa] Numero the settings already had
     QString senhaConta_;
     bool origemDada_ = false;
     bool contaExistia_ = false;

@@ -3,6 +3,7 @@
 #include "arquivos_da_loja.h"
 #include "data/conexao.h"
 #include "data/credenciais_banco.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "data/transacao.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,8 +47,9 @@ constexpr std::pair<const char*, const char*> kMoedas[] = {
 }  // namespace
 
 // This machine's register number: --caixa, else what its pdv-lumira.conf says, else, on a
-// machine other than the server's, asked (the next number no register has used). On the server's
-// own machine nothing is written unless asked: its register keeps the operator's number.
+// machine other than the server's, asked (suggested: the first number above every one a machine
+// may have). On the server's own machine nothing is written unless asked: its register keeps the
+// operator's number.
 void PreparoBanco::perguntaNumeroDoCaixa() {
     passo_ = QStringLiteral("conferir o número do caixa");
     static const QRegularExpression numero(QStringLiteral("^0*[1-9][0-9]{0,2}$"));
@@ -63,25 +67,62 @@ void PreparoBanco::perguntaNumeroDoCaixa() {
     const QString daConf = QFileInfo::exists(conf_)
                                ? CredenciaisBanco::Ler(conf_, QProcessEnvironment()).NumeroCaixa
                                : QString();
-    if (!daConf.isEmpty() || servidor_.local) {
+    if (!daConf.isEmpty()) {
+        numeroDaConf_ = daConf;
         return;
     }
-    QString proximo = QStringLiteral("2");
-    if (existeBanco_) {
-        try {
-            proximo = valor(
-                QStringLiteral("select greatest(2, coalesce((select max(codcaixa) from "
-                               "`%1`.vendacaixa), 0) + 1, coalesce((select max(codcaixa) from "
-                               "`%1`.caixaturno), 0) + 1)")
-                    .arg(o_.banco));
-        } catch (const std::exception&) {
-            // a shop whose registers have not sold yet: the second number
-        }
+    if (servidor_.local) {
+        return;
     }
-    numeroCaixa_ =
-        confere(Terminal::Pergunta(
-                    QStringLiteral("Número do caixa desta máquina (cada máquina o seu)"), proximo)
-                    .trimmed());
+    numeroCaixa_ = confere(
+        Terminal::Pergunta(QStringLiteral("Número do caixa desta máquina (cada máquina o seu)"),
+                           QString::number(maiorNumeroDeCaixa() + 1))
+            .trimmed());
+}
+
+// The highest register number a machine may have: one this tool gave (caixamaquina), one that
+// sold or opened its drawer, or an operator's (the number of a register without its own).
+int PreparoBanco::maiorNumeroDeCaixa() {
+    int maior = 0;
+    for (const char* tabela : {"caixamaquina", "vendacaixa", "caixaturno", "cadusuario"}) {
+        if (!tabelas_.contains(QLatin1String(tabela))) {
+            continue;  // caixamaquina, for one, is made by this run after the question
+        }
+        // A number written as text ('001') counts by its value; one that is not a number counts
+        // as none.
+        maior = std::max(
+            maior, valor(QStringLiteral("select coalesce(max(if(codcaixa regexp '^[0-9]{1,3}$', "
+                                        "cast(codcaixa as unsigned), 0)), 0) from `%1`.`%2`")
+                             .arg(o_.banco, QLatin1String(tabela)))
+                       .toInt());
+    }
+    return std::min(maior, 998);
+}
+
+// The number given here, recorded with this machine; a number another machine had moves to this
+// one, and is said. A number the settings already had is recorded only where none is.
+void PreparoBanco::registraNumeroDoCaixa() {
+    passo_ = QStringLiteral("registrar o número do caixa");
+    const QString maquina = DiarioLocal::MaquinaAtual();
+    if (!numeroCaixa_.isEmpty()) {
+        const QString outra = valor(
+            "select maquina from caixamaquina where codcaixa = :numero and maquina <> :maquina",
+            {{"numero", numeroCaixa_}, {"maquina", maquina}});
+        executa(
+            "insert into caixamaquina (codcaixa, maquina, dado_em) values (:numero, :maquina, "
+            "now()) on duplicate key update maquina = values(maquina), dado_em = values(dado_em)",
+            {{"numero", numeroCaixa_}, {"maquina", maquina}});
+        if (!outra.isEmpty()) {
+            diz(QStringLiteral("O caixa %1 tinha sido dado a outra máquina (%2): agora é desta. "
+                               "Se aquela ainda vende, dê a ela outro número (--caixa N).")
+                    .arg(numeroCaixa_, outra));
+        }
+    } else if (!numeroDaConf_.isEmpty()) {
+        executa(
+            "insert ignore into caixamaquina (codcaixa, maquina, dado_em) values (:numero, "
+            ":maquina, now())",
+            {{"numero", numeroDaConf_}, {"maquina", maquina}});
+    }
 }
 
 void PreparoBanco::gravaArquivos() {

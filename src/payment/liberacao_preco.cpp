@@ -72,12 +72,14 @@ bool LiberacaoPreco::btnLiberarClick(const QString& login, const QString& senha)
     }
     // A release is a second person's look at what the cashier did: never the operator at the
     // till, even one who may release.
-    if (qrySenha.FieldByName("codusur").AsString() == caixa_.Sessao.CodUsuario) {
+    const QString codusur = qrySenha.FieldByName("codusur").AsString();
+    const bool doCaixa = codusur == caixa_.Sessao.CodUsuario;
+    if (doCaixa || (!Dono.isEmpty() && codusur == Dono)) {
         outroOperador_ = true;
-        qWarning("Liberação de %s recusada: \"%s\" é o operador do caixa %s",
-                 qUtf8Printable(assunto()), qUtf8Printable(SemControles(l)),
+        qWarning("Liberação de %s recusada: \"%s\" é %s do caixa %s", qUtf8Printable(assunto()),
+                 qUtf8Printable(SemControles(l)), doCaixa ? "o operador" : "quem abriu o turno",
                  qUtf8Printable(caixa_.Sessao.CodCaixa));
-        dialogos.Mensagem("Atenção", kOutroOperador, Icone::Aviso);
+        dialogos.Mensagem("Atenção", doCaixa ? kOutroOperador : kOutroQueODono, Icone::Aviso);
         return false;
     }
     caixa_.Estado.CodSupervisorLiberacao = qrySenha.FieldByName("codusur").AsString();

@@ -24,11 +24,15 @@ public:
     bool btnLiberarClick(const QString& login, const QString& senha);
     // The last attempt's login or password was wrong: the supervisor may type them again.
     bool SenhaErrada() const { return senhaErrada_; }
-    // The last attempt was the operator at the till's own: someone else may type theirs.
+    // The last attempt was the operator at the till's own, or that of the operator whose work
+    // is released (Dono): someone else may type theirs.
     bool PedeOutroOperador() const { return outroOperador_; }
     static constexpr const char* kOutroOperador =
         "A liberação é de outro operador: quem está no caixa não libera o que fez. Chame o "
         "supervisor para digitar o login e a senha dele.";
+    static constexpr const char* kOutroQueODono =
+        "A liberação é de outro operador: quem abriu este caixa não libera o fechamento dele. "
+        "Chame outro supervisor para digitar o login e a senha dele.";
 
     // The wait before an attempt after `falhasSeguidas` wrong ones, as at the login.
     static int EsperaAntesDaTentativa(int falhasSeguidas) {
@@ -39,6 +43,9 @@ public:
     // What is released, as the log says it: the sale's discount by default; a drawer's closing
     // difference ("diferença do fechamento de caixa") when the drawer asks.
     QString Assunto;
+    // The code (codusur) of the operator whose work is released when it is not the one at the
+    // till (a drawer another operator opened): she does not release it either.
+    QString Dono;
 
 private:
     QString assunto() const;

@@ -146,6 +146,7 @@ void Caixa::AbrirCupom1Click() {
     // The sale's row and the register's, with the opening's key, in one transaction: a cut
     // COMMIT leaves the opening in doubt, looked up by its key before the next one.
     const QString chave = ComandoFeito::NovaChave();
+    const QString maquina = VendasDoCaixa::TemMaquina(conexao_) ? Maquina : QString();
     qint64 numped = 0;
     aberturaEmDuvida_ = chave;
     EmTransacao(conexao_, [&] {
@@ -153,7 +154,8 @@ void Caixa::AbrirCupom1Click() {
         numped = insercao.Inserir(
             "pedido", {{"dtpedido", agora.date()}, {"hrpedido", agora.time()}, {"codcli", codCli}});
         VendasDoCaixa::RegistraAbertura(conexao_, numped, SoNumeros(Sessao.CodFilial).toLongLong(),
-                                        SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave);
+                                        SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave,
+                                        maquina);
     });
     aberturaEmDuvida_.clear();
     vendaAberta(numped);

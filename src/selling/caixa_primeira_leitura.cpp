@@ -54,8 +54,8 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
     inicio.SQL = QStringList{"start transaction"};
     VendasDoCaixa::ConsultaGuardaInsercao(guarda);
     const QString chave = ComandoFeito::NovaChave();
-    VendasDoCaixa::ConsultaRegistraInserida(registra, codfilial,
-                                            SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave);
+    VendasDoCaixa::ConsultaRegistraInserida(
+        registra, codfilial, SoNumeros(Sessao.CodCaixa).toLongLong(), agora, chave, Maquina);
     VendasDoCaixa::ConsultaInserida(aberta);
     fim.SQL = QStringList{"commit"};
 
@@ -69,8 +69,10 @@ bool Caixa::primeiraLeitura(const QString& codigo) {
     if (!inteira) {
         // A statement refused, the COMMIT itself perhaps (a write conflict on a cluster): the
         // opening the batch read was rolled back with it, and the scan opens the sale the usual
-        // way. A database without the register's record of its sales does so from now on.
-        semRegistroDeVendas_ = !VendasDoCaixa::TemTabela(conexao_);
+        // way. A database without the register's record of its sales (or of their machine) does so
+        // from now on.
+        semRegistroDeVendas_ =
+            !VendasDoCaixa::TemTabela(conexao_) || !VendasDoCaixa::TemMaquina(conexao_);
     } else if (aberta.FieldByName("abertas").AsInteger() == 1) {
         preparaVendaNova();
         vendaAberta(aberta.FieldByName("numped").AsString().toLongLong());

@@ -12,7 +12,8 @@ constexpr const char* kAberta = "coalesce(pedido.Estatistica, '') <> 'S'";
 }  // namespace
 
 void ConsultaTabela(Query& q) {
-    q.SQL = QStringList{"select count(*) n from information_schema.tables",
+    q.SQL = QStringList{"select count(*) n, coalesce(sum(column_name = 'maquina'), 0) maquina",
+                        " from information_schema.columns",
                         " where table_schema = database() and table_name = 'vendacaixa'"};
 }
 
@@ -23,16 +24,29 @@ bool TemTabela(Conexao& conexao) {
     return q.FieldByName("n").AsInteger() > 0;
 }
 
-void RegistraAbertura(Conexao& conexao, qint64 numped, qint64 codfilial, qint64 codcaixa,
-                      const QDateTime& quando, const QString& chave) {
+bool TemMaquina(Conexao& conexao) {
     Query q(conexao);
-    q.SQL = QStringList{"insert into vendacaixa (numped, codfilial, codcaixa, aberta_em, chave)",
-                        " values (:numped, :codfilial, :codcaixa, :quando, :chave)"};
+    ConsultaTabela(q);
+    q.OpenLembrado();
+    return q.FieldByName("maquina").AsInteger() > 0;
+}
+
+void RegistraAbertura(Conexao& conexao, qint64 numped, qint64 codfilial, qint64 codcaixa,
+                      const QDateTime& quando, const QString& chave, const QString& maquina) {
+    Query q(conexao);
+    const bool comMaquina = !maquina.isEmpty();
+    q.SQL = QStringList{"insert into vendacaixa (numped, codfilial, codcaixa, aberta_em, chave",
+                        comMaquina ? ", maquina)" : ")",
+                        " values (:numped, :codfilial, :codcaixa, :quando, :chave",
+                        comMaquina ? ", :maquina)" : ")"};
     q.ParamByName("numped", numped);
     q.ParamByName("codfilial", codfilial);
     q.ParamByName("codcaixa", codcaixa);
     q.ParamByName("quando", quando);
     q.ParamByName("chave", chave);
+    if (comMaquina) {
+        q.ParamByName("maquina", maquina);
+    }
     q.ExecSQLAdiado();
 }
 
@@ -41,14 +55,17 @@ void ConsultaGuardaInsercao(Query& q) {
 }
 
 void ConsultaRegistraInserida(Query& q, qint64 codfilial, qint64 codcaixa, const QDateTime& quando,
-                              const QString& chave) {
-    q.SQL = QStringList{"insert into vendacaixa (numped, codfilial, codcaixa, aberta_em, chave)",
-                        " select @pdv_numped, :codfilial, :codcaixa, :quando, :chave from dual",
-                        " where @pdv_abertas = 1"};
+                              const QString& chave, const QString& maquina) {
+    q.SQL = QStringList{
+        "insert into vendacaixa (numped, codfilial, codcaixa, aberta_em, chave, maquina)",
+        " select @pdv_numped, :codfilial, :codcaixa, :quando, :chave, :maquina from dual",
+        " where @pdv_abertas = 1"};
     q.ParamByName("codfilial", codfilial);
     q.ParamByName("codcaixa", codcaixa);
     q.ParamByName("quando", quando);
     q.ParamByName("chave", chave);
+    q.ParamByName("maquina",
+                  maquina.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(maquina));
 }
 
 void ConsultaInserida(Query& q) {

@@ -33,6 +33,15 @@ bool temMaquina(Conexao& conexao) {
     return q.FieldByName("n").AsInteger() > 0;
 }
 
+// Whether vendacaixa records the machine that opened each sale (as caixaturno its sessions').
+bool vendasComMaquina(Conexao& conexao) {
+    Query q(conexao);
+    q.SQL = QStringList{"select count(*) n from information_schema.columns where table_schema =",
+                        " database() and table_name = 'vendacaixa' and column_name = 'maquina'"};
+    q.OpenLembrado();
+    return q.FieldByName("n").AsInteger() > 0;
+}
+
 // The session's columns of a read of caixaturno as `t`, with the opener's login as `u`.
 QString colunasTurno(Conexao& conexao) {
     return QStringLiteral(
@@ -171,16 +180,26 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
     return *aberto;
 }
 
-QString TurnoCaixa::vendasDoTurno() const {
+QString TurnoCaixa::vendasDoTurno(const Turno& turno) {
     // The register's final sales between the session's opening and its closing (sessions of a
-    // register never overlap): the register that finished a sale is its receivables'.
+    // register never overlap): the register that finished a sale is its receivables'. A sale
+    // another machine on the same number opened (one it sold without the server, delivered
+    // later) is money in that machine's drawer, never in this session's.
     return QStringLiteral(
                "select pedido.numped from pedido where pedido.Estatistica='S' and "
                "pedido.dtcancel is null and ") +
            periodoDoTurno(QStringLiteral("pedido")) +
            QStringLiteral(
                " and exists (select 1 from contasreceber where contasreceber.numped = "
-               "pedido.numped and contasreceber.codcaixa = :caixa)");
+               "pedido.numped and contasreceber.codcaixa = :caixa)") +
+           (daMaquina(turno) ? QStringLiteral(" and not exists (select 1 from vendacaixa where "
+                                              "vendacaixa.numped = pedido.numped and "
+                                              "vendacaixa.maquina <> :maquina)")
+                             : QString());
+}
+
+bool TurnoCaixa::daMaquina(const Turno& turno) {
+    return !turno.maquina.isEmpty() && vendasComMaquina(conexao_);
 }
 
 QString TurnoCaixa::periodoDoTurno(const QString& pedido) {
@@ -194,6 +213,7 @@ void TurnoCaixa::ligaTurno(Query& q, const Turno& turno) const {
     // session, not the days after it).
     q.ParamByName("fechado", turno.fechadoEm.value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0))));
     q.ParamByName("caixa", codcaixa_);
+    q.ParamByName("maquina", turno.maquina);
 }
 
 std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
@@ -201,7 +221,7 @@ std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
     q.SQL = QStringList{
         "select cadmoeda.tipo, sum(cadformapag.valor) valor",
         " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
-        " where cadformapag.numped in (" + vendasDoTurno() + ")", " group by cadmoeda.tipo"};
+        " where cadformapag.numped in (" + vendasDoTurno(turno) + ")", " group by cadmoeda.tipo"};
     ligaTurno(q, turno);
     q.Open();
     std::map<QString, Dinheiro> somas;
@@ -505,7 +525,7 @@ std::optional<Turno> TurnoCaixa::UltimoTurno() {
 TurnoCaixa::Vendas TurnoCaixa::VendasDoTurno(const Turno& turno) {
     Query q(conexao_);
     q.SQL = QStringList{
-        "select (select count(*) from (" + vendasDoTurno() + ") v) finalizadas,",
+        "select (select count(*) from (" + vendasDoTurno(turno) + ") v) finalizadas,",
         // cancelled by the back office: marked, not deleted
         " (select count(*) from pedido where dtcancel is not null and " +
             periodoDoTurno(QStringLiteral("pedido")) +
@@ -537,7 +557,9 @@ std::vector<std::pair<qint64, Dinheiro>> TurnoCaixa::vendasAbertas(const Turno& 
         "select v.numped, coalesce((select sum(i.vlliq) from pedidoitens i where i.numped =",
         " v.numped), 0) valor from vendacaixa v join pedido on pedido.numped = v.numped",
         " where v.codfilial = :filial and v.codcaixa = :caixa and v.aberta_em <= :fechado",
-        " and coalesce(pedido.Estatistica, '') <> 'S' order by v.numped"};
+        " and coalesce(pedido.Estatistica, '') <> 'S'",
+        daMaquina(turno) ? " and (v.maquina is null or v.maquina = :maquina)" : "",
+        " order by v.numped"};
     ligaTurno(q, turno);
     q.ParamByName("filial", codfilial_);
     try {

@@ -156,7 +156,9 @@ public:
 
 private:
     std::map<QString, Dinheiro> somasDasFormas(const Turno& turno);
-    QString vendasDoTurno() const;
+    QString vendasDoTurno(const Turno& turno);
+    // Whether the session's sales are told apart by the machine that opened them.
+    bool daMaquina(const Turno& turno);
     std::vector<std::pair<qint64, Dinheiro>> vendasAbertas(const Turno& turno);
     // The condition that a sale (`pedido`, the table's alias) is of the session.
     static QString periodoDoTurno(const QString& pedido);

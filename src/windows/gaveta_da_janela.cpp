@@ -4,7 +4,6 @@
 #include "data/dialogos.h"
 #include "data/diario_local.h"
 #include "data/erro_banco.h"
-#include "data/formato_numero.h"
 #include "data/texto.h"
 #include "documents/impressao_venda.h"
 #include "fechamento_caixa.h"
@@ -21,10 +20,6 @@ namespace {
 
 // The server refuses a second open session of a register (its unique key).
 constexpr int kSessaoJaAberta = 1062;
-
-QString reais(Dinheiro valor) {
-    return FormatFloat("##,##0.00", valor.ParaDouble());
-}
 
 }  // namespace
 
@@ -57,6 +52,9 @@ GavetaDaJanela::GavetaDaJanela(Caixa& caixa, ImpressaoVenda& impressao, QWidget*
         TfrmLiberacaoPreco2 w(caixa_, semPagamento, janela_,
                               QStringLiteral("LIBERAÇÃO DE DIFERENÇA"));
         w.DefineAssunto(QStringLiteral("diferença do fechamento de caixa"));
+        if (turno_ && turno_->codusur != 0) {
+            w.DefineDono(QString::number(turno_->codusur));  // her drawer: someone else's look
+        }
         w.MostraLiberado(diferenca);
         w.exec();
         return w.DescontoLiberado;
@@ -135,7 +133,7 @@ void GavetaDaJanela::abreAposLogin() {
     if (!parametros_.controla) {
         return;
     }
-    if (sessaoDeOutraMaquina()) {
+    if (fechaSessaoDaMaquinaSubstituida() || sessaoDeOutraMaquina()) {
         return;
     }
     const qint64 eu = SoNumeros(caixa_.Sessao.CodUsuario).toLongLong();
@@ -196,11 +194,15 @@ void GavetaDaJanela::abreAposLogin() {
     }
 }
 
+bool GavetaDaJanela::deOutraMaquina() const {
+    return turno_ && !turno_->maquina.isEmpty() && turno_->maquina != caixa_.Maquina;
+}
+
 // Two machines on one register number would share one session for two drawers: a session another
 // machine opened is not this one's, which sells nothing until its number is set apart (or that
 // drawer is closed there). True (said to the cashier) when turno_ was such a session.
 bool GavetaDaJanela::sessaoDeOutraMaquina() {
-    if (!turno_ || turno_->maquina.isEmpty() || turno_->maquina == caixa_.Maquina) {
+    if (!deOutraMaquina()) {
         return false;
     }
     emOutraMaquina_ =
@@ -328,6 +330,9 @@ bool GavetaDaJanela::podeMexerNaGaveta(const QString& oQue, bool precisaDoServid
         return false;
     }
     turno_ = turnoDoCaixa().Aberto();
+    if (sessaoDeOutraMaquina()) {
+        return false;  // opened meanwhile by another machine on this number: not this drawer
+    }
     if (!turno_) {
         d.Mensagem("Atenção", "O caixa não está aberto.", Icone::Aviso);
         return false;
@@ -400,197 +405,5 @@ void GavetaDaJanela::movimento(bool sangria) {
     }
     if (!aviso.isEmpty()) {
         caixa_.dialogos().Mensagem("Atenção", aviso, Icone::Aviso);
-    }
-}
-
-void GavetaDaJanela::Fechamento() {
-    if (fechamentoEmDuvida_ && !caixa_.EmContingencia()) {
-        // A closing whose reply was lost: its key says whether it was done.
-        if (turnoDoCaixa().Feito(fechamentoEmDuvida_->chave)) {
-            const FechamentoEmDuvida feito = *fechamentoEmDuvida_;
-            fechamentoEmDuvida_.reset();
-            concluiFechamento(feito);
-            return;
-        }
-        fechamentoEmDuvida_.reset();  // not done: the cashier closes as usual
-    }
-    if (!podeMexerNaGaveta(QStringLiteral("O fechamento"), true)) {
-        return;
-    }
-    fecha(false);
-}
-
-void GavetaDaJanela::fecha(bool forcaLiberacao) {
-    Dialogos& d = caixa_.dialogos();
-    const int gaveta = caixa_.contingencia
-                           ? static_cast<int>(caixa_.contingencia->Diario().GavetaPendente().size())
-                           : 0;
-    // A sale held for a person (the server refused it) does not keep the drawer from closing: it
-    // is listed on the report apart, its money never counted as delivered.
-    const auto retidas = caixa_.contingencia ? caixa_.contingencia->Retidas()
-                                             : std::vector<ContingenciaDoCaixa::VendaRetida>{};
-    if (const int pendentes = caixa_.Pendentes() - static_cast<int>(retidas.size()) + gaveta;
-        pendentes > 0) {
-        d.Mensagem("Atenção",
-                   QStringLiteral("O fechamento precisa no servidor de tudo o que foi feito em "
-                                  "contingência: %1 venda(s) ou movimento(s) de caixa a enviar.")
-                       .arg(pendentes),
-                   Icone::Aviso);
-        return;
-    }
-    TurnoCaixa turno = turnoDoCaixa();
-    const Turno aberto = *turno_;
-    // The counts already compared: the window opens on the last one, and the first one's
-    // difference stands whatever a recount says.
-    const auto contagens = turno.Contagens(aberto);
-    std::optional<std::map<QString, Dinheiro>> anterior;
-    if (!contagens.empty()) {
-        anterior = contagens.back();
-    }
-    const auto contagem = MostraFechamento(
-        [&](const std::map<QString, Dinheiro>& contados) {
-            std::vector<LinhaFechamento> linhas = turno.Confere(aberto, contados);
-            turno.RegistraContagem(aberto, linhas, caixa_.Agora());
-            return linhas;
-        },
-        anterior);
-    if (!contagem) {
-        return;
-    }
-    const Dinheiro contada = TurnoCaixa::DiferencaTotal(contagem->linhas);
-    const std::optional<Dinheiro> primeira = turno.DiferencaDaPrimeiraContagem(aberto);
-    const Dinheiro diferenca =
-        TurnoCaixa::DiferencaDoFechamento(primeira, contada, parametros_.limiteDiferenca);
-    std::optional<qint64> supervisor;
-    QString nomeSupervisor;
-    if (forcaLiberacao || TurnoCaixa::PrecisaLiberacao(diferenca, parametros_.limiteDiferenca)) {
-        // The supervisor sees what is released: the first count's difference beside a recount
-        // that found another.
-        const QString liberada =
-            primeira && *primeira != contada
-                ? QStringLiteral("DIFERENÇA DA PRIMEIRA CONTAGEM: %1\nRECONTAGEM: %2")
-                      .arg(reais(*primeira), reais(contada))
-                : QStringLiteral("DIFERENÇA: %1").arg(reais(contada));
-        // The count stays recorded whatever happens here: a refused or cancelled release asks
-        // again, and a later Ctrl+F opens on the same count.
-        while (!MostraLiberacao(
-            liberada + QStringLiteral("\nLIMITE: %1").arg(reais(parametros_.limiteDiferenca)))) {
-            if (!d.Pergunta("Atenção",
-                            QStringLiteral("Diferença de %1 (limite de %2): o fechamento precisa "
-                                           "da liberação de um supervisor. Chamar o supervisor "
-                                           "de novo?")
-                                .arg(reais(diferenca), reais(parametros_.limiteDiferenca)),
-                            Icone::Pergunta)) {
-                return;
-            }
-        }
-        supervisor = SoNumeros(caixa_.Estado.CodSupervisorLiberacao).toLongLong();
-        nomeSupervisor = caixa_.Estado.LoginSupervisorLiberacao;
-    }
-    FechamentoEmDuvida feito{DiarioLocal::NovaChave(), aberto, *contagem, nomeSupervisor,
-                             caixa_.Agora(),           {},     primeira,  diferenca};
-    for (const ContingenciaDoCaixa::VendaRetida& v : retidas) {
-        feito.retidas.emplace_back(
-            v.provisorio + QStringLiteral(" ") + v.abertaEm.toString("dd/MM HH:mm"), v.total);
-    }
-    try {
-        turno.Fecha(aberto, contagem->linhas, contagem->ficaNoCaixa,
-                    SoNumeros(caixa_.Sessao.CodUsuario).toLongLong(), supervisor, feito.agora,
-                    feito.chave);
-    } catch (const ErroBanco& e) {
-        if (!e.SemConexao()) {
-            throw;
-        }
-        // The COMMIT may have been done with its reply lost: the next Ctrl+F looks the key up.
-        fechamentoEmDuvida_ = feito;
-        d.Mensagem("Atenção",
-                   QStringLiteral("Sem conexão com o servidor de dados: não se sabe se o "
-                                  "fechamento foi gravado. Tecle Ctrl+F quando o servidor "
-                                  "responder: o caixa confere e termina o fechamento."),
-                   Icone::Aviso);
-        return;
-    }
-    concluiFechamento(feito);
-}
-
-// The closing done: the drawer closed for the register, its report, and back to the login.
-void GavetaDaJanela::concluiFechamento(const FechamentoEmDuvida& feito) {
-    Dialogos& d = caixa_.dialogos();
-    TurnoCaixa turno = turnoDoCaixa();
-    const QDateTime& agora = feito.agora;
-    turno_.reset();
-    guardaEstado();
-    caixa_.Tela.lblMensagem = QStringLiteral("CAIXA FECHADO");
-    try {
-        Turno fechado = feito.turno;
-        fechado.fechadoEm = agora;
-        const ResumoFechamento r{fechado,
-                                 feito.contagem.linhas,
-                                 turno.Movimentos(fechado),
-                                 feito.contagem.ficaNoCaixa,
-                                 turno.VendasDoTurno(fechado),
-                                 feito.supervisor,
-                                 feito.retidas,
-                                 feito.diferencaPrimeiraContagem,
-                                 feito.diferencaLiberada};
-        CabecalhoTurno c = cabecalho();
-        c.agora = agora;
-        impressao_.ImprimeDocumentoDoCaixa(
-            [&](int colunas) { return RelatorioFechamento(c, r, colunas); });
-    } catch (const std::exception& e) {
-        d.Mensagem("Atenção",
-                   QStringLiteral("Caixa fechado, mas o relatório não foi impresso: ") +
-                       QString::fromUtf8(e.what()),
-                   Icone::Aviso);
-    }
-    if (AoFechar) {
-        AoFechar();
-    }
-}
-
-void GavetaDaJanela::ReimprimeFechamento() {
-    TurnoCaixa turno = turnoDoCaixa();
-    const std::optional<TurnoCaixa::Fechado> f = turno.UltimoFechado();
-    if (!f) {
-        caixa_.dialogos().Mensagem("Atenção", "Este caixa ainda não foi fechado.", Icone::Aviso);
-        return;
-    }
-    // What was released, as the closing decided it (under the branch's limit of now).
-    const Dinheiro liberada = TurnoCaixa::DiferencaDoFechamento(
-        f->diferencaPrimeiraContagem, TurnoCaixa::DiferencaTotal(f->linhas),
-        turno.LeParametros().limiteDiferenca);
-    const ResumoFechamento r{f->turno,
-                             f->linhas,
-                             turno.Movimentos(f->turno),
-                             f->ficaNoCaixa,
-                             turno.VendasDoTurno(f->turno),
-                             f->supervisor,
-                             {},
-                             f->diferencaPrimeiraContagem,
-                             liberada};
-    CabecalhoTurno c = cabecalho();
-    c.agora = f->fechadoEm;
-    c.reimpressao = true;
-    impressao_.ImprimeDocumentoDoCaixa(
-        [&](int colunas) { return RelatorioFechamento(c, r, colunas); });
-}
-
-void GavetaDaJanela::ReimprimeMovimentos() {
-    TurnoCaixa turno = turnoDoCaixa();
-    const std::optional<Turno> t = turno.UltimoTurno();
-    const std::vector<MovimentoCaixa> movimentos =
-        t ? turno.Movimentos(*t) : std::vector<MovimentoCaixa>{};
-    if (movimentos.empty()) {
-        caixa_.dialogos().Mensagem("Atenção", "Nenhuma sangria ou suprimento neste caixa.",
-                                   Icone::Aviso);
-        return;
-    }
-    CabecalhoTurno c = cabecalho();
-    c.reimpressao = true;
-    for (const MovimentoCaixa& m : movimentos) {
-        c.operador = m.login;
-        c.agora = m.momento;
-        impressao_.ImprimeDocumentoDoCaixa(
-            [&](int colunas) { return ComprovanteMovimento(c, m, colunas); });
     }
 }

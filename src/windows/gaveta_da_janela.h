@@ -85,7 +85,9 @@ private:
     QWidget* janela_;
     TurnoCaixa::Parametros parametros_;
     bool lidaDoServidor_ = false;  // what the drawer is came from the server at the login
+    bool deOutraMaquina() const;
     bool sessaoDeOutraMaquina();
+    bool fechaSessaoDaMaquinaSubstituida();
     std::optional<Turno> turno_;
     // The register's session is open on the server by another machine: said, and nothing is
     // sold or done to the drawer here.

@@ -25,6 +25,8 @@ public:
     void btnLiberarClick();
     // What is released, for the log (the sale's discount when not set).
     void DefineAssunto(const QString& assunto) { liberacao_.Assunto = assunto; }
+    // The operator whose work is released, when not the one at the till: not hers to release.
+    void DefineDono(const QString& codusur) { liberacao_.Dono = codusur; }
     // What the supervisor releases, in the window's words (a closing's difference).
     void MostraLiberado(const QString& texto);
 

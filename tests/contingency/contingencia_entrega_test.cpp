@@ -2,6 +2,7 @@
 // sales settled by a supervisor, a zone changed between deliveries, a closing whose reply was
 // lost, a journal write cut half-way.
 #include "contingencia_teste.h"
+#include "turno/turno_caixa.h"
 
 namespace {
 
@@ -572,6 +573,31 @@ TEST_F(ContingenciaTest, APixChargeConfirmedInContingencyIsDeliveredWithItsId) {
     EXPECT_EQ(banco.Valor("select concat_ws('|', txid, tipo, valor, situacao) from pixcobranca "
                           "where numped = (select max(numped) from pedido)"),
               txid + "|E|20.00|RECEBIDO");
+}
+
+}  // namespace
+
+namespace {
+
+// Two machines on register number 3 (a settings file copied with its [Caixa] Numero, or the
+// tool's suggested number taken twice): MAQUINA-A opened its drawer on the server with 200,00;
+// this machine, without the server, sold 30,00 in cash into its own drawer. Delivered later,
+// that sale is money in this machine's drawer: it must not be expected in MAQUINA-A's, whose
+// closing would then count 30,00 short that never came into it.
+TEST_F(ContingenciaTest, AnOfflineSaleOfThisMachineIsNotExpectedInAnotherMachinesDrawer) {
+    banco.conexao().Connect();
+    TurnoCaixa outraMaquina(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-A"));
+    outraMaquina.Abre(7, Dinheiro::DeTexto("200"), QDateTime::currentDateTime().addSecs(-600));
+    servidor.Para();
+    caixa.vende("1", "3");
+    caixa.fecha();  // 30,00 in cash, in this machine's drawer
+    ASSERT_EQ(DiarioLocal(caminhoDiario).Pendentes().size(), 1);
+    ASSERT_EQ(entrega().recusas.size(), 0);
+    banco.conexao().Connect();
+    const std::optional<Turno> daOutra = outraMaquina.Aberto();
+    ASSERT_TRUE(daOutra.has_value());
+    EXPECT_EQ(outraMaquina.DinheiroEsperado(*daOutra).ParaTexto().toStdString(), "200")
+        << "MAQUINA-A's drawer is expected to hold this machine's sale";
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ TEST(AtualizaEsquema, AddsTheSevenColumnsInOrder) {
         }
     };
     AtualizaEsquema(banco.conexao());
-    // the contingency key, the cash control's two, and the machine of a drawer's session
-    EXPECT_EQ(alteracoes.size(), 11);
+    // the contingency key, the cash control's two, and the machine of a drawer's session and of
+    // a sale
+    EXPECT_EQ(alteracoes.size(), 12);
     EXPECT_EQ(banco.Valor("select count(*) from pixrecebedor"), "0");
     EXPECT_EQ(banco.Valor("select count(*) from pixcobranca"), "0");
     EXPECT_EQ(banco.Valor("select RecebeCaixa from cadparametros"), "S");

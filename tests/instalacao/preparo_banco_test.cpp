@@ -3,6 +3,7 @@
 #include "instalacao/preparo_banco.h"
 #include "data/conexao.h"
 #include "data/credenciais_banco.h"
+#include "data/diario_local.h"
 #include "data/erro_banco.h"
 #include "data/query.h"
 #include "instalacao/erro_instalacao.h"
@@ -440,6 +441,70 @@ TEST_F(PreparoBancoTest, AServerThatDoesNotAnswerIsSaidInTheTechniciansWords) {
             << e.Mensagem().toStdString();
         EXPECT_FALSE(e.Mensagem().contains("venda")) << e.Mensagem().toStdString();
     }
+}
+
+// A number the tool gave to another machine (one since lost, or still selling) given here with
+// --caixa: it is this machine's from now on, and the technician is told of the other.
+TEST_F(PreparoBancoTest, ANumberAnotherMachineHadIsSaidWhenGivenHere) {
+    roda({"--origem", "127.0.0.1"});
+    root.ExecutaTexto("insert into " + banco +
+                      ".caixamaquina (codcaixa, maquina, dado_em) values (5, 'MAQUINA-PERDIDA', "
+                      "now())");
+    roda({"--origem", "127.0.0.1", "--caixa", "5"});
+    EXPECT_TRUE(ultimaSaida.contains("O caixa 5 tinha sido dado a outra máquina (MAQUINA-PERDIDA)"))
+        << ultimaSaida.toStdString();
+    EXPECT_EQ(v("select maquina from " + banco + ".caixamaquina where codcaixa = 5"),
+              DiarioLocal::MaquinaAtual());
+}
+
+// Two workstations prepared on installation day, before either has sold or opened its drawer,
+// each with the server's settings: each is a register of its own. The same number on both puts
+// the second one that opens its drawer out of selling ("aberto em outra máquina").
+TEST_F(PreparoBancoTest, TwoWorkstationsPreparedBeforeEitherSellsGetTwoNumbers) {
+    roda({"--origem", "127.0.0.1"});  // the server's own machine
+    QFile::remove(pasta.filePath("sys.txt"));
+    QStringList numeros;
+    for (int maquina = 0; maquina < 2; ++maquina) {
+        QTemporaryDir estacao;
+        ASSERT_TRUE(
+            QFile::copy(pasta.filePath("pdv-lumira.conf"), estacao.filePath("pdv-lumira.conf")));
+        // The server by an address that is not this machine's own name for itself, as a
+        // workstation names it in its sys.txt.
+        RodaPreparo({"--servidor", "127.1", "--porta", QString::number(raiz.porta), "--banco",
+                     banco, "--conta", conta, "--origem", "127.0.0.1"},
+                    estacao.path(), ultimaSaida);
+        numeros << CredenciaisBanco::Ler(estacao.filePath("pdv-lumira.conf"), QProcessEnvironment())
+                       .NumeroCaixa;
+        SCOPED_TRACE(ultimaSaida.toStdString());
+        ASSERT_FALSE(numeros.last().isEmpty()) << ultimaSaida.toStdString();
+    }
+    EXPECT_NE(numeros[0], numeros[1])
+        << "both workstations are register " << numeros[0].toStdString();
+}
+
+// A shop set up as the guide's section 8 says: the database on a machine of its own, the first
+// register prepared against it (the command gives it 1, the first number no machine has), then
+// the second one with --caixa 2. The two must be two registers.
+TEST_F(PreparoBancoTest, TheGuidesFirstAndSecondRegistersOfASeparateServerAreTwoRegisters) {
+    QStringList numeros;
+    for (const QStringList& extra : {QStringList{}, QStringList{"--caixa", "2"}}) {
+        QTemporaryDir estacao;
+        if (!numeros.isEmpty()) {  // the second: the first one's copy restored (section 7)
+            ASSERT_TRUE(QFile::copy(pasta.filePath("pdv-lumira.conf"),
+                                    estacao.filePath("pdv-lumira.conf")));
+        }
+        const QString onde = numeros.isEmpty() ? pasta.path() : estacao.path();
+        RodaPreparo(QStringList{"--servidor", "127.1", "--porta", QString::number(raiz.porta),
+                                "--banco", banco, "--conta", conta, "--origem", "127.0.0.1",
+                                "--loja", "Loja de teste", "--operador", "GERENTE"} +
+                        extra,
+                    onde, ultimaSaida);
+        const QString n =
+            CredenciaisBanco::Ler(onde + "/pdv-lumira.conf", QProcessEnvironment()).NumeroCaixa;
+        numeros << (n.isEmpty() ? QStringLiteral("1 (the operator's)") : n);
+    }
+    EXPECT_NE(numeros[0], numeros[1]) << "the first register is " << numeros[0].toStdString()
+                                      << " and the second " << numeros[1].toStdString();
 }
 
 }  // namespace

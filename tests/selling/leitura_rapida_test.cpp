@@ -211,6 +211,7 @@ TEST_F(ComProdutos, AFirstScanWhoseReplyIsLostOpensOneSaleAtMost) {
     EXPECT_EQ(v("select count(*) from pedidoitens where numped = " + aberta), "1");
     EXPECT_EQ(v("select count(*) from pedido"), "1");
     EXPECT_EQ(v("select count(*) from vendacaixa where numped = " + aberta), "1");
+    EXPECT_EQ(v("select maquina from vendacaixa where numped = " + aberta), remoto.Maquina);
 }
 
 // The usual opening (the menu's "Abrir Cupom") whose COMMIT was done and its reply lost: the next
@@ -226,6 +227,8 @@ TEST_F(ComProdutos, AnOpeningWhoseCommitReplyIsLostIsTakenByTheNext) {
     EXPECT_EQ(caixa.Estado.NumPedAtual, v("select numped from pedido"));
     EXPECT_EQ(v("select count(*) from pedido"), "1");
     EXPECT_EQ(v("select concat_ws('|', codfilial, codcaixa) from vendacaixa"), "1|3");
+    EXPECT_EQ(v("select maquina from vendacaixa"), caixa.Maquina)
+        << "the sale is not known as this machine's: its drawer's session would not count it";
 }
 
 // A shop with the register's branch (1) and a head office row (0) that the back office keeps,

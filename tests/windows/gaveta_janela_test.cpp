@@ -385,6 +385,7 @@ TEST_F(GavetaNaJanela, ASecondMachineOnTheSameRegisterNumberIsToldAndSellsNothin
         return std::optional<Dinheiro>(Dinheiro::DeTexto("80"));
     };
     dialogos.Limpa();
+    dialogos.RespondeNao();  // "Esta máquina ficou no lugar daquela...?": the other one sells
     outra.Gaveta().AposLogin();
     ASSERT_EQ(dialogos.Mensagens().size(), 1);
     EXPECT_TRUE(dialogos.Mensagens()[0].startsWith("O caixa 3 está aberto em outra máquina"))
@@ -472,6 +473,125 @@ TEST_F(GavetaNaJanela, TheCashierAtTheTillNeverReleasesHerOwnDifference) {
     EXPECT_EQ(v("select concat_ws('|', fechado_em is not null, codusur_autorizou) from "
                 "caixaturno"),
               "1|11");
+}
+
+// A drawer left open by an operator who may release (the manager took the till in the morning),
+// closed at the next login by someone else: the difference of that drawer is hers, and she does
+// not release it herself. Only another operator with the right does.
+TEST_F(GavetaNaJanela, TheDrawersOwnOperatorNeverReleasesItsClosingAtAnothersLogin) {
+    banco.ExecutaScript(
+        "insert into cadusuario (codusur, login, senha, status, LiberaPreco) values (11, "
+        "'SUPER', 's1', 'S', 'S');\n");
+    TurnoCaixa(banco.conexao(), 1, 3, janela.caixa().Maquina)
+        .Abre(9, Dinheiro::DeTexto("150"), QDateTime::currentDateTime());  // GERENTE's drawer
+    ASSERT_EQ(janela.caixa().Sessao.CodUsuario, "7");  // CAIXA logs in at the till
+
+    QString depoisDaPropria;
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "130");  // 20,00 short in GERENTE's drawer
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);  // the drawer's own operator
+            QTest::qWait(50);
+            depoisDaPropria = QString("%1").arg(l->isVisible());
+            if (l->isVisible()) {
+                digita(l, "SUPER", Qt::Key_Tab);
+                digita(l, "S1", Qt::Key_Tab);
+            }
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    dialogos.RespondeSim();  // "O caixa está aberto por GERENTE ... Fechar esse caixa agora?"
+    dialogos.RespondeSim();  // "Encerrar o caixa?"
+    janela.Gaveta().AposLogin();
+    EXPECT_EQ(depoisDaPropria, "1") << "GERENTE released the closing of her own drawer";
+    EXPECT_EQ(v("select concat_ws('|', fechado_em is not null, codusur, codusur_autorizou) from "
+                "caixaturno"),
+              "1|9|11")
+        << dialogos.Mensagens().join('|').toStdString();
+}
+
+// The machine of register 3 is lost with its drawer open (a dead disk), and a new machine takes
+// its place from the copy of section 7 (the same [Caixa] Numero). The lost machine will never
+// close that session: its replacement must be able to, with a supervisor, and then sell; it is
+// not left pointing the cashier at "a outra máquina" that no longer exists.
+TEST_F(GavetaNaJanela, TheReplacementOfALostMachineCanCloseTheDrawerItLeftOpen) {
+    TurnoCaixa(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-PERDIDA"))
+        .Abre(7, Dinheiro::DeTexto("150"), QDateTime::currentDateTime());
+    janela.caixa().Maquina = QStringLiteral("MAQUINA-NOVA");
+    quandoAbrir("FECHAMENTO DE CAIXA", [&](QWidget* w) {
+        comecaEm(w, "edtContadoD");
+        digita(w, "150");
+        for (int i = 0; i < 3; ++i) {
+            digita(w, {});
+        }
+        digita(w, "150");
+        quandoAbrir("LIBERAÇÃO DE DIFERENÇA", [&](QWidget* l) {
+            comecaEm(l, "edtLogin");
+            digita(l, "GERENTE", Qt::Key_Tab);
+            digita(l, "GER1", Qt::Key_Tab);
+        });
+        digita(w, {}, Qt::Key_F9);
+    });
+    for (int i = 0; i < 4; ++i) {
+        dialogos.RespondeSim();  // close the lost machine's drawer; "Encerrar o caixa?"
+    }
+    janela.Gaveta().AposLogin();
+    const bool fechada = v("select count(*) from caixaturno where maquina = 'MAQUINA-PERDIDA' "
+                           "and fechado_em is null") == "0";
+    const std::optional<QString> motivo = janela.Gaveta().MotivoFechado();
+    EXPECT_TRUE(fechada || !motivo.has_value())
+        << "the lost machine's session is still open, this register sells nothing ("
+        << motivo.value_or(QString()).toStdString() << ") and nothing here can close it";
+}
+
+}  // namespace
+
+namespace {
+
+// This machine's session was closed by the machine that took its place (told it was lost) and
+// that one opened its own on the same number: this machine, still running, moves no money into
+// the other's session and closes nothing of it; it is told, and sells nothing.
+TEST_F(GavetaNaJanela, AMachineWhoseSessionWasTakenOverMovesNothingIntoTheNewOne) {
+    janela.caixa().Maquina = QStringLiteral("MAQUINA-A");
+    quandoAbrir("ABERTURA DE CAIXA", [](QWidget* w) {
+        comecaEm(w, "edtFundo");
+        digita(w, "150");
+    });
+    janela.Gaveta().AposLogin();
+    ASSERT_EQ(v("select count(*) from caixaturno where fechado_em is null"), "1");
+    banco.ExecutaScript("update caixaturno set fechado_em = now();\n");
+    TurnoCaixa(banco.conexao(), 1, 3, QStringLiteral("MAQUINA-B"))
+        .Abre(9, Dinheiro::DeTexto("80"), QDateTime::currentDateTime());
+
+    QStringList abertas;  // the drawer's windows this machine opened
+    janela.Gaveta().MostraMovimento = [&](bool, const GavetaDaJanela::ConfereValor&) {
+        abertas << "SANGRIA";
+        return std::optional<std::pair<Dinheiro, QString>>();
+    };
+    janela.Gaveta().MostraFechamento = [&](const auto&, const auto&) {
+        abertas << "FECHAMENTO";
+        return std::optional<GavetaDaJanela::Contagem>();
+    };
+    comControl(Qt::Key_S);
+    dialogos.RespondeNao();  // Ctrl+F: "Esta máquina ficou no lugar daquela...?" no
+    comControl(Qt::Key_F);
+    EXPECT_TRUE(abertas.isEmpty())
+        << "opened on MAQUINA-B's session: " << abertas.join(' ').toStdString();
+    EXPECT_EQ(v("select count(*) from caixamovimento"), "0");
+    EXPECT_EQ(v("select concat_ws('|', maquina, fechado_em is null) from caixaturno where "
+                "fechado_em is null"),
+              "MAQUINA-B|1");
+    ASSERT_TRUE(janela.Gaveta().MotivoFechado().has_value());
+    EXPECT_TRUE(
+        janela.Gaveta().MotivoFechado()->startsWith("O caixa 3 está aberto em outra máquina"))
+        << janela.Gaveta().MotivoFechado()->toStdString();
 }
 
 }  // namespace
