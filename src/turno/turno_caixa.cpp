@@ -448,12 +448,22 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
 }
 
 std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
+    return leFechado(QStringLiteral(" order by t.fechado_em desc, t.idturno desc limit 1"), 0);
+}
+
+std::optional<TurnoCaixa::Fechado> TurnoCaixa::Fechamento(qint64 idturno) {
+    return leFechado(QStringLiteral(" and t.idturno=:turno"), idturno);
+}
+
+// The first closed session of this register that `resto` (its condition and order) gives.
+std::optional<TurnoCaixa::Fechado> TurnoCaixa::leFechado(const QString& resto, qint64 idturno) {
     Query q(conexao_);
     q.SQL = QStringList{colunasTurno(conexao_),
                         " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is not",
-                        " null order by t.fechado_em desc, t.idturno desc limit 1"};
+                        " null", resto};
     q.ParamByName("filial", codfilial_);
     q.ParamByName("caixa", codcaixa_);
+    q.ParamByName("turno", idturno);
     q.Open();
     if (q.IsEmpty()) {
         return std::nullopt;

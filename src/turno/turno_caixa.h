@@ -136,6 +136,8 @@ public:
         std::optional<Dinheiro> diferencaPrimeiraContagem;  // none when nothing was compared
     };
     std::optional<Fechado> UltimoFechado();
+    // A closed session of this register as it was written (nothing when it is not closed).
+    std::optional<Fechado> Fechamento(qint64 idturno);
     // The register's open session, else its last one (its slips can be printed again).
     std::optional<Turno> UltimoTurno();
 
@@ -165,6 +167,7 @@ private:
     void travaAberto(const Turno& turno);
     void registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora);
     std::optional<Turno> leTurno(const QString& resto);
+    std::optional<Fechado> leFechado(const QString& resto, qint64 idturno);
 
     Conexao& conexao_;
     qint64 codfilial_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+
+class PainelWeb;
+
+// The dashboard on Qt's HTTP server: each request handed to PainelWeb as it came, its answer
+// written back.
+class ServidorPainel : public QAbstractHttpServer {
+public:
+    explicit ServidorPainel(PainelWeb& web, QObject* pai = nullptr)
+        : QAbstractHttpServer(pai), web_(web) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& pedido, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    PainelWeb& web_;
+};
