@@ -57,7 +57,12 @@ int main(int argc, char** argv) {
     ServidorPainel servidor(web);
     if (config.tls) {
         const QSslCertificate certificado(leArquivo(config.certificado), QSsl::Pem);
-        const QSslKey chave(leArquivo(config.chavePrivada), QSsl::Rsa, QSsl::Pem);
+        // pdv-lumira-banco --tls makes an elliptic-curve key; an RSA one is taken as well.
+        const QByteArray pem = leArquivo(config.chavePrivada);
+        QSslKey chave(pem, QSsl::Ec, QSsl::Pem);
+        if (chave.isNull()) {
+            chave = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+        }
         if (certificado.isNull() || chave.isNull()) {
             return falha(QStringLiteral("o certificado %1 ou a sua chave não pôde ser lido.")
                              .arg(config.certificado));
