@@ -8,12 +8,7 @@
 #include "servidor_painel.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostInfo>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -21,11 +16,6 @@ namespace {
 int falha(const QString& texto) {
     std::fprintf(stderr, "pdv-lumira-painel: %s\n", qUtf8Printable(texto));
     return 1;
-}
-
-QByteArray leArquivo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -55,23 +45,9 @@ int main(int argc, char** argv) {
     AcessoPainel acesso(conexao, config.credenciais.ChaveAES);
     PainelWeb web(conexao, acesso, config.tls);
     ServidorPainel servidor(web);
-    if (config.tls) {
-        const QSslCertificate certificado(leArquivo(config.certificado), QSsl::Pem);
-        // pdv-lumira-banco --tls makes an elliptic-curve key; an RSA one is taken as well.
-        const QByteArray pem = leArquivo(config.chavePrivada);
-        QSslKey chave(pem, QSsl::Ec, QSsl::Pem);
-        if (chave.isNull()) {
-            chave = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
-        }
-        if (certificado.isNull() || chave.isNull()) {
-            return falha(QStringLiteral("o certificado %1 ou a sua chave não pôde ser lido.")
-                             .arg(config.certificado));
-        }
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setLocalCertificate(certificado);
-        ssl.setPrivateKey(chave);
-        ssl.setProtocol(QSsl::TlsV1_2OrLater);
-        servidor.sslSetup(ssl);
+    if (config.tls && !servidor.LigaTls(config.certificado, config.chavePrivada)) {
+        return falha(QStringLiteral("o certificado %1 ou a sua chave não pôde ser lido.")
+                         .arg(config.certificado));
     }
     if (servidor.listen(config.endereco, config.porta) == 0) {
         return falha(QStringLiteral("a porta %1 de %2 não pôde ser aberta (já em uso?).")

@@ -2,9 +2,12 @@
 
 #include "painel_web.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QMetaEnum>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 
 namespace {
 
@@ -25,7 +28,30 @@ QByteArray metodo(QHttpServerRequest::Method m) {
     }
 }
 
+QByteArray leArquivo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
+
+bool ServidorPainel::LigaTls(const QString& certificado, const QString& chavePrivada) {
+    const QSslCertificate cert(leArquivo(certificado), QSsl::Pem);
+    const QByteArray pem = leArquivo(chavePrivada);
+    QSslKey chave(pem, QSsl::Ec, QSsl::Pem);
+    if (chave.isNull()) {
+        chave = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+    }
+    if (cert.isNull() || chave.isNull()) {
+        return false;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificate(cert);
+    ssl.setPrivateKey(chave);
+    ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    sslSetup(ssl);
+    return true;
+}
 
 bool ServidorPainel::handleRequest(const QHttpServerRequest& pedido, QTcpSocket* socket) {
     PedidoHttp p;

@@ -10,6 +10,9 @@ class ServidorPainel : public QAbstractHttpServer {
 public:
     explicit ServidorPainel(PainelWeb& web, QObject* pai = nullptr)
         : QAbstractHttpServer(pai), web_(web) {}
+    // HTTPS with the server's certificate and its key (PEM; the elliptic-curve key that
+    // pdv-lumira-banco --tls makes, or RSA). False when either cannot be read.
+    bool LigaTls(const QString& certificado, const QString& chavePrivada);
 
 protected:
     bool handleRequest(const QHttpServerRequest& pedido, QTcpSocket* socket) override;

@@ -33,6 +33,7 @@ function secao(titulo, ...filhos) {
 function tabela(colunas, linhas, valores) {
   if (!linhas.length) return el("p", {class: "vazio"}, "Nenhum.");
   const t = el("table");
+  const rolagem = el("div", {class: "rolagem"}, t);
   t.append(el("tr", {}, ...colunas.map((c, i) => el("th", valores.includes(i) ? {class: "v"} : {}, c))));
   for (const l of linhas) {
     t.append(el("tr", {}, ...l.map((c, i) => {
@@ -40,7 +41,7 @@ function tabela(colunas, linhas, valores) {
       return el("td", attrs, c);
     })));
   }
-  return t;
+  return rolagem;
 }
 
 // Bars of amounts, drawn here (nothing from outside the shop); `link(i)` makes a bar a link.
@@ -100,8 +101,11 @@ const vistas = {
       secao("Por caixa", tabela(["Caixa", "Vendas", "Total"],
         r.caixas.map(c => [c.caixa === null ? "—" : c.caixa, c.vendas, reais(c.total)]), [1, 2]))));
     partes.push(secao("Vendas por hora", grafico(r.horas, r.horas.map((_, i) => i + "h"), "Vendas por hora")));
-    partes.push(secao("Caixas abertos", tabela(["Caixa", "Operador", "Aberto", "Fundo", "Sangrias", "Suprim.", "Dinheiro esperado"],
-      r.gavetas.map(g => [g.caixa, g.operador, hora(g.aberto_em), reais(g.fundo), reais(g.sangrias), reais(g.suprimentos), reais(g.dinheiro_esperado)]), [3, 4, 5, 6])));
+    partes.push(secao("Caixas abertos", r.gavetas.length ? el("div", {}, ...r.gavetas.map(g =>
+      el("div", {class: "gaveta"}, el("h3", {}, `Caixa ${g.caixa}: ${g.operador}, aberto às ${hora(g.aberto_em)}`),
+        tabela(["", "Valor"], [["Fundo de troco", reais(g.fundo)], ["Sangrias", reais(g.sangrias)],
+          ["Suprimentos", reais(g.suprimentos)], ["Dinheiro esperado agora", reais(g.dinheiro_esperado)]], [1]))))
+      : el("p", {class: "vazio"}, "Nenhum caixa aberto.")));
     partes.push(secao("Vendas retidas (contingência)", tabela(["Venda", "Caixa", "O que foi feito", "Por", "Valor"],
       r.retidas.map(x => [x.provisorio, x.caixa, x.acao + (x.motivo ? " (" + x.motivo + ")" : ""), x.liberado_por, reais(x.valor)]), [4])));
     const c = r.canceladas;
