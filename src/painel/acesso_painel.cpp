@@ -55,6 +55,12 @@ int AcessoPainel::EsperaRestante(const QString& login, const QDateTime& agora) c
 }
 
 void AcessoPainel::contaFalha(const QString& login, const QDateTime& agora) {
+    // Logins tried once long ago are forgotten, so that invented ones do not pile up.
+    if (falhas_.size() > 1000) {
+        for (auto f = falhas_.begin(); f != falhas_.end();) {
+            f = f->ultima.secsTo(agora) > 3600 ? falhas_.erase(f) : std::next(f);
+        }
+    }
     Falhas& f = falhas_[chaveDoLogin(login)];
     ++f.seguidas;
     f.ultima = agora;
@@ -89,6 +95,9 @@ AcessoPainel::Entrada AcessoPainel::Entra(const QString& login, const QString& s
         return e;
     }
     e.resultado = Resultado::Aceito;
+    for (auto s = sessoes_.begin(); s != sessoes_.end();) {
+        s = s->expira <= agora ? sessoes_.erase(s) : std::next(s);
+    }
     e.sessao = novoToken();
     sessoes_.insert(e.sessao,
                     {q.FieldByName("codusur").AsInteger(), q.FieldByName("login").AsString(),

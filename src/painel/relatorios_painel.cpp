@@ -50,12 +50,15 @@ QJsonObject RelatoriosPainel::Produtos(const QDate& inicio, const QDate& fim, in
     for (const auto& [chave, ordem] :
          {std::pair{"por_valor", "valor desc"}, std::pair{"por_quantidade", "quantidade desc"}}) {
         Query q(conexao_);
+        // The items summed by product first (through the items' covering index), the names
+        // read for the few that lead.
         q.SQL = QStringList{
-            "select i.codprod, max(p.descricao) descricao, max(p.und) und, sum(i.qt) quantidade,",
-            " sum(i.vlliq) valor from pedido join pedidoitens i on i.numped = pedido.numped",
-            " left join cadprod p on p.codprod = i.codprod",
+            "select v.codprod, p.descricao, p.und, v.quantidade, v.valor from (select i.codprod,",
+            " sum(i.qt) quantidade, sum(i.vlliq) valor from pedido join pedidoitens i on",
+            " i.numped = pedido.numped",
             QStringLiteral(" where ") + RelatorioVendas::kVendaFinalDoPeriodo,
-            QStringLiteral(" group by i.codprod order by %1, i.codprod limit :quantos")
+            QStringLiteral(" group by i.codprod order by %1, i.codprod limit :quantos) v left join"
+                           " cadprod p on p.codprod = v.codprod order by %1, v.codprod")
                 .arg(QLatin1String(ordem))};
         q.ParamByName("inicio", inicio);
         q.ParamByName("fim", fim);

@@ -131,7 +131,7 @@ void ResumoDia::formas(QJsonObject& r, const QDate& dia) {
 }
 
 // What was rung up and cancelled at the tills that day (the register's own record), and the
-// sales the back office cancelled.
+// day's sales the back office cancelled (as a drawer's closing counts them).
 void ResumoDia::canceladas(QJsonObject& r, const QDate& dia) {
     QJsonObject c{{"vendas", 0},
                   {"valor", ValorJson(Dinheiro())},
@@ -166,7 +166,9 @@ void ResumoDia::canceladas(QJsonObject& r, const QDate& dia) {
         }
     }
     Query fora(conexao_);
-    fora.SQL = QStringList{"select count(*) n from pedido where pedido.dtcancel = :dia"};
+    fora.SQL = QStringList{
+        "select count(*) n from pedido where pedido.dtpedido = :dia and pedido.dtcancel is not "
+        "null"};
     fora.ParamByName("dia", dia);
     fora.Open();
     c["vendas"] = vendas;
@@ -236,29 +238,28 @@ void ResumoDia::diferencas(QJsonObject& r, const QDate& dia) {
 // computes it.
 void ResumoDia::gavetas(QJsonObject& r) {
     Query q(conexao_);
-    q.SQL = QStringList{"select codfilial, codcaixa from caixaturno where fechado_em is null",
-                        " order by codcaixa, codfilial"};
+    q.SQL = QStringList{
+        "select t.idturno, t.codcaixa, t.aberto_em, t.fundo, u.login, coalesce(sum(if(m.tipo =",
+        " 'U', 0, m.valor)), 0) sangrias, coalesce(sum(if(m.tipo = 'U', m.valor, 0)), 0)",
+        " suprimentos from caixaturno t left join cadusuario u on u.codusur = t.codusur",
+        " left join caixamovimento m on m.idturno = t.idturno where t.fechado_em is null",
+        " group by t.idturno, t.codcaixa, t.aberto_em, t.fundo, u.login order by t.codcaixa"};
     q.Open();
+    const std::map<qint64, Dinheiro> esperado = TurnoCaixa::DinheiroEsperadoDosAbertos(conexao_);
     QJsonArray lista;
     for (q.First(); !q.Eof(); q.Next()) {
-        TurnoCaixa turno(conexao_, q.FieldByName("codfilial").AsInteger(),
-                         q.FieldByName("codcaixa").AsInteger());
-        const std::optional<Turno> aberto = turno.Aberto();
-        if (!aberto) {
+        const auto e = esperado.find(q.FieldByName("idturno").AsInteger());
+        if (e == esperado.end()) {
             continue;  // closed meanwhile
-        }
-        Dinheiro sangrias, suprimentos;
-        for (const MovimentoCaixa& m : turno.Movimentos(*aberto)) {
-            (m.tipo == 'U' ? suprimentos : sangrias) += m.valor;
         }
         lista.append(
             QJsonObject{{"caixa", q.FieldByName("codcaixa").AsInteger()},
-                        {"operador", aberto->login},
-                        {"aberto_em", MomentoJson(aberto->abertoEm)},
-                        {"fundo", ValorJson(aberto->fundo)},
-                        {"sangrias", ValorJson(sangrias)},
-                        {"suprimentos", ValorJson(suprimentos)},
-                        {"dinheiro_esperado", ValorJson(turno.DinheiroEsperado(*aberto))}});
+                        {"operador", q.FieldByName("login").AsString()},
+                        {"aberto_em", MomentoJson(q.FieldByName("aberto_em").AsDateTime())},
+                        {"fundo", ValorJson(DinheiroDoCampo(q.FieldByName("fundo")))},
+                        {"sangrias", ValorJson(DinheiroDoCampo(q.FieldByName("sangrias")))},
+                        {"suprimentos", ValorJson(DinheiroDoCampo(q.FieldByName("suprimentos")))},
+                        {"dinheiro_esperado", ValorJson(e->second)}});
     }
     r["gavetas"] = lista;
 }

@@ -14,6 +14,9 @@ constexpr int kTabelaInexistente = 1146;
 
 constexpr int kChaveRepetida = 1062;
 
+// A sale that counts in a session: final, not cancelled by the back office.
+constexpr const char* kVendaFinal = "pedido.Estatistica='S' and pedido.dtcancel is null";
+
 Dinheiro dinheiro(const Campo& campo) {
     return Dinheiro::DeDouble(campo.AsFloat()).Arredondado(2);
 }
@@ -172,20 +175,69 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
 }
 
 QString TurnoCaixa::vendasDoTurno() const {
-    // The register's final sales between the session's opening and its closing (sessions of a
-    // register never overlap): the register that finished a sale is its receivables'.
-    return QStringLiteral(
-               "select pedido.numped from pedido where pedido.Estatistica='S' and "
-               "pedido.dtcancel is null and ") +
-           periodoDoTurno(QStringLiteral("pedido")) +
-           QStringLiteral(
-               " and exists (select 1 from contasreceber where contasreceber.numped = "
-               "pedido.numped and contasreceber.codcaixa = :caixa)");
+    return QStringLiteral("select pedido.numped from pedido where ") +
+           vendaDoTurno(QStringLiteral(":aberto"), QStringLiteral(":fechado"),
+                        QStringLiteral(":caixa"));
 }
 
-QString TurnoCaixa::periodoDoTurno(const QString& pedido) {
-    return QStringLiteral("timestamp(%1.dtpedido, %1.hrpedido) between :aberto and :fechado")
-        .arg(pedido);
+// The register's final sales between the session's opening and its closing (sessions of a
+// register never overlap): the register that finished a sale is its receivables'. `aberto`,
+// `fechado` and `caixa` are the session's values (parameters, or columns of caixaturno).
+QString TurnoCaixa::vendaDoTurno(const QString& aberto, const QString& fechado,
+                                 const QString& caixa) {
+    return QString::fromLatin1(kVendaFinal) + QStringLiteral(" and ") +
+           periodoDoTurno(QStringLiteral("pedido"), aberto, fechado) +
+           QStringLiteral(
+               " and exists (select 1 from contasreceber where contasreceber.numped = "
+               "pedido.numped and contasreceber.codcaixa = %1)")
+               .arg(caixa);
+}
+
+// The day first, so that the sales' date index finds them; then the instant.
+QString TurnoCaixa::periodoDoTurno(const QString& pedido, const QString& aberto,
+                                   const QString& fechado) {
+    return QStringLiteral(
+               "%1.dtpedido between date(%2) and date(%3) and timestamp(%1.dtpedido, "
+               "%1.hrpedido) between %2 and %3")
+        .arg(pedido, aberto, fechado);
+}
+
+std::map<qint64, Dinheiro> TurnoCaixa::DinheiroEsperadoDosAbertos(Conexao& conexao) {
+    // As DinheiroEsperado adds them: each open session's float with its drops and top-ups, and
+    // the cash rows of its sales: a sale is a session's when one of its receivables is of the
+    // session's register (the distinct pairs, so that instalments count a sale once) and it was
+    // made in the session's period. The sales are read from the oldest open session's day on,
+    // each once, and matched to the sessions.
+    Query turnos(conexao), vendas(conexao);
+    turnos.SQL = QStringList{
+        "select t.idturno, t.fundo + coalesce((select sum(if(m.tipo = 'U', m.valor, -m.valor))",
+        " from caixamovimento m where m.idturno = t.idturno), 0) esperado from caixaturno t",
+        " where t.fechado_em is null"};
+    vendas.SQL = QStringList{
+        "select v.idturno, sum(cadformapag.valor) dinheiro from (select distinct straight_join",
+        " t.idturno, pedido.numped from pedido join contasreceber on contasreceber.numped =",
+        " pedido.numped join caixaturno t on t.codcaixa = contasreceber.codcaixa and",
+        " t.fechado_em is null and " + periodoDoTurno(QStringLiteral("pedido"),
+                                                      QStringLiteral("t.aberto_em"),
+                                                      QStringLiteral("'9999-12-31 00:00:00'")),
+        " where " + QString::fromLatin1(kVendaFinal) +
+            " and pedido.dtpedido >= (select date(min(aberto_em)) from caixaturno where",
+        " fechado_em is null)) v join cadformapag on cadformapag.numped = v.numped join cadmoeda",
+        " on cadmoeda.codmoeda = cadformapag.codmoeda where cadmoeda.tipo = 'D' group by",
+        " v.idturno"};
+    Query::AbreJuntas({&turnos, &vendas});
+    std::map<qint64, Dinheiro> esperado;
+    for (turnos.First(); !turnos.Eof(); turnos.Next()) {
+        esperado[turnos.FieldByName("idturno").AsInteger()] =
+            dinheiro(turnos.FieldByName("esperado"));
+    }
+    for (vendas.First(); !vendas.Eof(); vendas.Next()) {
+        const auto e = esperado.find(vendas.FieldByName("idturno").AsInteger());
+        if (e != esperado.end()) {
+            e->second += dinheiro(vendas.FieldByName("dinheiro"));
+        }
+    }
+    return esperado;
 }
 
 void TurnoCaixa::ligaTurno(Query& q, const Turno& turno) const {
@@ -518,7 +570,8 @@ TurnoCaixa::Vendas TurnoCaixa::VendasDoTurno(const Turno& turno) {
         "select (select count(*) from (" + vendasDoTurno() + ") v) finalizadas,",
         // cancelled by the back office: marked, not deleted
         " (select count(*) from pedido where dtcancel is not null and " +
-            periodoDoTurno(QStringLiteral("pedido")) +
+            periodoDoTurno(QStringLiteral("pedido"), QStringLiteral(":aberto"),
+                           QStringLiteral(":fechado")) +
             " and exists (select 1 from contasreceber where contasreceber.numped = pedido.numped",
         " and contasreceber.codcaixa = :caixa)) fora,",
         " coalesce(sum(c.tipo = 'V'), 0) canceladas, coalesce(sum(if(c.tipo = 'V', c.valor, 0)),",

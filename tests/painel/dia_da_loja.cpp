@@ -83,6 +83,7 @@ void DiaDaLoja::prepara(Caixa& caixa, const QString& numero) {
             pagamento.Alterado(campo);
         }
         EntradaFinalizacao entrada;
+        entrada.spParcelas = p.parcelas;
         if (!p.pix.isEmpty()) {
             entrada.txidPix = QStringLiteral("PAINEL0001");  // the code shown, confirmed
         }

@@ -37,6 +37,7 @@ public:
         QString dinheiro, cartao, debito, pix, promissoria, credito, desconto;
         bool cliente = false;
         bool supervisor = false;
+        int parcelas = 1;  // the card's instalments
     };
     void venda(Caixa& caixa, const std::vector<std::pair<QString, QString>>& itens,
                const Pagamento_& pagamento);

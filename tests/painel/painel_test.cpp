@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 namespace {
 
@@ -212,6 +213,28 @@ TEST_F(PainelTest, AClosingShowsTheNumbersOfItsPrintedReport) {
     EXPECT_EQ(dinheiro["esperado"].toString(), "75.50");
     EXPECT_EQ(dinheiro["contado"].toString(), "68.20");
     EXPECT_EQ(dinheiro["diferenca"].toString(), "-7.30");
+}
+
+// Two drawers open at once, one with a sale paid in cash and by card in instalments (several
+// receivables of one sale): each drawer's cash as the register's closing computes it.
+TEST_F(PainelTest, EachOpenDrawerHoldsTheCashItsClosingExpects) {
+    loja.Vende();
+    ASSERT_FALSE(HasFatalFailure());
+    const Turno t5 = loja.turno5.Abre(7, Dinheiro::DeTexto("40"), QDateTime::currentDateTime());
+    QThread::msleep(1100);  // it opens the second after the closing: its sales come after that
+    loja.venda(loja.caixa5, {{"3", "1"}}, {.dinheiro = "50", .cartao = "50", .parcelas = 2});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(banco.Valor("select count(*) from contasreceber where numped = (select max(numped) "
+                          "from pedido)"),
+              "3");
+    const QJsonObject r = json(pede("GET", "/api/resumo", sessao()));
+    ASSERT_EQ(r["gavetas"].toArray().size(), 2);
+    EXPECT_EQ(r["gavetas"][0]["dinheiro_esperado"].toString(),
+              ValorJson(loja.turno3.DinheiroEsperado(*loja.turno3.Aberto())));
+    EXPECT_EQ(r["gavetas"][1]["caixa"].toInt(), 5);
+    EXPECT_EQ(r["gavetas"][1]["dinheiro_esperado"].toString(), "90.00");
+    EXPECT_EQ(r["gavetas"][1]["dinheiro_esperado"].toString(),
+              ValorJson(loja.turno5.DinheiroEsperado(t5)));
 }
 
 TEST_F(PainelTest, DaysAndBestSellers) {

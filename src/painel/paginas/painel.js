@@ -129,11 +129,16 @@ const vistas = {
       }), [1, 2]))];
   },
   async produtos(dia) {
+    // The chosen day by default; a week or a month on request (a month reads far more rows).
+    const dias = [1, 7, 30].includes(Number(new URLSearchParams(location.search).get("periodo")))
+      ? Number(new URLSearchParams(location.search).get("periodo")) : 1;
     const inicio = new Date(dia + "T12:00:00");
-    inicio.setDate(inicio.getDate() - 29);
+    inicio.setDate(inicio.getDate() - (dias - 1));
     const r = await api(`/api/produtos?dia=${dia}&inicio=${inicio.toISOString().slice(0, 10)}`);
     const linhas = l => l.map(p => [p.descricao || p.codigo, p.quantidade + " " + (p.unidade || ""), reais(p.valor)]);
-    return [el("p", {class: "vazio"}, `De ${dataBr(r.inicio)} a ${dataBr(r.fim)}`),
+    const periodos = el("p", {class: "vazio"}, ...[[1, "o dia"], [7, "7 dias"], [30, "30 dias"]].flatMap(([n, nome]) =>
+      [n === dias ? el("b", {}, nome) : el("a", {href: `/produtos?dia=${dia}&periodo=${n}`}, nome), " "]));
+    return [el("p", {class: "vazio"}, `De ${dataBr(r.inicio)} a ${dataBr(r.fim)}`), periodos,
       secao("Mais vendidos por valor", tabela(["Produto", "Quantidade", "Valor"], linhas(r.por_valor), [1, 2])),
       secao("Mais vendidos por quantidade", tabela(["Produto", "Quantidade", "Valor"], linhas(r.por_quantidade), [1, 2]))];
   },
