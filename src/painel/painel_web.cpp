@@ -15,14 +15,17 @@ const QByteArray kHtml = "text/html; charset=utf-8";
 const QByteArray kJson = "application/json; charset=utf-8";
 
 // Every answer: nothing cached, nothing framed, nothing loaded from anywhere but the dashboard.
-void cabecalhosComuns(RespostaHttp& r) {
+void cabecalhosComuns(RespostaHttp& r, bool estiloNaPagina = false) {
     r.cabecalhos.push_back({"Cache-Control", "no-store"});
     r.cabecalhos.push_back({"X-Content-Type-Options", "nosniff"});
     r.cabecalhos.push_back({"X-Frame-Options", "DENY"});
     r.cabecalhos.push_back({"Referrer-Policy", "no-referrer"});
-    r.cabecalhos.push_back({"Content-Security-Policy",
-                            "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
-                            "form-action 'self'"});
+    // The login page carries its style inside it: it answers without a session.
+    r.cabecalhos.push_back(
+        {"Content-Security-Policy",
+         QByteArray("default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+                    "form-action 'self'") +
+             (estiloNaPagina ? "; style-src 'self' 'unsafe-inline'" : "")});
 }
 
 RespostaHttp json(int status, const QJsonObject& objeto) {
@@ -96,18 +99,16 @@ RespostaHttp PainelWeb::arquivo(const QString& recurso, const QByteArray& tipo) 
 RespostaHttp PainelWeb::Atende(const PedidoHttp& p) {
     RespostaHttp r;
     const bool get = p.metodo == "GET" || p.metodo == "HEAD";
-    if (p.caminho == QLatin1String("/entrar") || p.caminho == QLatin1String("/painel.css")) {
-        if (p.caminho == QLatin1String("/painel.css") && get) {
-            r = arquivo(QStringLiteral("painel.css"), "text/css; charset=utf-8");
-        } else if (get) {
-            r = arquivo(QStringLiteral("entrar.html"), kHtml);
-            r.corpo.replace("{{mensagem}}", "");
-        } else if (p.metodo == "POST" && p.caminho == QLatin1String("/entrar")) {
+    // The login page alone answers without a session, its style inside it.
+    if (p.caminho == QLatin1String("/entrar")) {
+        if (get) {
+            r = paginaDeEntrada({});
+        } else if (p.metodo == "POST") {
             r = entrar(p);
         } else {
             r = erro(405, QStringLiteral("Método não permitido."));
         }
-        cabecalhosComuns(r);
+        cabecalhosComuns(r, true);
         return r;
     }
     const QString token = tokenDoCookie(p.cookie);
@@ -137,10 +138,19 @@ RespostaHttp PainelWeb::Atende(const PedidoHttp& p) {
         r.corpo.replace("{{usuario}}", escapaHtml(sessao->login).toUtf8());
     } else if (get && p.caminho == QLatin1String("/painel.js")) {
         r = arquivo(QStringLiteral("painel.js"), "text/javascript; charset=utf-8");
+    } else if (get && p.caminho == QLatin1String("/painel.css")) {
+        r = arquivo(QStringLiteral("painel.css"), "text/css; charset=utf-8");
     } else {
         r = erro(404, QStringLiteral("Não encontrado."));
     }
     cabecalhosComuns(r);
+    return r;
+}
+
+RespostaHttp PainelWeb::paginaDeEntrada(const QString& mensagem) {
+    RespostaHttp r = arquivo(QStringLiteral("entrar.html"), kHtml);
+    r.corpo.replace("{{estilo}}", arquivo(QStringLiteral("painel.css"), {}).corpo);
+    r.corpo.replace("{{mensagem}}", escapaHtml(mensagem).toUtf8());
     return r;
 }
 
@@ -161,12 +171,11 @@ RespostaHttp PainelWeb::entrar(const PedidoHttp& p) {
         return r;
     }
     if (e.resultado != AcessoPainel::Resultado::Aceito) {
-        RespostaHttp r = arquivo(QStringLiteral("entrar.html"), kHtml);
+        RespostaHttp r = paginaDeEntrada(e.Mensagem());
         r.status = e.resultado == AcessoPainel::Resultado::Aguarde ? 429 : 403;
         if (e.resultado == AcessoPainel::Resultado::Aguarde) {
             r.cabecalhos.push_back({"Retry-After", QByteArray::number(e.esperaSegundos)});
         }
-        r.corpo.replace("{{mensagem}}", escapaHtml(e.Mensagem()).toUtf8());
         return r;
     }
     RespostaHttp r = redireciona("/");
@@ -206,7 +215,10 @@ RespostaHttp PainelWeb::api(const PedidoHttp& p) {
     } catch (const ErroBanco& falha) {
         qWarning("Painel: %s falhou: %s", qUtf8Printable(p.caminho),
                  qUtf8Printable(falha.ParaLog()));
-        return erro(503, QStringLiteral("Sem conexão com o servidor de dados."));
+        return erro(503, falha.SemConexao()
+                             ? QStringLiteral("Sem conexão com o servidor de dados.")
+                             : QStringLiteral("O banco de dados recusou a leitura: veja o registro "
+                                              "do painel (journalctl -u pdv-lumira-painel)."));
     }
     return erro(404, QStringLiteral("Não encontrado."));
 }

@@ -28,9 +28,9 @@ struct RespostaHttp {
     QByteArray Cabecalho(const QByteArray& nome) const;
 };
 
-// The dashboard's pages and API: every path answers only within a session (the login page, its
-// form and its style sheet excepted); a page asked for without one leads to the login, the rest
-// is refused (401). Only reads the shop database; nothing typed reaches a statement unbound.
+// The dashboard's pages and API: every path answers only within a session (the login page and
+// its form excepted); a page asked for without one leads to the login, the rest is refused (401).
+// Only reads the shop database; nothing typed reaches a statement unbound.
 class PainelWeb {
 public:
     // `https`: the pages are served over TLS (the session cookie is then Secure).
@@ -44,6 +44,7 @@ public:
 
 private:
     RespostaHttp entrar(const PedidoHttp& pedido);
+    RespostaHttp paginaDeEntrada(const QString& mensagem);
     RespostaHttp api(const PedidoHttp& pedido);
     RespostaHttp arquivo(const QString& recurso, const QByteArray& tipo);
     static QString tokenDoCookie(const QByteArray& cookie);

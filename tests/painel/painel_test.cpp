@@ -326,13 +326,14 @@ TEST_F(PainelTest, NoPathAnswersWithoutASession) {
                                                        {"POST", "/sair"},
                                                        {"POST", "/api/resumo"},
                                                        {"PUT", "/"},
-                                                       {"GET", "/qualquer"}};
+                                                       {"GET", "/qualquer"},
+                                                       {"GET", "/painel.css"}};
     const QByteArray cookies[] = {"", "painel=", "painel=0123abcd", "outro=1"};
     for (const QByteArray& cookie : cookies) {
         for (const auto& [metodo, caminho] : caminhos) {
             const RespostaHttp r = pede(metodo, caminho, cookie);
             const bool pagina = metodo == "GET" && QUrl(caminho).path().count('/') == 1 &&
-                                !caminho.endsWith(".js") && caminho != "/qualquer";
+                                !caminho.contains(".") && caminho != "/qualquer";
             EXPECT_EQ(r.status, pagina ? 303 : 401) << metodo.data() << " " << qPrintable(caminho);
             if (pagina) {
                 EXPECT_EQ(r.Cabecalho("Location"), "/entrar");
@@ -340,14 +341,20 @@ TEST_F(PainelTest, NoPathAnswersWithoutASession) {
             EXPECT_FALSE(r.corpo.contains("total")) << qPrintable(caminho);
         }
     }
-    // The login page and its style answer to anyone.
-    EXPECT_EQ(pede("GET", "/entrar").status, 200);
-    EXPECT_EQ(pede("GET", "/painel.css").status, 200);
+    // The login page answers to anyone, its style inside it.
+    const RespostaHttp entrada = pede("GET", "/entrar");
+    EXPECT_EQ(entrada.status, 200);
+    EXPECT_TRUE(entrada.corpo.contains("<style>*")) << entrada.corpo.left(400).toStdString();
+    EXPECT_TRUE(
+        entrada.Cabecalho("Content-Security-Policy").contains("style-src 'self' 'unsafe-inline'"));
+    EXPECT_FALSE(
+        pede("GET", "/", QByteArray()).Cabecalho("Content-Security-Policy").contains("unsafe"));
 
     const QByteArray cookie = sessao();
     EXPECT_EQ(pede("GET", "/api/resumo", cookie).status, 200);
     EXPECT_EQ(pede("GET", "/", cookie).status, 200);
     EXPECT_EQ(pede("GET", "/painel.js", cookie).status, 200);
+    EXPECT_EQ(pede("GET", "/painel.css", cookie).status, 200);
     EXPECT_EQ(pede("GET", "/api/resumo?dia=2026-13-01", cookie).status, 400);
     EXPECT_EQ(pede("GET", "/api/resumo?dia=hoje'", cookie).status, 400);
     relogio = relogio.addSecs(12 * 60 * 60);
