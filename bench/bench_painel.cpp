@@ -16,6 +16,7 @@ namespace {
 Conexao& conexao() {
     static Conexao c;
     if (!c.Connected()) {
+        c.TempoLimiteConexaoSegundos = 60;  // a month's products on a loaded machine
         ConectaBench(c, "bench_painel");
         AtualizaEsquema(c);  // as every register does after connecting: its tables and indexes
         CriaIndices(c);

@@ -191,6 +191,7 @@ void CriaIndices(Conexao& conexao) {
         {"credcli", "credcli_numpeddest", "NumPedDest"},
         {"pedido", "pedido_dia_final", "dtpedido, Estatistica, vlliquido, hrpedido"},
         {"pedidoitens", "pedidoitens_venda", "numped, codprod, qt, vlliq"},
+        {"vendacancelada", "vendacancelada_momento", "momento"},
     };
     for (const Indice& i : indices) {
         Query query(conexao);

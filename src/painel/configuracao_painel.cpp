@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -83,7 +84,8 @@ void ConfiguracaoPainel::Configura(Conexao& conexao) const {
     conexao.CA = credenciais.CA;
     conexao.Username = credenciais.Painel.Usuario;
     conexao.Password = credenciais.Painel.Senha;
-    conexao.TempoLimiteConexaoSegundos = credenciais.TempoLimite;
+    // A month of a big shop's products takes longer than any statement of the till.
+    conexao.TempoLimiteConexaoSegundos = std::max(credenciais.TempoLimite, 30);
 }
 
 QString ConfiguracaoPainel::Endereco(const QString& nome) const {

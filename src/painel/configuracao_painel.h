@@ -24,7 +24,8 @@ struct ConfiguracaoPainel {
 
     // Throws std::runtime_error with the reason, in the system's words.
     static ConfiguracaoPainel Le(const QString& pasta);
-    // The connection through the dashboard's own account (read only).
+    // The connection through the dashboard's own account (read only), waiting for the server up
+    // to the register's time limit, at least 30 seconds.
     void Configura(Conexao& conexao) const;
     // "https://nome:8443/" or "http://127.0.0.1:8080/".
     QString Endereco(const QString& nome) const;
