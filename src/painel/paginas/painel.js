@@ -50,7 +50,7 @@ function grafico(valores, rotulos, titulo, link) {
   const maximo = Math.max(...valores.map(Number), 0.01);
   const passo = largura / valores.length;
   const svg = document.createElementNS(SVG, "svg");
-  svg.setAttribute("viewBox", `0 0 ${largura} ${altura}`);
+  svg.setAttribute("viewBox", `0 0 ${largura + 16} ${altura}`);  // room for the last label
   svg.setAttribute("role", "img");
   svg.setAttribute("aria-label", titulo);
   svg.setAttribute("class", "grafico");
