@@ -135,7 +135,9 @@ const vistas = {
     const inicio = new Date(dia + "T12:00:00");
     inicio.setDate(inicio.getDate() - (dias - 1));
     const r = await api(`/api/produtos?dia=${dia}&inicio=${inicio.toISOString().slice(0, 10)}`);
-    const linhas = l => l.map(p => [p.descricao || p.codigo, p.quantidade + " " + (p.unidade || ""), reais(p.valor)]);
+    const quantidade = p => Number(p.quantidade).toLocaleString("pt-BR", {
+      minimumFractionDigits: p.unidade === "kg" ? 3 : 0, maximumFractionDigits: 3});
+    const linhas = l => l.map(p => [p.descricao || p.codigo, quantidade(p) + " " + (p.unidade || ""), reais(p.valor)]);
     const periodos = el("p", {class: "vazio"}, ...[[1, "o dia"], [7, "7 dias"], [30, "30 dias"]].flatMap(([n, nome]) =>
       [n === dias ? el("b", {}, nome) : el("a", {href: `/produtos?dia=${dia}&periodo=${n}`}, nome), " "]));
     return [el("p", {class: "vazio"}, `De ${dataBr(r.inicio)} a ${dataBr(r.fim)}`), periodos,
