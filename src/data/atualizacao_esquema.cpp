@@ -192,10 +192,15 @@ void CriaIndices(Conexao& conexao) {
         const char* nome;
         const char* colunas;
     };
-    // The product search's, and the one that finds the credits a sale holds.
+    // The product search's, the one that finds the credits a sale holds, and the ones that read
+    // a period's final sales and their items without their rows (the owner's dashboard, the
+    // sales report).
     constexpr Indice indices[] = {
         {"cadprod", "cadprod_busca", "descricao, codprod, ean13, Excluido, foradelinha"},
         {"credcli", "credcli_numpeddest", "NumPedDest"},
+        {"pedido", "pedido_dia_final", "dtpedido, Estatistica, vlliquido, hrpedido"},
+        {"pedidoitens", "pedidoitens_venda", "numped, codprod, qt, vlliq"},
+        {"vendacancelada", "vendacancelada_momento", "momento"},
     };
     for (const Indice& i : indices) {
         Query query(conexao);

@@ -94,6 +94,13 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
                  v.value("pix/clienteid"),   v.value("pix/clientesegredo"),
                  v.value("pix/certificado"), v.value("pix/chaveprivada"),
                  v.value("pix/ca")};
+        if (const int porta = v.value("painel/porta").toInt(&ok);
+            ok && porta > 0 && porta < 65536) {
+            c.Painel.Porta = porta;
+        }
+        c.Painel.Endereco = v.value("painel/endereco");
+        c.Painel.Usuario = v.value("painel/usuario");
+        c.Painel.Senha = v.value("painel/senha");
         c.legivelPorOutros_ = f.permissions() & QFileDevice::ReadOther;
         c.arquivo_ = arquivo;
     }
@@ -110,6 +117,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
     sobrepoe("PDV_DB_CA", c.CA);
     sobrepoe("PDV_CEP_URL", c.UrlCep);
     sobrepoe("PDV_PIX_SECRET", c.Pix.ClienteSegredo);
+    sobrepoe("PDV_PAINEL_PASSWORD", c.Painel.Senha);
     if (ambiente.contains(QStringLiteral("PDV_DB_PORT"))) {
         c.Porta = ambiente.value(QStringLiteral("PDV_DB_PORT")).toInt();
     }

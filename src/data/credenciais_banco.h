@@ -27,6 +27,10 @@
 //   UrlApi, UrlToken, ClienteId, ClienteSegredo (PDV_PIX_SECRET), Certificado, ChavePrivada, CA
 // and in section [Caixa] this machine's register number (Numero, 1 to 999; empty: the operator's
 // record says it): each machine of a shop has its own drawer and its own number.
+// Section [Painel] is the owner's dashboard (pdv-lumira-painel) on the database server: its port
+// (Porta; 0: 8443 with the shop's TLS, 8080 without), the address it listens on (Endereco) and its
+// own read-only account (Usuario, Senha; PDV_PAINEL_PASSWORD), written by pdv-lumira-banco
+// --painel.
 struct CredenciaisBanco {
     static constexpr const char* UrlCepPadrao = "https://viacep.com.br/ws";
     QString Usuario = QStringLiteral("root");
@@ -60,6 +64,10 @@ struct CredenciaisBanco {
         QString Porta, Parametros, Protocolo;
         int Tempo = 1000;
     } Balanca;
+    struct PainelWeb {
+        int Porta = 0;
+        QString Endereco, Usuario, Senha;
+    } Painel;
     struct PixBanco {
         QString UrlApi, UrlToken, ClienteId, ClienteSegredo, Certificado, ChavePrivada, CA;
     } Pix;

@@ -2,6 +2,7 @@
 
 #include "data/formato_numero.h"
 #include "data/texto.h"
+#include "relatorio_vendas.h"
 #include "selling/estado_caixa.h"
 
 #include <algorithm>
@@ -69,9 +70,8 @@ void ConsultaFormasDaVenda(Query& q, qint64 numped, bool comPix) {
 }
 
 void ConsultaFormasDoPeriodo(Query& q, const QDate& inicio, const QDate& fim) {
-    q.SQL =
-        somaDasFormas(QStringLiteral("select pedido.numped from pedido where pedido.Estatistica='S'"
-                                     " and pedido.dtpedido between :inicio and :fim"));
+    q.SQL = somaDasFormas(QStringLiteral("select pedido.numped from pedido where ") +
+                          RelatorioVendas::kVendaFinalDoPeriodo);
     q.ParamByName("inicio", inicio);
     q.ParamByName("fim", fim);
 }

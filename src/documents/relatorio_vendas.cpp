@@ -27,6 +27,9 @@ const char* const RelatorioVendas::kProvisorio =
     ",(select min(entregacontingencia.provisorio) from entregacontingencia where "
     "entregacontingencia.numped = pedido.numped) provisorio";
 
+const char* const RelatorioVendas::kVendaFinalDoPeriodo =
+    "pedido.Estatistica='S' and pedido.dtpedido between :inicio and :fim";
+
 RelatorioVendas::RelatorioVendas(Conexao& conexao)
     : qryFaturamento(conexao), qrySintetico(conexao), conexao_(conexao) {}
 
@@ -39,9 +42,7 @@ void RelatorioVendas::Pesquisa(const QDate& inicio, const QDate& fim) {
                     kProvisorio,
                     "FROM pedido",
                     "left join cadcliente on pedido.codcli = cadcliente.codcli",
-                    "where pedido.Estatistica='S'",
-                    "and pedido.dtpedido between :inicio",
-                    "and :fim",
+                    QStringLiteral("where ") + kVendaFinalDoPeriodo,
                     "order by pedido.numped"};
     qryFaturamento.ParamByName("inicio", inicio);
     qryFaturamento.ParamByName("fim", fim);
@@ -51,9 +52,7 @@ void RelatorioVendas::Pesquisa(const QDate& inicio, const QDate& fim) {
     qrySintetico.SQL = QStringList{"select  pedido.dtpedido, sum(pedido.vlliquido) vlliquido",
                                    "FROM pedido",
                                    "left join cadcliente on pedido.codcli = cadcliente.codcli",
-                                   "where pedido.Estatistica='S'",
-                                   "and pedido.dtpedido between :inicio",
-                                   "and :fim",
+                                   QStringLiteral("where ") + kVendaFinalDoPeriodo,
                                    "group by pedido.dtpedido",
                                    "order by pedido.dtpedido"};
     qrySintetico.ParamByName("inicio", inicio);

@@ -20,6 +20,10 @@ public:
     // A column "provisorio" for a select from pedido: the number a sale sold in contingency
     // printed on its receipt (empty for the others).
     static const char* const kProvisorio;
+    // What the report counts as sold in a date range: the final sales of the table `pedido`
+    // dated from :inicio to :fim (both included). Every other view of the period's sales (the
+    // tenders below it, the owner's dashboard) takes the same condition.
+    static const char* const kVendaFinalDoPeriodo;
 
     Query qryFaturamento;
     Query qrySintetico;

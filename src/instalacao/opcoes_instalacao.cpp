@@ -62,6 +62,12 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
                          fundo de troco, sangria, suprimento e fechamento com contagem cega
   --limite-diferenca V   a diferença no fechamento (para mais ou para menos) acima da qual um
                          supervisor precisa liberar (padrão: 10,00)
+  --painel               (na máquina do servidor de dados) liga o painel do dono
+                         (pdv-lumira-painel): cria a conta dele no servidor, que só lê o banco
+                         (com TLS, como a do caixa), grava Usuario e Senha em [Painel] de
+                         pdv-lumira.conf, liga e inicia o serviço pdv-lumira-painel e diz o
+                         endereço para abrir no celular (com o TLS da loja; sem ele, só nesta
+                         máquina)
   --ajuda                esta ajuda
 
 A senha da conta administrativa, quando ela pede uma, é perguntada (ou lida de PDV_ADMIN_SENHA).
@@ -99,6 +105,7 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
         {"--reiniciar", &o.reiniciar},
         {"--tomar-conta-existente", &o.tomarContaExistente},
         {"--operador-libera", &o.operadorLibera},
+        {"--painel", &o.painel},
     };
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString& opcao = argumentos[i];

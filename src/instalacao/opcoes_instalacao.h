@@ -11,7 +11,7 @@ struct OpcoesInstalacao {
     QString servidor, porta, banco, admin = QStringLiteral("root"),
                                     conta = QStringLiteral("pdvlumira"), origem;
     bool novaSenha = false, novaChave = false, demoProdutos = false, tls = false, reiniciar = false,
-         portaDada = false, tomarContaExistente = false, operadorLibera = false;
+         portaDada = false, tomarContaExistente = false, operadorLibera = false, painel = false;
     QString loja, descontoMaximo = QStringLiteral("10"), operador;
     QString pixChave, pixNome, pixCidade;
     QString tlsNomes, controleCaixa, limiteDiferenca;

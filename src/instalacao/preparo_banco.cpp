@@ -71,11 +71,17 @@ void PreparoBanco::Roda() {
     if (tlsAtivo_) {
         exigeTls();
     }
+    if (o_.painel) {
+        preparaPainel();
+    }
     gravaArquivos();
     gravaDadosDaLoja();
     registraNumeroDoCaixa();
     resume();
     confereEntradaDoCaixa();
+    if (o_.painel && entradaFalhou_.isEmpty()) {
+        ligaPainel();
+    }
 
     std::cout << "PDV LUMIRA: banco da loja pronto.\n";
     for (const QString& linha : resumo_) {

@@ -49,6 +49,9 @@ private:
     void gravaDadosDaLoja();
     void resume();
     void confereEntradaDoCaixa();
+    void preparaPainel();
+    void gravaPainel(QString& conf);
+    void ligaPainel();
 
     using Parametros = QList<QPair<QString, QVariant>>;
     // `sql` with `parametros` run by `faz` as the administrator; a refusal in the technician's
@@ -115,4 +118,6 @@ private:
     } tls_;
     bool confGravada_ = false;
     QString entradaFalhou_;
+    // --painel: the dashboard's account and its password for [Painel] (empty: kept as written).
+    QString contaPainel_, senhaPainel_;
 };

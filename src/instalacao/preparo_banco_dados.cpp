@@ -153,6 +153,7 @@ void PreparoBanco::gravaArquivos() {
             diz(QStringLiteral("Número do caixa desta máquina: %1 ([Caixa] Numero).")
                     .arg(numeroCaixa_));
         }
+        gravaPainel(texto);
         confGravada_ = true;
         if (ArquivosDaLoja::Substitui(conf_, texto.toUtf8())) {
             diz(QStringLiteral("%1: Usuario, ChaveAES%2%3 gravados (as outras linhas mantidas).")

@@ -20,19 +20,24 @@ int LoginOperador::EsperaAntesDaTentativa(int falhasSeguidas) {
 LoginOperador::LoginOperador(Caixa& caixa, QString chaveAES)
     : caixa_(caixa), chaveAES_(std::move(chaveAES)), QueryLogin(caixa.conexao()) {}
 
-bool LoginOperador::procura(const QString& nome, const QString& senha, bool cifrada) {
-    QueryLogin.Close();
-    QueryLogin.SQL = QStringList{
+bool LoginOperador::ProcuraOperador(Query& q, const QString& nome, const QString& senha,
+                                    const QString& chaveAES, bool cifrada) {
+    q.Close();
+    q.SQL = QStringList{
         "select * from cadusuario, cadperfil where cadusuario.perfil=cadperfil.codperfil "
         "and login = :login and senha = " +
         QString(cifrada ? "AES_ENCRYPT(:senha, :chave)" : ":senha")};
-    QueryLogin.ParamByName("login", nome);
-    QueryLogin.ParamByName("senha", senha);
+    q.ParamByName("login", nome);
+    q.ParamByName("senha", senha);
     if (cifrada) {
-        QueryLogin.ParamByName("chave", chaveAES_);
+        q.ParamByName("chave", chaveAES);
     }
-    QueryLogin.Open();
-    return !QueryLogin.IsEmpty();
+    q.Open();
+    return !q.IsEmpty();
+}
+
+bool LoginOperador::procura(const QString& nome, const QString& senha, bool cifrada) {
+    return ProcuraOperador(QueryLogin, nome, senha, chaveAES_, cifrada);
 }
 
 LoginOperador::Resultado LoginOperador::Tentar(const QString& nome, const QString& senha) {

@@ -48,6 +48,12 @@ public:
     // release): none for the first three, then 2, 4, 8, 16 and at most 30 seconds.
     static int EsperaAntesDaTentativa(int falhasSeguidas);
 
+    // The operator's record (cadusuario joined with cadperfil) when `senha` is the login's
+    // password: stored encrypted under the shop's key (`cifrada`), or as plain text. The two
+    // forms are tried in that order by every login that checks an operator's password.
+    static bool ProcuraOperador(Query& q, const QString& nome, const QString& senha,
+                                const QString& chaveAES, bool cifrada);
+
 private:
     bool procura(const QString& nome, const QString& senha, bool cifrada);
     void defineNumeroDoCaixa();

@@ -1,4 +1,5 @@
 #include "turno_caixa.h"
+#include "turno_caixa_comum.h"
 
 #include "data/comando_feito.h"
 
@@ -8,15 +9,11 @@
 #include "data/query.h"
 #include "data/transacao.h"
 
+using namespace TurnoCaixaComum;
+
 namespace {
 
-constexpr int kTabelaInexistente = 1146;
-
 constexpr int kChaveRepetida = 1062;
-
-Dinheiro dinheiro(const Campo& campo) {
-    return Dinheiro::DeDouble(campo.AsFloat()).Arredondado(2);
-}
 
 QString reais(Dinheiro valor) {
     return FormatFloat("##,##0.00", valor.ParaDouble());
@@ -29,15 +26,6 @@ bool temMaquina(Conexao& conexao) {
     Query q(conexao);
     q.SQL = QStringList{"select count(*) n from information_schema.columns where table_schema =",
                         " database() and table_name = 'caixaturno' and column_name = 'maquina'"};
-    q.OpenLembrado();
-    return q.FieldByName("n").AsInteger() > 0;
-}
-
-// Whether vendacaixa records the machine that opened each sale (as caixaturno its sessions').
-bool vendasComMaquina(Conexao& conexao) {
-    Query q(conexao);
-    q.SQL = QStringList{"select count(*) n from information_schema.columns where table_schema =",
-                        " database() and table_name = 'vendacaixa' and column_name = 'maquina'"};
     q.OpenLembrado();
     return q.FieldByName("n").AsInteger() > 0;
 }
@@ -180,33 +168,6 @@ Turno TurnoCaixa::Abre(qint64 codusur, Dinheiro fundo, const QDateTime& agora,
     return *aberto;
 }
 
-QString TurnoCaixa::vendasDoTurno(const Turno& turno) {
-    // The register's final sales between the session's opening and its closing (sessions of a
-    // register never overlap): the register that finished a sale is its receivables'. A sale
-    // another machine on the same number opened (one it sold without the server, delivered
-    // later) is money in that machine's drawer, never in this session's.
-    return QStringLiteral(
-               "select pedido.numped from pedido where pedido.Estatistica='S' and "
-               "pedido.dtcancel is null and ") +
-           periodoDoTurno(QStringLiteral("pedido")) +
-           QStringLiteral(
-               " and exists (select 1 from contasreceber where contasreceber.numped = "
-               "pedido.numped and contasreceber.codcaixa = :caixa)") +
-           (daMaquina(turno) ? QStringLiteral(" and not exists (select 1 from vendacaixa where "
-                                              "vendacaixa.numped = pedido.numped and "
-                                              "vendacaixa.maquina <> :maquina)")
-                             : QString());
-}
-
-bool TurnoCaixa::daMaquina(const Turno& turno) {
-    return !turno.maquina.isEmpty() && vendasComMaquina(conexao_);
-}
-
-QString TurnoCaixa::periodoDoTurno(const QString& pedido) {
-    return QStringLiteral("timestamp(%1.dtpedido, %1.hrpedido) between :aberto and :fechado")
-        .arg(pedido);
-}
-
 void TurnoCaixa::ligaTurno(Query& q, const Turno& turno) const {
     q.ParamByName("aberto", turno.abertoEm);
     // An open session's sales go on; a closed one's end at its closing (a reprint counts the
@@ -214,29 +175,6 @@ void TurnoCaixa::ligaTurno(Query& q, const Turno& turno) const {
     q.ParamByName("fechado", turno.fechadoEm.value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0))));
     q.ParamByName("caixa", codcaixa_);
     q.ParamByName("maquina", turno.maquina);
-}
-
-std::map<QString, Dinheiro> TurnoCaixa::somasDasFormas(const Turno& turno) {
-    Query q(conexao_);
-    q.SQL = QStringList{
-        "select cadmoeda.tipo, sum(cadformapag.valor) valor",
-        " from cadformapag join cadmoeda on cadmoeda.codmoeda = cadformapag.codmoeda",
-        " where cadformapag.numped in (" + vendasDoTurno(turno) + ")", " group by cadmoeda.tipo"};
-    ligaTurno(q, turno);
-    q.Open();
-    std::map<QString, Dinheiro> somas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        somas[q.FieldByName("tipo").AsString()] = dinheiro(q.FieldByName("valor"));
-    }
-    return somas;
-}
-
-Dinheiro TurnoCaixa::DinheiroEsperado(const Turno& turno) {
-    Dinheiro esperado = turno.fundo + somasDasFormas(turno)[QStringLiteral("D")];
-    for (const MovimentoCaixa& m : Movimentos(turno)) {
-        esperado += m.tipo == 'U' ? m.valor : -m.valor;
-    }
-    return esperado;
 }
 
 std::vector<MovimentoCaixa> TurnoCaixa::Movimentos(const Turno& turno) {
@@ -468,12 +406,22 @@ void TurnoCaixa::Fecha(const Turno& turno, const std::vector<LinhaFechamento>& l
 }
 
 std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
+    return leFechado(QStringLiteral(" order by t.fechado_em desc, t.idturno desc limit 1"), 0);
+}
+
+std::optional<TurnoCaixa::Fechado> TurnoCaixa::Fechamento(qint64 idturno) {
+    return leFechado(QStringLiteral(" and t.idturno=:turno"), idturno);
+}
+
+// The first closed session of this register that `resto` (its condition and order) gives.
+std::optional<TurnoCaixa::Fechado> TurnoCaixa::leFechado(const QString& resto, qint64 idturno) {
     Query q(conexao_);
     q.SQL = QStringList{colunasTurno(conexao_),
                         " where t.codfilial=:filial and t.codcaixa=:caixa and t.fechado_em is not",
-                        " null order by t.fechado_em desc, t.idturno desc limit 1"};
+                        " null", resto};
     q.ParamByName("filial", codfilial_);
     q.ParamByName("caixa", codcaixa_);
+    q.ParamByName("turno", idturno);
     q.Open();
     if (q.IsEmpty()) {
         return std::nullopt;
@@ -520,59 +468,4 @@ std::optional<TurnoCaixa::Fechado> TurnoCaixa::UltimoFechado() {
 
 std::optional<Turno> TurnoCaixa::UltimoTurno() {
     return leTurno(QStringLiteral(" order by t.fechado_em is null desc, t.aberto_em desc limit 1"));
-}
-
-TurnoCaixa::Vendas TurnoCaixa::VendasDoTurno(const Turno& turno) {
-    Query q(conexao_);
-    q.SQL = QStringList{
-        "select (select count(*) from (" + vendasDoTurno(turno) + ") v) finalizadas,",
-        // cancelled by the back office: marked, not deleted
-        " (select count(*) from pedido where dtcancel is not null and " +
-            periodoDoTurno(QStringLiteral("pedido")) +
-            " and exists (select 1 from contasreceber where contasreceber.numped = pedido.numped",
-        " and contasreceber.codcaixa = :caixa)) fora,",
-        " coalesce(sum(c.tipo = 'V'), 0) canceladas, coalesce(sum(if(c.tipo = 'V', c.valor, 0)),",
-        " 0) valor_canceladas, coalesce(sum(c.tipo = 'I'), 0) itens, coalesce(sum(if(c.tipo =",
-        " 'I', c.valor, 0)), 0) valor_itens from vendacancelada c where c.codfilial = :filial and",
-        " c.codcaixa = :caixa and c.tipo in ('V', 'I') and c.momento between :aberto and :fechado"};
-    ligaTurno(q, turno);
-    q.ParamByName("filial", codfilial_);
-    q.Open();
-    Vendas v;
-    v.finalizadas = static_cast<int>(q.FieldByName("finalizadas").AsInteger());
-    v.canceladas = static_cast<int>(q.FieldByName("canceladas").AsInteger() +
-                                    q.FieldByName("fora").AsInteger());
-    v.valorCanceladas = dinheiro(q.FieldByName("valor_canceladas"));
-    v.itensCancelados = static_cast<int>(q.FieldByName("itens").AsInteger());
-    v.valorItensCancelados = dinheiro(q.FieldByName("valor_itens"));
-    v.abertas = vendasAbertas(turno);
-    return v;
-}
-
-// The register's sales opened up to the session's end and not finished nor cancelled, from the
-// record of the register each sale was opened on (a database without it lists none).
-std::vector<std::pair<qint64, Dinheiro>> TurnoCaixa::vendasAbertas(const Turno& turno) {
-    Query q(conexao_);
-    q.SQL = QStringList{
-        "select v.numped, coalesce((select sum(i.vlliq) from pedidoitens i where i.numped =",
-        " v.numped), 0) valor from vendacaixa v join pedido on pedido.numped = v.numped",
-        " where v.codfilial = :filial and v.codcaixa = :caixa and v.aberta_em <= :fechado",
-        " and coalesce(pedido.Estatistica, '') <> 'S'",
-        daMaquina(turno) ? " and (v.maquina is null or v.maquina = :maquina)" : "",
-        " order by v.numped"};
-    ligaTurno(q, turno);
-    q.ParamByName("filial", codfilial_);
-    try {
-        q.Open();
-    } catch (const ErroBanco& e) {
-        if (e.Codigo() != kTabelaInexistente) {
-            throw;
-        }
-        return {};
-    }
-    std::vector<std::pair<qint64, Dinheiro>> abertas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        abertas.emplace_back(q.FieldByName("numped").AsInteger(), dinheiro(q.FieldByName("valor")));
-    }
-    return abertas;
 }

@@ -77,6 +77,9 @@ public:
     // The cash the drawer should hold now: the float, the cash of the session's sales (cash
     // rows are net of change), top-ups, less cash drops.
     Dinheiro DinheiroEsperado(const Turno& turno);
+    // The same for every session open now on the shop database (the owner's dashboard), by
+    // session (idturno), in one statement.
+    static std::map<qint64, Dinheiro> DinheiroEsperadoDosAbertos(Conexao& conexao);
     // A cash drop or top-up of a positive amount, under a key that makes it happen once. A drop
     // larger than the cash the drawer should hold is refused (ErroBanco with that amount).
     // `confereSaldo` false: a drop done at the till without the server, delivered as it was.
@@ -136,6 +139,8 @@ public:
         std::optional<Dinheiro> diferencaPrimeiraContagem;  // none when nothing was compared
     };
     std::optional<Fechado> UltimoFechado();
+    // A closed session of this register as it was written (nothing when it is not closed).
+    std::optional<Fechado> Fechamento(qint64 idturno);
     // The register's open session, else its last one (its slips can be printed again).
     std::optional<Turno> UltimoTurno();
 
@@ -160,13 +165,17 @@ private:
     // Whether the session's sales are told apart by the machine that opened them.
     bool daMaquina(const Turno& turno);
     std::vector<std::pair<qint64, Dinheiro>> vendasAbertas(const Turno& turno);
+    static QString vendaDoTurno(const QString& aberto, const QString& fechado, const QString& caixa,
+                                const QString& maquina = {});
     // The condition that a sale (`pedido`, the table's alias) is of the session.
-    static QString periodoDoTurno(const QString& pedido);
+    static QString periodoDoTurno(const QString& pedido, const QString& aberto,
+                                  const QString& fechado);
     // Binds the session's :aberto, :fechado and :caixa.
     void ligaTurno(Query& q, const Turno& turno) const;
     void travaAberto(const Turno& turno);
     void registraFeito(const QString& chave, const QString& tipo, const QDateTime& agora);
     std::optional<Turno> leTurno(const QString& resto);
+    std::optional<Fechado> leFechado(const QString& resto, qint64 idturno);
 
     Conexao& conexao_;
     qint64 codfilial_;

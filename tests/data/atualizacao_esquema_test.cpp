@@ -89,8 +89,10 @@ TEST(CriaIndices, MakesTheMissingIndexOnceAndKeepsAnExistingOne) {
     };
     CriaIndices(banco.conexao());
     EXPECT_NE(banco.Valor(existe), "0");
+    EXPECT_EQ(criacoes.filter("cadprod_busca").size(), 1);
+    criacoes.clear();
     CriaIndices(banco.conexao());
-    EXPECT_EQ(criacoes.size(), 1);
+    EXPECT_TRUE(criacoes.isEmpty()) << criacoes.join('|').toStdString();
 }
 
 }  // namespace

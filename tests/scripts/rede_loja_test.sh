@@ -21,6 +21,7 @@ T=$(mktemp -d /tmp/pdv-rede.XXXXXX)
 chmod 0755 "$T"
 ESTACAO=pdv-estacao-$$
 parar() {
+  [ -f "$T/painel.pid" ] && kill "$(cat "$T/painel.pid")" 2>/dev/null
   [ -f "$T/run/mysqld.pid" ] && kill "$(cat "$T/run/mysqld.pid")" 2>/dev/null
   for _ in $(seq 1 100); do [ -e "$T/run/mysqld.pid" ] || break; sleep 0.05; done
   ip netns del "$ESTACAO" 2>/dev/null || true
@@ -168,6 +169,58 @@ for endereco in 10.77.0.1 127.0.0.1; do
     falha "the register's account logs in in clear from $endereco"
 done
 rm -f "$T/cliente.cnf"
+
+# 4b. The owner's dashboard on the server (--painel): its account only reads and needs TLS,
+# [Painel] is written, the package's unit is turned on (systemd's part played by the unit's own
+# command) and the address is said; from the workstation a browser's requests over HTTPS with the
+# shop's authority: the login page, the login, the day's figures; nothing without the login.
+cat >"$T/liga-painel" <<SH
+#!/bin/sh
+# As systemctl enable --now pdv-lumira-painel: the package's unit, its command started.
+UNIDADE="$SERVIDOR/lib/systemd/system/pdv-lumira-painel.service"
+grep -qx 'ExecStart=/usr/sbin/pdv-lumira-painel' "\$UNIDADE" || exit 1
+grep -qx 'WantedBy=multi-user.target' "\$UNIDADE" || exit 1
+PDV_CONFIG_DIR="$SERVIDOR/etc/pdv-lumira" setsid "$SERVIDOR/usr/sbin/pdv-lumira-painel" \
+  >"$T/painel.log" 2>&1 </dev/null &
+echo \$! >"$T/painel.pid"
+for _ in \$(seq 1 100); do grep -q "Painel da loja em" "$T/painel.log" && exit 0; sleep 0.1; done
+cat "$T/painel.log" >&2
+exit 1
+SH
+chmod +x "$T/liga-painel"
+PDV_ATIVA_PAINEL=$T/liga-painel no_servidor --origem '10.77.0.%' --painel </dev/null >"$T/saida" 2>&1 ||
+  falha "--painel: $(cat "$T/saida") $(cat "$T/painel.log" 2>/dev/null)"
+grep -q "Conta do painel 'pdvpainel'@'localhost': só lê o banco loja, só com TLS; senha nova" "$T/saida" ||
+  falha "the dashboard's account: $(cat "$T/saida")"
+grep -q "Painel ligado: abra no celular, na rede da loja, .*https://10.77.0.1:8443/" "$T/saida" ||
+  falha "no address said: $(cat "$T/saida")"
+grep -q '^Senha=..*' "$SERVIDOR/etc/pdv-lumira/pdv-lumira.conf" || falha "no [Painel] Senha"
+[ "$(root_sql -e "show grants for 'pdvpainel'@'localhost'" | grep -c 'GRANT SELECT ON `loja`')" = 1 ] ||
+  falha "grants: $(root_sql -e "show grants for 'pdvpainel'@'localhost'")"
+root_sql -e "show grants for 'pdvpainel'@'localhost'" | grep -qE 'INSERT|UPDATE|DELETE|ALL' &&
+  falha "the dashboard's account may write"
+[ "$(root_sql -e "select ssl_type from mysql.user where user = 'pdvpainel'")" = ANY ] ||
+  falha "the dashboard's account logs in without TLS"
+CA_LOJA=$SERVIDOR/etc/pdv-lumira/tls/ca.pem
+navega() { na_estacao curl -sS --cacert "$CA_LOJA" -o "$T/pagina" -w '%{http_code}' "$@"; }
+[ "$(navega https://10.77.0.1:8443/)" = 303 ] || falha "the page answered without a login"
+[ "$(navega https://10.77.0.1:8443/api/resumo)" = 401 ] || falha "the API answered without a login"
+[ "$(navega https://10.77.0.1:8443/entrar)" = 200 ] && grep -q "Painel da loja" "$T/pagina" ||
+  falha "no login page from the workstation"
+navega -D "$T/cabecalhos" --data-urlencode usuario=GERENTE --data-urlencode senha=abc1234 \
+  https://10.77.0.1:8443/entrar >/dev/null
+COOKIE=$(sed -n 's/^[Ss]et-[Cc]ookie: \(painel=[0-9a-f]*\);.*/\1/p' "$T/cabecalhos")
+grep -qi '^set-cookie: painel=.*; HttpOnly; SameSite=Strict; Max-Age=43200; Secure' "$T/cabecalhos" ||
+  falha "the session cookie: $(cat "$T/cabecalhos")"
+[ "$(navega -H "Cookie: $COOKIE" "https://10.77.0.1:8443/api/resumo?dia=$(date +%F)")" = 200 ] ||
+  falha "the day's figures: $(cat "$T/pagina")"
+grep -q '"vendas":[1-9]' "$T/pagina" && grep -q '"total":"[1-9][0-9]*\.[0-9][0-9]"' "$T/pagina" ||
+  falha "the day's sales are missing: $(cat "$T/pagina")"
+[ "$(navega -H "Cookie: $COOKIE" https://10.77.0.1:8443/)" = 200 ] && grep -q 'painel.js' "$T/pagina" ||
+  falha "the page: $(cat "$T/pagina")"
+na_estacao curl -sS -o /dev/null "https://10.77.0.1:8443/entrar" 2>/dev/null &&
+  falha "the page was taken without the shop's authority"
+kill "$(cat "$T/painel.pid")"
 
 # 5. The server's address changes (10.77.0.3): the workstation, told the new address, refuses the
 # certificate made for the old one and sells in contingency; --tls again makes a certificate for
