@@ -2,8 +2,8 @@
 
 // What the benchmarks share: a dialog box that answers at once and the connection to a
 // catalogue of the private benchmark server (scripts/bench).
-#include "data/conexao.h"
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
+#include "servidor/conexao.h"
 
 #include <QFile>
 #include <QProcess>

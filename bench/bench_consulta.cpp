@@ -2,10 +2,10 @@
 // a filter that matches every product, one product and none, and the search window from its
 // creation to its first rows painted (offscreen) (scripts/bench).
 #include "bench_comum.h"
-#include "data/atualizacao_esquema.h"
 #include "selling/busca_em_segundo_plano.h"
 #include "selling/caixa.h"
 #include "selling/consulta_produtos.h"
+#include "servidor/atualizacao_esquema.h"
 #include "tempos_por_chamada.h"
 #include "windows/consulta_produtos.h"
 

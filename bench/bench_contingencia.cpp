@@ -6,10 +6,10 @@
 #include "contingency/atualizacao_retrato.h"
 #include "contingency/contingencia.h"
 #include "contingency/entrega_contingencia.h"
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
-#include "data/retrato_local.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
 #include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>

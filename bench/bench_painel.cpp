@@ -3,10 +3,10 @@
 // to read, as the page asks for it every 30 seconds. Targets: a day within 100 ms, 30 days within
 // 300 ms.
 #include "bench_comum.h"
-#include "data/atualizacao_esquema.h"
-#include "data/query.h"
 #include "painel/relatorios_painel.h"
 #include "painel/resumo_dia.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/query.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // list's refresh, against the private MariaDB with generated catalogues (scripts/bench).
 // Reports p50 and p99 per case, for a catalogue of 2,000 and one of 200,000 products.
 #include "bench_comum.h"
-#include "data/query.h"
 #include "selling/caixa.h"
 #include "selling/in_store.h"
+#include "servidor/query.h"
 #include "tempos_por_chamada.h"
 
 #include <benchmark/benchmark.h>

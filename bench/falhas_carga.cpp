@@ -1,7 +1,7 @@
 #include "falhas_carga.h"
 
 #include "bench_comum.h"
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
 // The payment window of the benchmarks' cashiers: the whole sale in cash, finished at once.
-#include "data/dialogos.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 
 inline void PagaEmDinheiro(Caixa& caixa, Dialogos& dialogos) {

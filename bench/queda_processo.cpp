@@ -9,15 +9,15 @@
 #include "bench_comum.h"
 #include "contingency/contingencia.h"
 #include "contingency/entrega_contingencia.h"
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
-#include "data/query.h"
-#include "data/retrato_local.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
 #include "pagamento_em_dinheiro.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/pagamento.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/query.h"
 
 #include <QCoreApplication>
 #include <QFile>

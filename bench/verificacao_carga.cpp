@@ -1,6 +1,6 @@
 #include "verificacao_carga.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <QSet>
 

@@ -12,8 +12,8 @@
 // a cash payment (payment window opened, paid, closed, the receipt printed to a file).
 // On a shop's network each round trip costs 0.5-2 ms wired and 20 ms and more on Wi-Fi.
 #include "bench_comum.h"
-#include "data/atualizacao_esquema.h"
-#include "data/query.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/query.h"
 #include "windows/desc_especial.h"
 #include "windows/pdv_lumira_p.h"
 

@@ -3,11 +3,11 @@
 // model. Whatever the data, the printer gets the receipt's own commands only: with every
 // printable byte and line end taken out, what is left (command bytes and their parameters below a
 // blank) is exactly what a receipt of plain data gives.
-#include "data/conexao.h"
-#include "data/dialogos.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "posprinter/pos_printer.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/conexao.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <QCoreApplication>

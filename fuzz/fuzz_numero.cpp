@@ -1,6 +1,6 @@
 // Numbers typed in screen notation, and the money they make.
-#include "data/dinheiro.h"
-#include "data/formato_numero.h"
+#include "valores/dinheiro.h"
+#include "valores/formato_numero.h"
 
 #include <cstdint>
 #include <stdexcept>

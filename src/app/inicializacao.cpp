@@ -1,9 +1,9 @@
 #include "inicializacao.h"
 
-#include "data/atualizacao_esquema.h"
-#include "data/conexao.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
+#include "registro/dialogos.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 
 namespace {
 

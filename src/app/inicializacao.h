@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/arquivos_conexao.h"
-#include "data/credenciais_banco.h"
+#include "registro/arquivos_conexao.h"
+#include "registro/credenciais_banco.h"
 
 class Conexao;
 class Dialogos;

@@ -1,6 +1,6 @@
 #include "instancia_unica.h"
 
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -3,15 +3,15 @@
 #include "app/inicializacao.h"
 #include "contingency/contingencia.h"
 #include "contingency/resolucao_retidas.h"
-#include "data/conexao.h"
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/retrato_local.h"
-#include "data/texto.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
 #include "payment/liberacao_preco.h"
 #include "payment/pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "valores/texto.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "balanca.h"
 
-#include "data/formato_numero.h"
 #include "posprinter/portas/pos_device.h"
+#include "valores/formato_numero.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "lado_do_cliente.h"
 
-#include "data/formato_numero.h"
+#include "valores/formato_numero.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/dinheiro.h"
+#include "valores/dinheiro.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "visor_cliente.h"
 
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "posprinter/portas/pos_device.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

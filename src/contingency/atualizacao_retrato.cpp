@@ -1,9 +1,9 @@
 #include "atualizacao_retrato.h"
 
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/verificador_local.h"
+#include "locais/verificador_local.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/retrato_local.h"
+#include "locais/retrato_local.h"
 
 #include "linha_de_trabalho.h"
 

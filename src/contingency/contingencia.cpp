@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "data/conexao.h"
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/retrato_local.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
+#include "registro/dialogos.h"
+#include "servidor/conexao.h"
 
 #include <QJsonArray>
 

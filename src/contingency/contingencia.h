@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 #include "selling/contingencia_do_caixa.h"
 #include "selling/lista_itens.h"
 

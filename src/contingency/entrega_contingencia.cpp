@@ -1,13 +1,13 @@
 #include "entrega_contingencia.h"
 
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/transacao.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/pagamento_registrado.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 #include "selling/caixa.h"
 #include "selling/sessao_operador.h"
 

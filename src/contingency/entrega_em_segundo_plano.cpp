@@ -1,10 +1,10 @@
 #include "entrega_em_segundo_plano.h"
 
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/texto.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "turno/entrega_gaveta.h"
+#include "valores/texto.h"
 
 #include <QFileInfo>
 

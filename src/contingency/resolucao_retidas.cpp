@@ -1,11 +1,11 @@
 #include "resolucao_retidas.h"
 
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/query.h"
-#include "data/texto.h"
+#include "locais/diario_local.h"
+#include "registro/dialogos.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QJsonObject>
 

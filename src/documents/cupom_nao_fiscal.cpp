@@ -1,10 +1,10 @@
 #include "cupom_nao_fiscal.h"
 
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "selling/caixa.h"
 #include "selling/configuracoes.h"
 #include "selling/contingencia_do_caixa.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QJsonObject>
 

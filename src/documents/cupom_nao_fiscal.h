@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/dinheiro.h"
-#include "data/query.h"
 #include "formas_da_venda.h"
+#include "servidor/query.h"
+#include "valores/dinheiro.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "formas_da_venda.h"
 
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "relatorio_vendas.h"
 #include "selling/estado_caixa.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <algorithm>
 

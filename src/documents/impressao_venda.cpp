@@ -1,7 +1,7 @@
 #include "impressao_venda.h"
 
-#include "data/dialogos.h"
 #include "posprinter/pos_printer.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 
 ImpressaoVenda::ImpressaoVenda(Caixa& caixa, PainelImpressora& painel)

@@ -1,11 +1,11 @@
 #include "relatorio_vendas.h"
 
-#include "data/texto.h"
+#include "valores/texto.h"
 
-#include "data/formato_numero.h"
 #include "formas_da_venda.h"
 #include "impressao_venda.h"
 #include "selling/configuracoes.h"
+#include "valores/formato_numero.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include "arquivos_da_loja.h"
 #include "chave_pix.h"
-#include "data/atualizacao_esquema.h"
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/script_sql.h"
-#include "data/transacao.h"
 #include "erro_instalacao.h"
 #include "pix/br_code.h"
+#include "registro/credenciais_banco.h"
 #include "senha_operador.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/script_sql.h"
+#include "servidor/transacao.h"
 #include "terminal.h"
 
 #include <syslog.h>

@@ -1,12 +1,12 @@
 // The register's accounts on the server: its own, with only the rights it uses; every other of
 // its accounts that a connection could match given the same password; and, at the end, the
 // register's way in tried as it will go.
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
+#include "registro/credenciais_banco.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

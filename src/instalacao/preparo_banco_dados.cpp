@@ -1,15 +1,15 @@
 // What a run writes of the shop: the workstation's files (pdv-lumira.conf, sys.txt, banco.txt) and
 // the shop's rows, each only where its table is empty; then what it says it did.
 #include "arquivos_da_loja.h"
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/transacao.h"
 #include "erro_instalacao.h"
+#include "locais/diario_local.h"
 #include "preparo_banco.h"
+#include "registro/credenciais_banco.h"
 #include "selling/in_store.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
 #include "terminal.h"
 
 #include <syslog.h>

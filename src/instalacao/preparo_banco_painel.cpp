@@ -1,9 +1,9 @@
 // --painel: the owner's dashboard on the database server's machine.
 #include "arquivos_da_loja.h"
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
+#include "registro/credenciais_banco.h"
+#include "servidor/conexao.h"
 
 #include <QFileInfo>
 #include <QProcess>

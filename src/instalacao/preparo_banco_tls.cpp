@@ -2,11 +2,11 @@
 // restarted (with the technician's consent) to serve them, and every account of the register
 // made to require TLS.
 #include "arquivos_da_loja.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "erro_instalacao.h"
 #include "preparo_banco.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "terminal.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "servidor_da_loja.h"
 
-#include "data/conexao.h"
-#include "data/erro_banco.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #include "acesso_painel.h"
 
-#include "data/query.h"
-#include "data/texto.h"
 #include "selling/login_operador.h"
+#include "servidor/query.h"
+#include "valores/texto.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #include "configuracao_painel.h"
 
-#include "data/arquivos_conexao.h"
-#include "data/conexao.h"
+#include "registro/arquivos_conexao.h"
+#include "servidor/conexao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/credenciais_banco.h"
+#include "registro/credenciais_banco.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,10 +1,10 @@
 // pdv-lumira-painel: the owner's dashboard of the shop, served from the database server.
 #include "acesso_painel.h"
 #include "configuracao_painel.h"
-#include "data/arquivos_conexao.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
 #include "painel_web.h"
+#include "registro/arquivos_conexao.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 #include "servidor_painel.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "painel_web.h"
 
-#include "data/erro_banco.h"
 #include "relatorios_painel.h"
 #include "resumo_dia.h"
+#include "servidor/erro_banco.h"
 #include "valores_json.h"
 
 #include <QFile>

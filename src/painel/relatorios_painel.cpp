@@ -1,7 +1,7 @@
 #include "relatorios_painel.h"
 
-#include "data/query.h"
 #include "documents/relatorio_vendas.h"
+#include "servidor/query.h"
 #include "turno/turno_caixa.h"
 #include "valores_json.h"
 

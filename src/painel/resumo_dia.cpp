@@ -1,12 +1,12 @@
 #include "resumo_dia.h"
 
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/texto.h"
 #include "documents/formas_da_venda.h"
 #include "documents/relatorio_vendas.h"
 #include "selling/configuracoes.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "turno/turno_caixa.h"
+#include "valores/texto.h"
 #include "valores_json.h"
 
 #include <QJsonArray>

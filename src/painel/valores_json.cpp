@@ -1,6 +1,6 @@
 #include "valores_json.h"
 
-#include "data/campo.h"
+#include "servidor/campo.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "busca_cliente.h"
 
-#include "data/texto.h"
 #include "selling/caixa.h"
+#include "valores/texto.h"
 
 int BuscaClienteRapida(Caixa& caixa, const QString& texto) {
     Query& q = caixa.qryCliente;

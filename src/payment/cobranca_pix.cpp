@@ -1,10 +1,10 @@
 #include "cobranca_pix.h"
 
-#include "data/dialogos.h"
-#include "data/texto.h"
 #include "pix/banco_pix.h"
 #include "pix/br_code.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "valores/texto.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "comissoes.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 void EspalhaDesconto(Conexao& conexao, qint64 numped) {
     Query q(conexao);

@@ -1,10 +1,10 @@
 #include "credito_troca.h"
 
-#include "data/dialogos.h"
-#include "data/texto.h"
 #include "pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "selling/pagamento_da_venda.h"
+#include "valores/texto.h"
 
 bool CreditoTroca::procura(qint64 codigo, QString& usado, double& valor) {
     Query qryEu(caixa_.conexao());

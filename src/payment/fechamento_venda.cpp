@@ -1,12 +1,12 @@
 #include "fechamento_venda.h"
 
 #include "comissoes.h"
-#include "data/dialogos.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
-#include "data/transacao.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "selling/configuracoes.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 
 #include "busca_cliente.h"
 #include "comissoes.h"
-#include "data/comando_feito.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
-#include "data/transacao.h"
 #include "fechamento_venda.h"
 #include "liberacao_preco.h"
 #include "lucro.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "selling/configuracoes.h"
 #include "selling/pagamento_da_venda.h"
+#include "servidor/comando_feito.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QDate>
 

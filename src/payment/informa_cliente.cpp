@@ -2,11 +2,11 @@
 
 #include "busca_cliente.h"
 #include "cpf.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/texto.h"
-#include "data/transacao.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
+#include "valores/texto.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "liberacao_preco.h"
 
-#include "data/dialogos.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "lucro.h"
 
-#include "data/dinheiro.h"
-#include "data/formato_numero.h"
-#include "data/query.h"
-#include "data/texto.h"
+#include "servidor/query.h"
+#include "valores/dinheiro.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

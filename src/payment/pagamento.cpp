@@ -1,6 +1,6 @@
 #include "pagamento.h"
 
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
 
 namespace {
 

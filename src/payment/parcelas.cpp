@@ -1,7 +1,7 @@
 #include "parcelas.h"
 
-#include "data/query.h"
 #include "selling/configuracoes.h"
+#include "servidor/query.h"
 
 qint64 MoedaDoTipo(Conexao& conexao, const QString& tipo) {
     Query q(conexao);

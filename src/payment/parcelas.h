@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/dinheiro.h"
 #include "pagamento.h"
+#include "valores/dinheiro.h"
 
 #include <QDate>
 #include <QString>

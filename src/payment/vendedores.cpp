@@ -1,8 +1,8 @@
 #include "vendedores.h"
 
-#include "data/query.h"
-#include "data/texto.h"
 #include "selling/configuracoes.h"
+#include "servidor/query.h"
+#include "valores/texto.h"
 
 std::vector<Vendedor> ListaVendedores(Conexao& conexao) {
     Query qryVendedores(conexao);

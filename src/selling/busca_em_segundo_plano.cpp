@@ -1,8 +1,8 @@
 #include "busca_em_segundo_plano.h"
 
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 
 namespace {
 constexpr int kConsultaInterrompida = 1317;

@@ -4,14 +4,14 @@
 
 #include "configuracoes.h"
 #include "contingencia_do_caixa.h"
-#include "data/erro_banco.h"
+#include "servidor/erro_banco.h"
 
-#include "data/comando_feito.h"
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
-#include "data/transacao.h"
+#include "locais/diario_local.h"
+#include "registro/dialogos.h"
+#include "servidor/comando_feito.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 #include "vendas_do_caixa.h"
 
 #include <QDate>

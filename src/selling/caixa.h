@@ -1,9 +1,9 @@
 #pragma once
 
 #include "caixa_em_contingencia.h"
-#include "data/query.h"
 #include "estado_caixa.h"
 #include "lista_itens.h"
+#include "servidor/query.h"
 #include "sessao_operador.h"
 #include "tela_venda.h"
 

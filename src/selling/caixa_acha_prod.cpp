@@ -2,10 +2,10 @@
 // register's chain; what was typed reaches the server only as bound parameters.
 #include "caixa.h"
 #include "consulta_produto.h"
-#include "data/dialogos.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "in_store.h"
+#include "registro/dialogos.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <stdexcept>
 

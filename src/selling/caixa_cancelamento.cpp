@@ -4,13 +4,13 @@
 #include "caixa.h"
 #include "configuracoes.h"
 #include "contingencia_do_caixa.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
-#include "data/transacao.h"
 #include "pagamento_da_venda.h"
+#include "registro/dialogos.h"
 #include "registro_cancelamento.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "caixa_em_contingencia.h"
 
 #include "contingencia_do_caixa.h"
-#include "data/conexao.h"
-#include "data/dialogos.h"
-#include "data/query.h"
-#include "data/texto.h"
 #include "estado_caixa.h"
+#include "registro/dialogos.h"
+#include "servidor/conexao.h"
+#include "servidor/query.h"
 #include "sessao_operador.h"
 #include "tela_venda.h"
+#include "valores/texto.h"
 
 #include <QTime>
 #include <utility>

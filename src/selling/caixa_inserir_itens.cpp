@@ -2,12 +2,12 @@
 #include "caixa.h"
 #include "configuracoes.h"
 #include "contingencia_do_caixa.h"
-#include "data/comando_feito.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
-#include "data/transacao.h"
+#include "registro/dialogos.h"
+#include "servidor/comando_feito.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 // The sale's net total (the items less the sale's discount) into vltotal and vlliquido, in cents
 // (a sum of doubles is not); with no item left the total reads as nothing and both become 0. It

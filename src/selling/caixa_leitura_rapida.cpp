@@ -6,8 +6,8 @@
 // with the product read.
 #include "caixa.h"
 #include "consulta_produto.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QRegularExpression>
 

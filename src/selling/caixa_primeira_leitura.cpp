@@ -6,9 +6,9 @@
 #include "caixa.h"
 #include "configuracoes.h"
 #include "consulta_produto.h"
-#include "data/comando_feito.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
+#include "servidor/comando_feito.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 #include "vendas_do_caixa.h"
 
 bool Caixa::primeiraLeitura(const QString& codigo) {

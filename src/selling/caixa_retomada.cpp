@@ -3,8 +3,8 @@
 // by its key before another sale opens, so no sale is left open behind the register.
 #include "caixa.h"
 #include "contingencia_do_caixa.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 #include "vendas_do_caixa.h"
 
 bool Caixa::RetomaVendaAberta() {

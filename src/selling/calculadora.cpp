@@ -1,6 +1,6 @@
 #include "calculadora.h"
 
-#include "data/formato_numero.h"
+#include "valores/formato_numero.h"
 
 #include <cmath>
 

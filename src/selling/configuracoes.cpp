@@ -1,7 +1,7 @@
 #include "configuracoes.h"
 
-#include "data/erro_banco.h"
-#include "data/query.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "vendas_do_caixa.h"
 
 #include <memory>

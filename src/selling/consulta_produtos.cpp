@@ -1,8 +1,8 @@
 #include "consulta_produtos.h"
 
 #include "caixa.h"
-#include "data/dialogos.h"
-#include "data/texto.h"
+#include "registro/dialogos.h"
+#include "valores/texto.h"
 
 ConsultaProdutos::ConsultaProdutos(Caixa& caixa)
     : caixa_(caixa), resultado_(caixa.ConexaoDeLeitura()), parametros_(caixa.ConexaoDeLeitura()) {

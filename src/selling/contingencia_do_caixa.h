@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/diario_local.h"
-#include "data/dinheiro.h"
 #include "lista_itens.h"
+#include "locais/diario_local.h"
+#include "valores/dinheiro.h"
 
 #include <QDateTime>
 #include <QJsonObject>

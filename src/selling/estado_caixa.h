@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/dinheiro.h"
-#include "data/texto.h"
+#include "valores/dinheiro.h"
+#include "valores/texto.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "lista_itens.h"
 
-#include "data/formato_numero.h"
 #include "tela_venda.h"
+#include "valores/formato_numero.h"
 
 #include <algorithm>
 

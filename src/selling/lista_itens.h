@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/dinheiro.h"
-#include "data/query.h"
+#include "servidor/query.h"
+#include "valores/dinheiro.h"
 
 #include <QString>
 #include <vector>

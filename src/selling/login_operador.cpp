@@ -1,12 +1,12 @@
 #include "login_operador.h"
 
 #include "caixa.h"
-#include "data/conexao.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/texto.h"
-#include "data/verificador_local.h"
+#include "locais/verificador_local.h"
+#include "registro/dialogos.h"
 #include "relogio_sistema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "valores/texto.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "pagamento_da_venda.h"
 
 #include "configuracoes.h"
-#include "data/query.h"
+#include "servidor/query.h"
 
 void DevolveCreditosDaVenda(Conexao& conexao, qint64 numped) {
     // Looked for without a lock (a sale without credits, the most of them, locks nothing of the

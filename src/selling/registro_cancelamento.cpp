@@ -1,6 +1,6 @@
 #include "registro_cancelamento.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "vendas_do_caixa.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 namespace VendasDoCaixa {
 

@@ -1,7 +1,7 @@
 #include "documentos_turno.h"
 
-#include "data/formato_numero.h"
-#include "data/texto.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

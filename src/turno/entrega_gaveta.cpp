@@ -1,9 +1,9 @@
 #include "entrega_gaveta.h"
 
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/texto.h"
+#include "locais/diario_local.h"
+#include "servidor/erro_banco.h"
 #include "turno_caixa.h"
+#include "valores/texto.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "turno_caixa.h"
 #include "turno_caixa_comum.h"
 
-#include "data/comando_feito.h"
+#include "servidor/comando_feito.h"
 
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/query.h"
-#include "data/transacao.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
+#include "valores/formato_numero.h"
 
 using namespace TurnoCaixaComum;
 

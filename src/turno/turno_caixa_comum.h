@@ -2,10 +2,10 @@
 
 // What the till's day's files share: which sales count, money as the server sums it, and what
 // the database records.
-#include "data/campo.h"
-#include "data/conexao.h"
-#include "data/dinheiro.h"
-#include "data/query.h"
+#include "servidor/campo.h"
+#include "servidor/conexao.h"
+#include "servidor/query.h"
+#include "valores/dinheiro.h"
 
 namespace TurnoCaixaComum {
 

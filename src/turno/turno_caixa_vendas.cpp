@@ -1,8 +1,8 @@
 // The sales of a drawer session: which sales are the session's, the amounts its tenders expect,
 // the open sessions' expected cash at once, and the sales the closing report counts.
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "turno_caixa.h"
 #include "turno_caixa_comum.h"
 

@@ -1,7 +1,7 @@
 #include "abertura_caixa.h"
 
-#include "data/dialogos.h"
-#include "data/dinheiro.h"
+#include "registro/dialogos.h"
+#include "valores/dinheiro.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

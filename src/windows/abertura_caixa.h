@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/dinheiro.h"
 #include "modelo.h"
+#include "valores/dinheiro.h"
 
 #include <optional>
 

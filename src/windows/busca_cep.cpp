@@ -1,6 +1,6 @@
 #include "busca_cep.h"
 
-#include "data/texto.h"
+#include "valores/texto.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

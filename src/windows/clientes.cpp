@@ -1,9 +1,9 @@
 #include "clientes.h"
 
 #include "caixa_letras.h"
-#include "data/dialogos.h"
 #include "modelo_query.h"
 #include "payment/busca_cliente.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "configuracao.h"
 
-#include "data/dialogos.h"
 #include "posprinter/comum/pos_printer_tipos.h"
 #include "posprinter/pos_printer.h"
+#include "registro/dialogos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "consulta_produtos.h"
 
 #include "caixa_letras.h"
-#include "data/dialogos.h"
-#include "data/formato_numero.h"
 #include "modelo_query.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "valores/formato_numero.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

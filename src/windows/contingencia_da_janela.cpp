@@ -3,13 +3,13 @@
 #include "contingency/atualizacao_retrato.h"
 #include "contingency/contingencia.h"
 #include "contingency/resolucao_retidas.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "liberacao_preco2.h"
 #include "payment/pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <utility>
 

@@ -2,14 +2,14 @@
 
 #include "caixa_letras.h"
 #include "clientes.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "informa_cliente.h"
 #include "liberacao_preco2.h"
 #include "pix.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 #include <QApplication>
 #include <QComboBox>

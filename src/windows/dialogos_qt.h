@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
 
 class QWidget;
 

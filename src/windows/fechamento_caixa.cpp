@@ -1,8 +1,8 @@
 #include "fechamento_caixa.h"
 
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
+#include "registro/dialogos.h"
+#include "servidor/erro_banco.h"
+#include "valores/formato_numero.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,18 +1,18 @@
 #include "gaveta_da_janela.h"
 
 #include "abertura_caixa.h"
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/texto.h"
 #include "documents/impressao_venda.h"
 #include "fechamento_caixa.h"
 #include "liberacao_preco2.h"
+#include "locais/diario_local.h"
 #include "movimento_caixa.h"
 #include "payment/pagamento.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "selling/contingencia_do_caixa.h"
+#include "servidor/erro_banco.h"
 #include "turno/documentos_turno.h"
+#include "valores/texto.h"
 
 #include <QJsonObject>
 

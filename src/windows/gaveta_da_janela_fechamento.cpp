@@ -1,16 +1,16 @@
 // The drawer's closing at the sale window (Ctrl+F, or offered at a login): the blind count, the
 // supervisor's release, the closing report; a closing whose reply was lost, looked up; the
 // session a replaced machine left open; and the reprints of the closing and the slips.
-#include "data/dialogos.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/texto.h"
 #include "documents/impressao_venda.h"
 #include "gaveta_da_janela.h"
+#include "locais/diario_local.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "selling/contingencia_do_caixa.h"
+#include "servidor/erro_banco.h"
 #include "turno/documentos_turno.h"
+#include "valores/formato_numero.h"
+#include "valores/texto.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "grade_itens.h"
 
-#include "data/formato_numero.h"
+#include "valores/formato_numero.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "impressao.h"
 
-#include "data/dialogos.h"
-#include "data/texto.h"
+#include "registro/dialogos.h"
+#include "valores/texto.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "liberacao_preco2.h"
 
 #include "caixa_letras.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
 
 #include <QEventLoop>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "modelo.h"
 
-#include "data/formato_numero.h"
 #include "previa_teclado.h"
+#include "valores/formato_numero.h"
 
 #include <QApplication>
 #include <QFrame>

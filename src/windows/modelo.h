@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <functional>
 

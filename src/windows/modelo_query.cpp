@@ -1,6 +1,6 @@
 #include "modelo_query.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #include "movimento_caixa.h"
 
 #include "caixa_letras.h"
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
 
 #include <QApplication>
 #include <QFormLayout>

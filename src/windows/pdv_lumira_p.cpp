@@ -5,17 +5,17 @@
 #include "clientes.h"
 #include "configuracao.h"
 #include "consulta_produtos.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/registro_log.h"
 #include "desc_especial.h"
 #include "grade_itens.h"
 #include "impressao.h"
 #include "payment/fechamento_venda.h"
 #include "previa_teclado.h"
+#include "registro/dialogos.h"
+#include "registro/registro_log.h"
 #include "reimpressao.h"
 #include "rel_vendas.h"
 #include "selecao_vendedor.h"
+#include "servidor/erro_banco.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

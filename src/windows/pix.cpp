@@ -1,7 +1,7 @@
 #include "pix.h"
 
-#include "data/formato_numero.h"
 #include "selling/caixa.h"
+#include "valores/formato_numero.h"
 
 #include <QApplication>
 #include <QClipboard>

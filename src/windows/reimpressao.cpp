@@ -1,12 +1,12 @@
 #include "reimpressao.h"
 
 #include "campo_data.h"
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
 #include "documents/impressao_venda.h"
 #include "modelo_query.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "valores/formato_numero.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include <QApplication>
 
 #include "campo_data.h"
-#include "data/dialogos.h"
-#include "data/formato_numero.h"
 #include "modelo_query.h"
 #include "posprinter/pos_printer.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "valores/formato_numero.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

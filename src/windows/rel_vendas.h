@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/conexao.h"
 #include "documents/relatorio_vendas.h"
 #include "modelo.h"
+#include "servidor/conexao.h"
 
 class Caixa;
 class ModeloQuery;

@@ -1,8 +1,8 @@
 #include "selecao_vendedor.h"
 
-#include "data/dialogos.h"
-#include "data/erro_banco.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

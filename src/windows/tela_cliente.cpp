@@ -1,7 +1,7 @@
 #include "tela_cliente.h"
 
-#include "data/formato_numero.h"
 #include "pix.h"
+#include "valores/formato_numero.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/inicializacao.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

@@ -4,18 +4,18 @@
 // PDV_CONFIG_DIR, PDV_TESTE_OPERADOR, PDV_TESTE_SENHA and PDV_TESTE_CUPOM (the receipt's file).
 
 #include "app/inicializacao.h"
-#include "data/arquivos_conexao.h"
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/query.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "payment/busca_cliente.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "posprinter/pos_printer.h"
+#include "registro/arquivos_conexao.h"
+#include "registro/credenciais_banco.h"
 #include "selling/caixa.h"
 #include "selling/login_operador.h"
+#include "servidor/conexao.h"
+#include "servidor/query.h"
 #include "support/dialogos_roteirizados.h"
 
 #include <gtest/gtest.h>

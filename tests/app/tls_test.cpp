@@ -2,9 +2,9 @@
 // whose certificate the shop's own authority signed for the server's name. The register's own
 // client checks it before the login leaves: a relay in the way sees nothing of the account.
 #include "app/inicializacao.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"

@@ -3,9 +3,9 @@
 // checks it, and the settlement recorded.
 #include "app/vendas_retidas_terminal.h"
 #include "contingency/contingencia.h"
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

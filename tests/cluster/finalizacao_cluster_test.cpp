@@ -2,13 +2,13 @@
 // finishing's batch in its socket: the register gives up on it, goes to another node and finishes
 // there, and the hung node runs the batch when it wakes. The sale is finished once: one tender
 // row, receivables equal to its net, its stock taken once, one receipt.
-#include "data/atualizacao_esquema.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
 #include "no_do_cluster.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

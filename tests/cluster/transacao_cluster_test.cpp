@@ -2,11 +2,11 @@
 // write to a row the transaction holds is applied first, while the transaction's batch is still
 // running. Nothing of the transaction may stay outside it, the COMMIT may not pass for done, and
 // the command is done once, whole.
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/transacao.h"
 #include "no_do_cluster.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

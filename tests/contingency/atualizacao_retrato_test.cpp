@@ -1,5 +1,5 @@
 #include "contingency/atualizacao_retrato.h"
-#include "data/verificador_local.h"
+#include "locais/verificador_local.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "contingency/entrega_em_segundo_plano.h"
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-#include "data/atualizacao_esquema.h"
 #include "documents/cupom_nao_fiscal.h"
 #include "documents/formas_da_venda.h"
 #include "documents/impressao_venda.h"
@@ -6,6 +5,7 @@
 #include "posprinter/pos_printer.h"
 #include "selling/caixa.h"
 #include "selling/estado_caixa.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/impressora_teste.h"

@@ -1,13 +1,13 @@
-#include "data/atualizacao_esquema.h"
-#include "data/formato_numero.h"
 #include "documents/impressao_venda.h"
 #include "documents/impressora_venda.h"
 #include "documents/reimpressao.h"
 #include "documents/relatorio_vendas.h"
 #include "posprinter/pos_printer.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "valores/formato_numero.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

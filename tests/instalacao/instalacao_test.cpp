@@ -1,11 +1,11 @@
 // The checks pdv-lumira-banco makes of what the technician types, before anything is read or
 // changed: its options, the shop's PIX key and an operator's new password.
-#include "data/erro_banco.h"
 #include "instalacao/chave_pix.h"
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/opcoes_instalacao.h"
 #include "instalacao/senha_operador.h"
 #include "instalacao/servidor_da_loja.h"
+#include "servidor/erro_banco.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // pdv-lumira-banco's run against the test server, on a database and an account of its own: what
 // it makes of the register's accounts and of the workstation's settings.
 #include "instalacao/preparo_banco.h"
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "instalacao/erro_instalacao.h"
+#include "locais/diario_local.h"
+#include "registro/credenciais_banco.h"
 #include "roda_preparo.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 

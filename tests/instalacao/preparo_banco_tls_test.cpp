@@ -1,13 +1,13 @@
 // pdv-lumira-banco against a server of its own that speaks TLS: the register's login checked the
 // way the register goes (never through the local socket, which has no TLS), and --tls run again
 // after the server's address changed.
-#include "data/conexao.h"
-#include "data/credenciais_banco.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/preparo_banco.h"
+#include "registro/credenciais_banco.h"
 #include "roda_preparo.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/autoridade_teste.h"
 #include "support/banco_teste.h"
 #include "support/servidor_proprio.h"

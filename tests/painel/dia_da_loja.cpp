@@ -1,12 +1,12 @@
 #include "dia_da_loja.h"
 
 #include "contingency/resolucao_retidas.h"
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/liberacao_preco.h"
 #include "payment/pagamento.h"
+#include "servidor/atualizacao_esquema.h"
 
 #include <gtest/gtest.h>
 

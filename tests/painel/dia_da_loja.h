@@ -5,11 +5,11 @@
 // still open, sold in every tender (cash with change, credit and debit card, PIX, promissory
 // note, exchange credit), released a discount, cancelled an item and a whole sale and made a
 // drop; one sale held in a journal was set aside by the supervisor.
-#include "data/dialogos.h"
-#include "data/dinheiro.h"
+#include "registro/dialogos.h"
 #include "selling/caixa.h"
 #include "support/banco_teste.h"
 #include "turno/turno_caixa.h"
+#include "valores/dinheiro.h"
 
 #include <QTemporaryDir>
 #include <functional>

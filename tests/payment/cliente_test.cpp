@@ -1,10 +1,10 @@
-#include "data/atualizacao_esquema.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "payment/busca_cliente.h"
 #include "payment/informa_cliente.h"
 #include "payment/lucro.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

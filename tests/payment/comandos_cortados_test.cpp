@@ -1,13 +1,13 @@
 // Money commands whose COMMIT travels with their writes, cut while another register or window
 // works on the same sale: the lookup after the cut must never take what the other one wrote for
 // this command's own rows.
-#include "data/atualizacao_esquema.h"
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

@@ -1,5 +1,5 @@
 #include "selling/busca_em_segundo_plano.h"
-#include "data/query.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "selling/caixa.h"
-#include "data/query.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

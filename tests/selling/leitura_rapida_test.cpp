@@ -3,15 +3,15 @@
 // register's own rules give: the price shown, the amount in cents, the stock, the tier of the
 // quantity; a product the server may not write on its own (a price beyond whole cents, one the
 // scale weighs, none, no price) takes the usual way, and an unknown code writes nothing.
-#include "data/atualizacao_esquema.h"
-#include "data/conexao.h"
-#include "data/dinheiro.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/rele_mysql.h"
+#include "valores/dinheiro.h"
+#include "valores/formato_numero.h"
 
 #include <gtest/gtest.h>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "selling/login_operador.h"
-#include "data/conexao.h"
-#include "data/query.h"
-#include "data/verificador_local.h"
+#include "locais/verificador_local.h"
 #include "selling/caixa.h"
 #include "selling/relogio_sistema.h"
+#include "servidor/conexao.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

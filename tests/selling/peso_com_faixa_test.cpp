@@ -1,8 +1,8 @@
 // A product sold by the kilo and weighed by the checkout scale is priced at the quantity tier its
 // weight reaches, whatever way the scan takes: on an open sale or as the sale's first scan, by its
 // barcode or its internal code.
-#include "data/atualizacao_esquema.h"
 #include "selling/caixa.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

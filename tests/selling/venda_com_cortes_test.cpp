@@ -6,11 +6,11 @@
 #include <QThread>
 #include <QTime>
 #include <thread>
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/transacao.h"
 #include "selling/caixa.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 

@@ -1,12 +1,12 @@
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/formato_numero.h"
-#include "data/query.h"
 #include "selling/caixa.h"
 #include "selling/consulta_produtos.h"
 #include "selling/in_store.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "valores/formato_numero.h"
 
 #include <gtest/gtest.h>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "banco_teste.h"
 
-#include "data/erro_banco.h"
-#include "data/script_sql.h"
+#include "servidor/erro_banco.h"
+#include "servidor/script_sql.h"
 
-#include "data/query.h"
+#include "servidor/query.h"
 
 #include <gtest/gtest.h>
 #include <QAtomicInt>

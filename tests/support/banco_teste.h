@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/conexao.h"
 #include "impressao_qt.h"
+#include "servidor/conexao.h"
 
 #include <QString>
 #include <memory>

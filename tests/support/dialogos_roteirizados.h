@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/dialogos.h"
 #include "impressao_qt.h"
+#include "registro/dialogos.h"
 
 #include <QList>
 #include <QString>

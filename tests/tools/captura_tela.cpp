@@ -2,8 +2,8 @@
 // offscreen, then cancelled (the stock goes back).
 // Usage (after scripts/demo has created the demo shop): pdv-captura-tela OUT.png [WIDTH HEIGHT]
 #include "app/inicializacao.h"
-#include "data/conexao.h"
-#include "data/dialogos.h"
+#include "registro/dialogos.h"
+#include "servidor/conexao.h"
 #include "windows/pdv_lumira_p.h"
 
 #include <QApplication>

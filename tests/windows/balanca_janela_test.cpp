@@ -1,6 +1,6 @@
 // The checkout scale at the sale window, as the cashier meets it: a weight the scale cannot give
 // leaves the code ready to be scanned again, and a weight keeps its grams on the screens.
-#include "data/atualizacao_esquema.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"

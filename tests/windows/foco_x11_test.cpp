@@ -1,7 +1,7 @@
 // Under a bare X server (no window manager), as in the minimal session of a till: the keys the
 // cashier types after a window closes must reach the window under it. The keys are real X
 // events (xdotool), which go wherever the X server's keyboard focus is.
-#include "data/conexao.h"
+#include "servidor/conexao.h"
 #include "support/dialogos_roteirizados.h"
 #include "windows/dialogos_qt.h"
 #include "windows/foco_de_volta.h"

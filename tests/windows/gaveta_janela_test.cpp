@@ -1,10 +1,10 @@
 // The till's day through the sale window's keys: the opening after the login, selling refused
 // while the drawer is closed, a cash drop with its slip, the blind closing with a shortage a
 // supervisor releases, and the closing report on paper.
-#include "data/atualizacao_esquema.h"
-#include "data/erro_banco.h"
 #include "payment/liberacao_preco.h"
 #include "selling/login_operador.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/erro_banco.h"
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"

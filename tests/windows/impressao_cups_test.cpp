@@ -1,4 +1,4 @@
-#include "data/conexao.h"
+#include "servidor/conexao.h"
 #include "support/dialogos_roteirizados.h"
 #include "windows/impressao.h"
 

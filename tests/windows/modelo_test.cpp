@@ -1,6 +1,6 @@
 #include "windows/modelo.h"
-#include "data/conexao.h"
 #include "selling/caixa.h"
+#include "servidor/conexao.h"
 #include "support/dialogos_roteirizados.h"
 #include "windows/informa_cliente.h"
 

@@ -1,14 +1,14 @@
 // The sale window against a server the test stops and starts again: the cashier reads the outage
 // in the register's words, no product search opens, the status line says what happened, and the
 // same sale goes on when the server is back.
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
-#include "data/erro_banco.h"
-#include "data/retrato_local.h"
 #include "documents/cupom_nao_fiscal.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
 #include "payment/fechamento_venda.h"
 #include "payment/finalizacao_venda.h"
 #include "selling/contingencia_do_caixa.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 #include "support/com_servidor_proprio.h"
 #include "support/dialogos_roteirizados.h"

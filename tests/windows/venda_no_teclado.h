@@ -2,7 +2,7 @@
 // The sale window at the keyboard, on a fresh database: the window alone (TfrmPdvLumiraPTest),
 // with products to scan (VendaNoTeclado), and with a sale of 26,97 whose payment window F9 opens
 // (PagamentoNoTeclado).
-#include "data/atualizacao_esquema.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/arquivos_teste.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"

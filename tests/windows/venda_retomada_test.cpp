@@ -2,11 +2,11 @@
 // shop database (its own, not another register's), offline from its journal. The cashier finishes
 // it or cancels it, both customer displays show it, and no float is asked of an open drawer.
 #include "cliente/lado_do_cliente.h"
-#include "data/atualizacao_esquema.h"
-#include "data/diario_local.h"
-#include "data/retrato_local.h"
+#include "locais/diario_local.h"
+#include "locais/retrato_local.h"
 #include "payment/finalizacao_venda.h"
 #include "payment/pagamento.h"
+#include "servidor/atualizacao_esquema.h"
 #include "support/com_servidor_proprio.h"
 #include "support/dialogos_roteirizados.h"
 #include "turno/entrega_gaveta.h"

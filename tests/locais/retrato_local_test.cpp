@@ -1,8 +1,8 @@
 // The local copy of what selling needs: what it holds, who may read it, and a refresh that fails
 // half-way leaving the copy in place as it was.
-#include "data/retrato_local.h"
-#include "data/arquivo_sqlite.h"
-#include "data/erro_banco.h"
+#include "locais/retrato_local.h"
+#include "locais/arquivo_sqlite.h"
+#include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

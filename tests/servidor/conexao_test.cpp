@@ -1,6 +1,6 @@
 // Connecting across servers that hang: one deadline for the whole attempt.
-#include "data/conexao.h"
-#include "data/erro_banco.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>

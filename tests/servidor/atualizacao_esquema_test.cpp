@@ -1,5 +1,5 @@
-#include "data/atualizacao_esquema.h"
-#include "data/erro_banco.h"
+#include "servidor/atualizacao_esquema.h"
+#include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/credenciais_banco.h"
+#include "registro/credenciais_banco.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -1,8 +1,8 @@
 // A server that stops, freezes or restarts under the register: an outage said in the register's
 // words within the time limit, never "not found", and the open sale goes on when it returns.
-#include "data/erro_banco.h"
-#include "data/query.h"
 #include "selling/caixa.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/servidor_proprio.h"

@@ -1,7 +1,7 @@
 #include "campo.h"
 
 #include "erro_banco.h"
-#include "formato_numero.h"
+#include "valores/formato_numero.h"
 
 #include <cmath>
 

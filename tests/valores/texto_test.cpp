@@ -1,4 +1,4 @@
-#include "data/texto.h"
+#include "valores/texto.h"
 
 #include <gtest/gtest.h>
 

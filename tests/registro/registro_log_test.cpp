@@ -1,6 +1,6 @@
 // The register's log file: what a technician reads after the fact.
-#include "data/registro_log.h"
-#include "data/erro_banco.h"
+#include "registro/registro_log.h"
+#include "servidor/erro_banco.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

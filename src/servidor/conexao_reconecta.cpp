@@ -2,8 +2,8 @@
 // refuses the register's account (a password changed by the technician, TLS turned on).
 #include "conexao.h"
 
-#include "credenciais_banco.h"
 #include "erro_banco.h"
+#include "registro/credenciais_banco.h"
 
 #include <QMutex>
 #include <utility>

@@ -1,10 +1,11 @@
 #include "retrato_local.h"
 
 #include "arquivo_sqlite.h"
-#include "conexao.h"
-#include "erro_banco.h"
-#include "query.h"
-#include "transacao.h"
+#include "registro/pasta_do_dono.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,7 +147,7 @@ QString RetratoLocal::CaminhoPadrao() {
 }
 
 RetratoLocal::Resumo RetratoLocal::Atualiza(Conexao& origem, qint64 codfilial) {
-    ArquivoSqlite::PastaSoDoDono(QFileInfo(caminho_).absolutePath());
+    PastaSoDoDono(QFileInfo(caminho_).absolutePath());
     const QString novo = caminho_ + QStringLiteral(".novo");
     QFile::remove(novo);
     ArquivoSqlite::CriaSoDoDono(novo);

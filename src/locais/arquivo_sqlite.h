@@ -24,10 +24,6 @@ public:
     // Opens a file of the operator's own, making its folder (0700) and the file (0600) when
     // missing.
     static std::unique_ptr<ArquivoSqlite> AbreDoDono(const QString& caminho);
-    // Makes the folder when missing and leaves it (an existing one too, when ours) to its owner
-    // alone: the register's journal, copies and log hold customers' data. Throws
-    // std::runtime_error when it cannot be made.
-    static void PastaSoDoDono(const QString& pasta);
     static void Executa(QSqlDatabase& banco, const QString& sql);
     // Runs `sql` with its "?" bound to `valores`, in order; the query, positioned before its
     // first row. Throws std::runtime_error with SQLite's text.

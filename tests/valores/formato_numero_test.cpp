@@ -1,4 +1,4 @@
-#include "data/formato_numero.h"
+#include "valores/formato_numero.h"
 
 #include <gtest/gtest.h>
 

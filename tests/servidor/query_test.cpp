@@ -1,6 +1,6 @@
-#include "data/query.h"
-#include "data/erro_banco.h"
-#include "data/transacao.h"
+#include "servidor/query.h"
+#include "servidor/erro_banco.h"
+#include "servidor/transacao.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/arquivos_conexao.h"
+#include "registro/arquivos_conexao.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

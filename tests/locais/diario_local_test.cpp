@@ -1,6 +1,6 @@
 // The journal of selling through an outage: what a register killed mid-sale finds again, and the
 // order in which finished sales wait for delivery.
-#include "data/diario_local.h"
+#include "locais/diario_local.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

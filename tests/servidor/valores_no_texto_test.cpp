@@ -1,4 +1,4 @@
-#include "data/valores_no_texto.h"
+#include "servidor/valores_no_texto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/dinheiro.h"
+#include "valores/dinheiro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "arquivo_sqlite.h"
 
-#include <unistd.h>
+#include "registro/pasta_do_dono.h"
 
 #include <QAtomicInt>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -47,17 +46,6 @@ void ArquivoSqlite::CriaSoDoDono(const QString& caminho) {
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw std::runtime_error(("Não foi possível criar " + caminho).toStdString());
-    }
-}
-
-void ArquivoSqlite::PastaSoDoDono(const QString& pasta) {
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    }
-    const QFileInfo info(pasta);
-    if (info.ownerId() == ::getuid()) {
-        QFile::setPermissions(
-            pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "registro_log.h"
 
-#include "arquivo_sqlite.h"
+#include "pasta_do_dono.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,7 +100,7 @@ QString CaminhoPadrao() {
 
 void Instala(const QString& caminho, qint64 limiteBytes, int copias) {
     try {
-        ArquivoSqlite::PastaSoDoDono(QFileInfo(caminho).absolutePath());
+        PastaSoDoDono(QFileInfo(caminho).absolutePath());
     } catch (const std::exception&) {
         // Nowhere to write: the lines go to the standard error output only.
     }

@@ -1,10 +1,10 @@
 // The register's own client of the server under values and batches that the everyday tests do
 // not reach: what a column reads as, how a text crosses into a statement whatever the server's
 // mode, a comment at a statement's end, a value too large, a procedure's rows.
-#include "data/conexao.h"
-#include "data/erro_banco.h"
-#include "data/query.h"
-#include "data/transacao.h"
+#include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
+#include "servidor/query.h"
+#include "servidor/transacao.h"
 #include "support/banco_teste.h"
 
 #include <gtest/gtest.h>
