@@ -2,6 +2,7 @@
 
 #include "arquivos_da_loja.h"
 #include "erro_instalacao.h"
+#include "registro/credenciais_banco.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,26 +22,13 @@ const QStringList& chavesDaLoja() {
     return chaves;
 }
 
-// The [Banco] values of a settings file's text, by key in lower case (the first of a key wins,
-// as the register reads it).
+// The [Banco] values of a settings file's text, by key in lower case, as the register reads them.
 QHash<QString, QString> valoresDoBanco(const QString& texto) {
     QHash<QString, QString> valores;
-    QString secao;
-    for (const QString& bruta : texto.split(u'\n')) {
-        const QString linha = bruta.trimmed();
-        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) {
-            continue;
-        }
-        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
-            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const qsizetype igual = linha.indexOf(u'=');
-        if (secao == QLatin1String("banco") && igual > 0) {
-            const QString chave = linha.left(igual).trimmed().toLower();
-            if (!valores.contains(chave)) {
-                valores.insert(chave, linha.mid(igual + 1).trimmed());
-            }
+    const QHash<QString, QString> todos = CredenciaisBanco::Valores(texto.toUtf8());
+    for (auto it = todos.cbegin(); it != todos.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("banco/"))) {
+            valores.insert(it.key().mid(6), it.value());
         }
     }
     return valores;

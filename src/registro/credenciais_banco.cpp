@@ -13,10 +13,10 @@ namespace {
 // The settings file read literally: "[Secao]" headers and "Chave=valor" lines; a value is the
 // rest of the line, trimmed ("," and ";" are part of it), quotes around it removed. Lines that
 // begin with ";" or "#" are comments.
-QHash<QString, QString> leLiteral(QFile& arquivo) {
+QHash<QString, QString> leLiteral(const QByteArray& texto) {
     QHash<QString, QString> valores;
     QString secao;
-    for (const QByteArray& bruta : arquivo.readAll().split('\n')) {
+    for (const QByteArray& bruta : texto.split('\n')) {
         const QString linha = QString::fromUtf8(bruta).trimmed();
         if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) {
             continue;
@@ -43,6 +43,10 @@ QHash<QString, QString> leLiteral(QFile& arquivo) {
 
 }  // namespace
 
+QHash<QString, QString> CredenciaisBanco::Valores(const QByteArray& texto) {
+    return leLiteral(texto);
+}
+
 CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
                                        const QProcessEnvironment& ambiente) {
     CredenciaisBanco c;
@@ -51,7 +55,7 @@ CredenciaisBanco CredenciaisBanco::Ler(const QString& arquivo,
         if (!f.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(ArquivosConexao::FalhaDeLeitura(f).toStdString());
         }
-        const QHash<QString, QString> v = leLiteral(f);
+        const QHash<QString, QString> v = leLiteral(f.readAll());
         c.Usuario = v.value("banco/usuario", c.Usuario);
         bool ok = false;
         const int porta = v.value("banco/porta").toInt(&ok);

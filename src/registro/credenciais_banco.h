@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,9 @@ struct CredenciaisBanco {
     static CredenciaisBanco Ler(
         const QString& arquivo,
         const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+    // A settings file's text read literally, as Ler reads it: "secao/chave" (both in lower case)
+    // to the value of its first line.
+    static QHash<QString, QString> Valores(const QByteArray& texto);
 
 private:
     bool legivelPorOutros_ = false;

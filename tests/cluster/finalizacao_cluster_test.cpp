@@ -11,6 +11,7 @@
 #include "servidor/erro_banco.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "support/paga_na_janela.h"
 
 #include <gtest/gtest.h>
 #include <QThread>
@@ -39,7 +40,7 @@ protected:
         conexao.Connect();
         caixa.Sessao = {"CAIXA", "7", "3", "1"};
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
-        caixa.MostraDescEspecial = [this] { pagaNaJanela(); };
+        caixa.MostraDescEspecial = [this] { PagaEmDinheiroNaJanela(caixa, dialogos); };
         caixa.ImprimirCupomNoFiscal = [this] { impresso << caixa.Estado.NumPedAtual; };
     }
     void TearDown() override {
@@ -47,17 +48,6 @@ protected:
         NoDoCluster::Descongela(1);
         if (acorda.joinable()) {
             acorda.join();
-        }
-    }
-    // The payment window: cash for the sale's total, then F9.
-    void pagaNaJanela() {
-        Pagamento pagamento(dialogos);
-        FinalizacaoVenda finalizacao(caixa, pagamento);
-        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
-        pagamento.Tela.edtDinheiro = Dinheiro::DeTexto(caixa.Tela.lblTotal);
-        pagamento.Alterado(Pagamento::Campo::Dinheiro);
-        if (!finalizacao.btnFinalizarClick(EntradaFinalizacao{})) {
-            caixa.Estado.VendaFinalizada = false;
         }
     }
     QString v(const QString& sql) { return banco.Valor(sql); }

@@ -10,6 +10,7 @@
 #include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
+#include "support/paga_na_janela.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
             " (2, 'FEIJAO', 'UN', 33.33, 20, '7896000000026', 100, 100, 'N', 'N');\n");
         caixa.Sessao = {"CAIXA", "7", "3", "1"};
         caixa.qryParametros.SQL = QStringList{"select * from cadparametos where codfilial=1"};
-        caixa.MostraDescEspecial = [this] { pagaNaJanela(); };
+        caixa.MostraDescEspecial = [this] { PagaEmDinheiroNaJanela(caixa, dialogos); };
         caixa.ImprimirCupomNoFiscal = [this] { impresso << caixa.Estado.NumPedAtual; };
         ServidorTeste::Atual().Configura(outra, banco.Nome());
         outra.Connect();
@@ -46,17 +47,6 @@ protected:
         caixa.Tela.EditNum15 = "1";
         caixa.Tela.Edit1 = codigo;
         caixa.AchaProd();
-    }
-    // The payment window: cash for the sale's total, then F9.
-    void pagaNaJanela() {
-        Pagamento pagamento(dialogos);
-        FinalizacaoVenda finalizacao(caixa, pagamento);
-        pagamento.DefineValorPedido(Dinheiro::DeTexto(caixa.Tela.lblTotal));
-        pagamento.Tela.edtDinheiro = Dinheiro::DeTexto(caixa.Tela.lblTotal);
-        pagamento.Alterado(Pagamento::Campo::Dinheiro);
-        if (!finalizacao.btnFinalizarClick(EntradaFinalizacao{})) {
-            caixa.Estado.VendaFinalizada = false;
-        }
     }
     QString numped() const { return caixa.Estado.NumPedAtual; }
     QString v(const QString& sql) { return banco.Valor(sql); }
