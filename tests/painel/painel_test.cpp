@@ -391,6 +391,23 @@ TEST_F(PainelTest, WrongPasswordsSlowTheNextAttemptsOfThatLogin) {
     EXPECT_EQ(acesso.EsperaRestante("GERENTE", relogio), 0) << "a login that took starts over";
 }
 
+// The database finds an operator's login without regard to case or accents ("GERÊNTE" is
+// GERENTE), so the slowing must count one operator's attempts together however the login is
+// spelled: otherwise each spelling gets its own three free guesses and no wait at all.
+TEST_F(PainelTest, TheSlowingCannotBeDodgedByAccentsInTheLogin) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entra("GERENTE", "errada").status, 403);
+    }
+    EXPECT_EQ(entra("GERENTE", "gerente").status, 429);
+    // The same operator, spelled with accents, while GERENTE must still wait.
+    for (const char* grafia : {"GERÊNTE", "GÉRENTE", "gerênte", "GERENTÉ"}) {
+        const RespostaHttp r = entra(QString::fromUtf8(grafia), "errada");
+        EXPECT_EQ(r.status, 429) << grafia << ": a guess checked while the operator must wait";
+    }
+    EXPECT_EQ(entra(QString::fromUtf8("GERÊNTE"), "gerente").status, 429)
+        << "the right password let in under another spelling while the login must wait";
+}
+
 TEST(ValoresJson, AmountsDatesAndTenderNames) {
     const std::pair<const char*, const char*> valores[] = {
         {"0", "0.00"},     {"53,05", "53.05"}, {"-7,3", "-7.30"},
