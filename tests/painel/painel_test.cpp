@@ -408,6 +408,26 @@ TEST_F(PainelTest, TheSlowingCannotBeDodgedByAccentsInTheLogin) {
         << "the right password let in under another spelling while the login must wait";
 }
 
+// A manager the shop blocks, or whose right to release is taken away, is out of the dashboard
+// from then on, as the login refuses them: not still reading the shop's figures for the rest of
+// a 12-hour session opened before.
+TEST_F(PainelTest, ASessionEndsWhenItsOperatorIsBlockedOrLosesTheRight) {
+    const char* mudancas[] = {"update cadusuario set status = 'N' where login = 'GERENTE'",
+                              "update cadusuario set LiberaPreco = 'N' where login = 'CHEFE'"};
+    const QByteArray gerente = sessao("GERENTE", "gerente");
+    const QByteArray chefe = sessao("CHEFE", "chefe");
+    EXPECT_EQ(pede("GET", "/api/resumo", gerente).status, 200);
+    for (const char* sql : mudancas) {
+        banco.ExecutaScript(QString::fromLatin1(sql) + ";");
+    }
+    EXPECT_EQ(entra("GERENTE", "gerente").status, 403) << "the login refuses the blocked one";
+    relogio = relogio.addSecs(60);
+    EXPECT_EQ(pede("GET", "/api/resumo", gerente).status, 401)
+        << "a blocked operator still reads the day";
+    EXPECT_EQ(pede("GET", "/api/fechamentos", chefe).status, 401)
+        << "an operator without the right still reads the closings";
+}
+
 TEST(ValoresJson, AmountsDatesAndTenderNames) {
     const std::pair<const char*, const char*> valores[] = {
         {"0", "0.00"},     {"53,05", "53.05"}, {"-7,3", "-7.30"},
