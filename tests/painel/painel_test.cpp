@@ -7,13 +7,17 @@
 #include "painel/acesso_painel.h"
 #include "painel/painel_web.h"
 #include "painel/resumo_dia.h"
+#include "painel/servidor_painel.h"
 #include "painel/valores_json.h"
 #include "turno/documentos_turno.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace {
@@ -426,6 +430,34 @@ TEST_F(PainelTest, ASessionEndsWhenItsOperatorIsBlockedOrLosesTheRight) {
         << "a blocked operator still reads the day";
     EXPECT_EQ(pede("GET", "/api/fechamentos", chefe).status, 401)
         << "an operator without the right still reads the closings";
+}
+
+// Anyone on the shop's Wi-Fi reaches the login form without a session. The form is a few
+// hundred bytes: a body of many megabytes is refused as too large (413) as soon as its length
+// is known, not read whole into the memory of the database server's machine and then handled.
+TEST_F(PainelTest, AHugeBodyIsRefusedBeforeItIsRead) {
+    ServidorPainel servidor(web);
+    const quint16 porta = servidor.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(porta, 0);
+    QTcpSocket cliente;
+    cliente.connectToHost(QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(cliente.waitForConnected(5000));
+    const QByteArray corpo = "usuario=NINGUEM&senha=x&lixo=" + QByteArray(16 << 20, 'a');
+    cliente.write(
+        "POST /entrar HTTP/1.1\r\nHost: painel\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: " +
+        QByteArray::number(corpo.size()) + "\r\n\r\n");
+    cliente.write(corpo);
+    QByteArray resposta;
+    QElapsedTimer prazo;
+    prazo.start();
+    while (!resposta.contains("\r\n\r\n") && cliente.state() == QAbstractSocket::ConnectedState &&
+           prazo.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        resposta += cliente.readAll();
+    }
+    resposta += cliente.readAll();
+    EXPECT_TRUE(resposta.startsWith("HTTP/1.1 413")) << resposta.left(200).toStdString();
 }
 
 TEST(ValoresJson, AmountsDatesAndTenderNames) {
