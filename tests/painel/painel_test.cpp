@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -458,6 +459,30 @@ TEST_F(PainelTest, AHugeBodyIsRefusedBeforeItIsRead) {
     }
     resposta += cliente.readAll();
     EXPECT_TRUE(resposta.startsWith("HTTP/1.1 413")) << resposta.left(200).toStdString();
+}
+
+// The resident memory of this process, in megabytes.
+qint64 memoriaResidenteMb() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    return f.readAll().split(' ').value(1).toLongLong() * 4096 / (1024 * 1024);
+}
+
+// A login is at most 15 characters (cadusuario.login). The failures kept to slow a login down
+// must not let a guest on the Wi-Fi fill the server's memory with invented logins of any length:
+// a few hundred wrong attempts with long logins keep next to nothing.
+TEST_F(PainelTest, WrongLoginsOfAnyLengthDoNotFillTheMemory) {
+    const qint64 antes = memoriaResidenteMb();
+    ASSERT_GT(antes, 0);
+    for (int i = 0; i < 400; ++i) {
+        const QString login = QString::number(i) + QString(256 * 1024, u'x');
+        ASSERT_EQ(acesso.Entra(login, "errada", relogio).resultado,
+                  AcessoPainel::Resultado::Recusado);
+    }
+    EXPECT_LT(memoriaResidenteMb() - antes, 50)
+        << "megabytes kept after 400 wrong logins of 256 K characters";
 }
 
 TEST(ValoresJson, AmountsDatesAndTenderNames) {
