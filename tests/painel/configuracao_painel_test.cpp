@@ -74,4 +74,25 @@ TEST(ConfiguracaoPainel, WithoutItsAccountOrItsKeyItSaysWhatToDo) {
     EXPECT_THROW(ConfiguracaoPainel::Le(pasta.path()), std::runtime_error);
 }
 
+// The dashboard faces the shop's Wi-Fi: its unit must not run it as root. As root it could read
+// every file of /etc/pdv-lumira (the register's read-write account in SenhaA, the shop
+// authority's ca.key) when it needs only its own [Painel] account and the server's key, which
+// systemd can hand over (LoadCredential) to an account of its own.
+TEST(UnidadeDoPainel, TheServiceRunsUnderAnAccountOfItsOwn) {
+    QFile f(QStringLiteral(PDV_SOURCE_DIR "/packaging/pdv-lumira-painel.service"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString usuario;
+    bool dinamico = false;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const QByteArray l = linha.trimmed();
+        if (l.startsWith("User=")) {
+            usuario = QString::fromLatin1(l.mid(5));
+        } else if (l == "DynamicUser=yes" || l == "DynamicUser=true") {
+            dinamico = true;
+        }
+    }
+    EXPECT_TRUE(dinamico || (!usuario.isEmpty() && usuario != "root" && usuario != "0"))
+        << "the unit names no User= nor DynamicUser=yes: pdv-lumira-painel runs as root";
+}
+
 }  // namespace
