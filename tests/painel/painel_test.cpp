@@ -461,6 +461,60 @@ TEST_F(PainelTest, AHugeBodyIsRefusedBeforeItIsRead) {
     EXPECT_TRUE(resposta.startsWith("HTTP/1.1 413")) << resposta.left(200).toStdString();
 }
 
+// The limit counts each request of a connection on its own: the login form and the requests
+// after it, on the same connection and arriving in pieces, are answered as usual.
+TEST_F(PainelTest, RequestsUnderTheLimitPassOneAfterAnother) {
+    ServidorPainel servidor(web);
+    const quint16 porta = servidor.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(porta, 0);
+    QTcpSocket cliente;
+    cliente.connectToHost(QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(cliente.waitForConnected(5000));
+    auto responde = [&cliente](const QList<QByteArray>& pedacos) {
+        for (const QByteArray& pedaco : pedacos) {
+            cliente.write(pedaco);
+            cliente.flush();
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        }
+        QByteArray resposta;
+        QElapsedTimer prazo;
+        prazo.start();
+        while (!resposta.contains("\r\n\r\n") && prazo.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            resposta += cliente.readAll();
+        }
+        const qsizetype fim = resposta.indexOf("\r\n\r\n") + 4;
+        const qsizetype tamanho = resposta.mid(resposta.toLower().indexOf("content-length:") + 15)
+                                      .split('\r')
+                                      .first()
+                                      .trimmed()
+                                      .toLongLong();
+        while (resposta.size() < fim + tamanho && prazo.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            resposta += cliente.readAll();
+        }
+        return resposta;
+    };
+    // Twenty requests of 20 KB each: together past the limit, each well under it.
+    const QByteArray enchimento(20 * 1024, 'a');
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray r = responde(
+            {"GET /entrar?x=" + enchimento.left(10 * 1024) + " HTTP/1.1\r\nHost: painel\r\n",
+             "X-Enchimento: " + enchimento.left(10 * 1024) + "\r\n\r\n"});
+        ASSERT_TRUE(r.startsWith("HTTP/1.1 200")) << i << ": " << r.left(200).toStdString();
+    }
+    const QByteArray corpo = "usuario=GERENTE&senha=gerente";
+    const QByteArray r =
+        responde({"POST /entrar HTTP/1.1\r\nHost: painel\r\nContent-Type: "
+                  "application/x-www-form-urlencoded\r\nContent-Length: " +
+                      QByteArray::number(corpo.size()) + "\r\n\r\n",
+                  corpo});
+    EXPECT_TRUE(r.startsWith("HTTP/1.1 303")) << r.left(200).toStdString();
+    EXPECT_EQ(cliente.state(), QAbstractSocket::ConnectedState);
+}
+
 // The resident memory of this process, in megabytes.
 qint64 memoriaResidenteMb() {
     QFile f("/proc/self/statm");
