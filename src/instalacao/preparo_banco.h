@@ -51,6 +51,7 @@ private:
     void confereEntradaDoCaixa();
     void preparaPainel();
     void gravaPainel(QString& conf);
+    void gravaConfDoPainel();
     void ligaPainel();
 
     using Parametros = QList<QPair<QString, QVariant>>;

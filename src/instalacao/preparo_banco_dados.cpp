@@ -162,6 +162,7 @@ void PreparoBanco::gravaArquivos() {
         } else {
             diz(QStringLiteral("%1: já estava certo; não foi alterado.").arg(conf_));
         }
+        gravaConfDoPainel();
     } else {
         diz(QStringLiteral(
                 "%1 não pôde ser gravado: ponha nele à mão, na seção [Banco], Usuario=%2, "

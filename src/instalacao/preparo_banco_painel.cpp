@@ -66,6 +66,36 @@ void PreparoBanco::gravaPainel(QString& texto) {
                                       QStringLiteral("Painel"));
 }
 
+// The dashboard runs under an account of its own, which cannot read pdv-lumira.conf (the
+// register's read-write account is there): systemd hands it painel.conf, the part of
+// pdv-lumira.conf it uses, root's alone, made anew whenever pdv-lumira.conf is written.
+void PreparoBanco::gravaConfDoPainel() {
+    const CredenciaisBanco c = CredenciaisBanco::Ler(conf_, QProcessEnvironment());
+    if (c.Painel.Usuario.isEmpty()) {
+        return;
+    }
+    QString texto = QStringLiteral(
+        "# Escrito por pdv-lumira-banco a partir de pdv-lumira.conf: o que o painel\n"
+        "# (pdv-lumira-painel) usa, entregue a ele pelo systemd. Não o altere: mude\n"
+        "# pdv-lumira.conf e rode pdv-lumira-banco --painel de novo.\n");
+    texto += QStringLiteral("[Banco]\nPorta=%1\nTempoLimite=%2\n").arg(c.Porta).arg(c.TempoLimite);
+    for (const auto& [chave, valor] :
+         {std::pair{QStringLiteral("ChaveAES"), c.ChaveAES},
+          std::pair{QStringLiteral("Socket"), c.Socket}, std::pair{QStringLiteral("CA"), c.CA}}) {
+        texto += chave + u'=' + valor + u'\n';
+    }
+    texto += QStringLiteral("[Painel]\n");
+    if (c.Painel.Porta > 0) {
+        texto += QStringLiteral("Porta=%1\n").arg(c.Painel.Porta);
+    }
+    texto += QStringLiteral("Endereco=%1\nUsuario=%2\nSenha=%3\n")
+                 .arg(c.Painel.Endereco, c.Painel.Usuario, c.Painel.Senha);
+    const QString arquivo = config_ + QStringLiteral("/painel.conf");
+    if (ArquivosDaLoja::Substitui(arquivo, texto.toUtf8(), 0600)) {
+        diz(QStringLiteral("%1: a parte de pdv-lumira.conf que o painel usa.").arg(arquivo));
+    }
+}
+
 // The service turned on and started (systemd's, or what PDV_ATIVA_PAINEL names), and the address
 // the owner opens: the server's names in its certificate, or this machine alone without TLS.
 void PreparoBanco::ligaPainel() {

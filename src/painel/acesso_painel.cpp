@@ -8,10 +8,6 @@
 
 namespace {
 
-QString chaveDoLogin(const QString& login) {
-    return login.trimmed().toLower();
-}
-
 // 32 bytes of the system's random source, in hexadecimal.
 QString novoToken() {
     QByteArray bytes(32, Qt::Uninitialized);
@@ -41,52 +37,102 @@ QString AcessoPainel::Entrada::Mensagem() const {
     return {};
 }
 
-int AcessoPainel::EsperaRestante(const QString& login, const QDateTime& agora) const {
-    const auto f = falhas_.constFind(chaveDoLogin(login));
-    if (f == falhas_.constEnd()) {
+AcessoPainel::Chave AcessoPainel::chaveDo(const QString& login) const {
+    Query q(conexao_);
+    q.SQL = QStringList{"select min(codusur) from cadusuario where login = :login"};
+    q.ParamByName("login", login);
+    q.Open();
+    return {q.IsEmpty() ? 0 : q.Fields(0).AsInteger(), login.trimmed().toLower()};
+}
+
+const AcessoPainel::Falhas* AcessoPainel::falhasDa(const Chave& chave) const {
+    if (chave.codusur != 0) {
+        const auto f = falhasOperador_.constFind(chave.codusur);
+        return f == falhasOperador_.constEnd() ? nullptr : &*f;
+    }
+    const auto f = desconhecidos_.constFind(chave.login);
+    return f == desconhecidos_.constEnd() ? nullptr : &*f;
+}
+
+int AcessoPainel::espera(const Falhas* falhas, const QDateTime& agora) const {
+    if (!falhas) {
         return 0;
     }
-    const int espera = LoginOperador::EsperaAntesDaTentativa(f->seguidas);
-    const qint64 passou = f->ultima.msecsTo(agora);
+    const int espera = LoginOperador::EsperaAntesDaTentativa(falhas->seguidas);
+    const qint64 passou = falhas->ultima.msecsTo(agora);
     if (espera <= 0 || passou >= espera) {
         return 0;
     }
     return static_cast<int>((espera - passou + 999) / 1000);
 }
 
-void AcessoPainel::contaFalha(const QString& login, const QDateTime& agora) {
-    // Logins tried once long ago are forgotten, so that invented ones do not pile up.
-    if (falhas_.size() > 1000) {
-        for (auto f = falhas_.begin(); f != falhas_.end();) {
-            f = f->ultima.secsTo(agora) > 3600 ? falhas_.erase(f) : std::next(f);
-        }
+int AcessoPainel::EsperaRestante(const QString& login, const QDateTime& agora) const {
+    if (login.isEmpty() || login.size() > kTamanhoMaximoLogin) {
+        return 0;
     }
-    Falhas& f = falhas_[chaveDoLogin(login)];
-    ++f.seguidas;
-    f.ultima = agora;
+    return espera(falhasDa(chaveDo(login)), agora);
+}
+
+void AcessoPainel::contaFalha(const Chave& chave, const QString& login, const QDateTime& agora) {
+    Falhas* f = nullptr;
+    if (chave.codusur != 0) {
+        f = &falhasOperador_[chave.codusur];
+    } else {
+        // Logins that are nobody's, tried long ago, are forgotten; past the bound the oldest go,
+        // so that invented ones do not pile up.
+        if (desconhecidos_.size() >= kMaximoLoginsDesconhecidos &&
+            !desconhecidos_.contains(chave.login)) {
+            for (auto d = desconhecidos_.begin(); d != desconhecidos_.end();) {
+                d = d->ultima.secsTo(agora) > 3600 ? desconhecidos_.erase(d) : std::next(d);
+            }
+            while (desconhecidos_.size() >= kMaximoLoginsDesconhecidos) {
+                auto maisAntiga = desconhecidos_.begin();
+                for (auto d = desconhecidos_.begin(); d != desconhecidos_.end(); ++d) {
+                    if (d->ultima < maisAntiga->ultima) {
+                        maisAntiga = d;
+                    }
+                }
+                desconhecidos_.erase(maisAntiga);
+            }
+        }
+        f = &desconhecidos_[chave.login];
+    }
+    ++f->seguidas;
+    f->ultima = agora;
     qWarning("Painel: entrada recusada, login \"%s\", %d falha(s) seguida(s)",
-             qUtf8Printable(SemControles(login.left(30))), f.seguidas);
+             qUtf8Printable(SemControles(login.left(30))), f->seguidas);
+}
+
+void AcessoPainel::esqueceFalhas(const Chave& chave) {
+    if (chave.codusur != 0) {
+        falhasOperador_.remove(chave.codusur);
+    } else {
+        desconhecidos_.remove(chave.login);
+    }
 }
 
 AcessoPainel::Entrada AcessoPainel::Entra(const QString& login, const QString& senha,
                                           const QDateTime& agora) {
     Entrada e;
-    if (const int espera = EsperaRestante(login, agora); espera > 0) {
+    if (login.isEmpty() || login.size() > kTamanhoMaximoLogin) {
+        return e;
+    }
+    const Chave chave = chaveDo(login);
+    if (const int falta = espera(falhasDa(chave), agora); falta > 0) {
         e.resultado = Resultado::Aguarde;
-        e.esperaSegundos = espera;
+        e.esperaSegundos = falta;
         return e;
     }
     Query q(conexao_);
     // The register's own check: the password as stored encrypted under the shop's key, else as
     // plain text.
-    const bool achou =
-        !login.isEmpty() && (LoginOperador::ProcuraOperador(q, login, senha, chaveAES_, true) ||
-                             LoginOperador::ProcuraOperador(q, login, senha, chaveAES_, false));
+    const bool achou = LoginOperador::ProcuraOperador(q, login, senha, chaveAES_, true) ||
+                       LoginOperador::ProcuraOperador(q, login, senha, chaveAES_, false);
     if (!achou) {
-        contaFalha(login, agora);
+        contaFalha(chave, login, agora);
         return e;
     }
-    falhas_.remove(chaveDoLogin(login));
+    esqueceFalhas(chave);
     if (q.FieldByName("status").AsString() == QLatin1String("N") ||
         q.FieldByName("LiberaPreco").AsString() != QLatin1String("S")) {
         qWarning("Painel: \"%s\" não tem permissão (só quem libera preços entra)",
@@ -106,13 +152,22 @@ AcessoPainel::Entrada AcessoPainel::Entra(const QString& login, const QString& s
     return e;
 }
 
+bool AcessoPainel::podeEntrar(qint64 codusur) const {
+    Query q(conexao_);
+    q.SQL = QStringList{"select status, LiberaPreco from cadusuario where codusur = :codusur"};
+    q.ParamByName("codusur", codusur);
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName("status").AsString() != QLatin1String("N") &&
+           q.FieldByName("LiberaPreco").AsString() == QLatin1String("S");
+}
+
 std::optional<AcessoPainel::Sessao> AcessoPainel::Valida(const QString& token,
                                                          const QDateTime& agora) {
     const auto s = sessoes_.find(token);
     if (token.isEmpty() || s == sessoes_.end()) {
         return std::nullopt;
     }
-    if (s->expira <= agora) {
+    if (s->expira <= agora || !podeEntrar(s->codusur)) {
         sessoes_.erase(s);
         return std::nullopt;
     }

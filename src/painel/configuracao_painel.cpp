@@ -29,23 +29,32 @@ ConfiguracaoPainel ConfiguracaoPainel::Le(const QString& pasta) {
                                      .arg(pasta)
                                      .toStdString());
     }
-    c.credenciais = CredenciaisBanco::Ler(arquivos.ArquivoCredenciais());
+    // As a service, under an account of its own, systemd hands over what it may read of
+    // pdv-lumira.conf (painel.conf) and the server's certificate and key in the credentials
+    // folder; run by hand, it reads the register's files.
+    const QString credenciaisServico = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    const QString confDoServico = credenciaisServico + QStringLiteral("/painel.conf");
+    const QString conf = !credenciaisServico.isEmpty() && QFileInfo::exists(confDoServico)
+                             ? confDoServico
+                             : arquivos.ArquivoCredenciais();
+    c.credenciais = CredenciaisBanco::Ler(conf);
     if (c.credenciais.Painel.Usuario.isEmpty() || c.credenciais.Painel.Senha.isEmpty()) {
         throw std::runtime_error(
             QStringLiteral("A conta do painel (Usuario e Senha em [Painel] de %1) não está "
                            "configurada: rode pdv-lumira-banco --painel neste servidor.")
-                .arg(arquivos.ArquivoCredenciais().isEmpty() ? pasta + "/pdv-lumira.conf"
-                                                             : arquivos.ArquivoCredenciais())
+                .arg(conf.isEmpty() ? pasta + "/pdv-lumira.conf" : conf)
                 .toStdString());
     }
-    // systemd hands the private key over in the service's credentials folder.
-    const QString credenciaisServico = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
-    c.certificado = pasta + QStringLiteral("/tls/servidor.pem");
-    c.chavePrivada = !credenciaisServico.isEmpty() &&
-                             QFileInfo::exists(credenciaisServico + QStringLiteral("/servidor.key"))
-                         ? credenciaisServico + QStringLiteral("/servidor.key")
-                         : pasta + QStringLiteral("/tls/servidor.key");
-    c.tls = QFileInfo::exists(c.certificado);
+    const auto doServico = [&](const QString& nome) {
+        const QString entregue = credenciaisServico + u'/' + nome;
+        return !credenciaisServico.isEmpty() && QFileInfo::exists(entregue)
+                   ? entregue
+                   : pasta + QStringLiteral("/tls/") + nome;
+    };
+    // The shop has TLS when --tls made the server's certificate, whoever may read it.
+    c.tls = QFileInfo::exists(pasta + QStringLiteral("/tls/servidor.pem"));
+    c.certificado = doServico(QStringLiteral("servidor.pem"));
+    c.chavePrivada = doServico(QStringLiteral("servidor.key"));
     if (c.tls && !legivel(c.chavePrivada)) {
         throw std::runtime_error(
             QStringLiteral("A chave do certificado do servidor (%1) não pode ser lida: o painel "

@@ -112,7 +112,15 @@ RespostaHttp PainelWeb::Atende(const PedidoHttp& p) {
         return r;
     }
     const QString token = tokenDoCookie(p.cookie);
-    const auto sessao = acesso_.Valida(token, Agora());
+    std::optional<AcessoPainel::Sessao> sessao;
+    try {
+        sessao = acesso_.Valida(token, Agora());
+    } catch (const ErroBanco& falha) {
+        qWarning("Painel: sessão não conferida: %s", qUtf8Printable(falha.ParaLog()));
+        r = erro(503, QStringLiteral("Sem conexão com o servidor de dados."));
+        cabecalhosComuns(r);
+        return r;
+    }
     if (!sessao) {
         r = get && paginas().contains(p.caminho) ? redireciona("/entrar")
                                                  : erro(401, QStringLiteral("Entre no painel."));

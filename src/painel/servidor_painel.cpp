@@ -1,5 +1,6 @@
 #include "servidor_painel.h"
 
+#include "limite_pedido.h"
 #include "painel_web.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTcpServer>
 
 namespace {
 
@@ -49,8 +51,18 @@ bool ServidorPainel::LigaTls(const QString& certificado, const QString& chavePri
     ssl.setLocalCertificate(cert);
     ssl.setPrivateKey(chave);
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    sslSetup(ssl);
+    ssl_ = ssl;
     return true;
+}
+
+quint16 ServidorPainel::listen(const QHostAddress& endereco, quint16 porta) {
+    QTcpServer* servidor = LimitePedido::NovoServidor(this, ssl_ ? &*ssl_ : nullptr);
+    if (!servidor->listen(endereco, porta)) {
+        delete servidor;
+        return 0;
+    }
+    bind(servidor);
+    return servidor->serverPort();
 }
 
 bool ServidorPainel::handleRequest(const QHttpServerRequest& pedido, QTcpSocket* socket) {

@@ -74,4 +74,53 @@ TEST(ConfiguracaoPainel, WithoutItsAccountOrItsKeyItSaysWhatToDo) {
     EXPECT_THROW(ConfiguracaoPainel::Le(pasta.path()), std::runtime_error);
 }
 
+// As a service it cannot read pdv-lumira.conf: its account and the certificate's key come from
+// the credentials systemd hands over.
+TEST(ConfiguracaoPainel, AsAServiceItReadsTheCredentialsSystemdHandsOver) {
+    QTemporaryDir pasta, credenciais;
+    escreve(pasta.filePath("sys.txt"), "127.0.0.1\n");
+    escreve(pasta.filePath("banco.txt"), "loja\n");
+    escreve(pasta.filePath("pdv-lumira.conf"), "[Banco]\nSenhaA=do-caixa\n");
+    QFile(pasta.filePath("pdv-lumira.conf")).setPermissions(QFileDevice::Permissions());
+    QDir(pasta.path()).mkpath("tls");
+    escreve(pasta.filePath("tls/servidor.pem"), "certificado");
+    escreve(credenciais.filePath("painel.conf"),
+            "[Banco]\nChaveAES=1234\nCA=/etc/pdv-lumira/tls/ca.pem\n[Painel]\nPorta=9443\n"
+            "Usuario=pdvpainel\nSenha=s3nh@\n");
+    escreve(credenciais.filePath("servidor.key"), "chave");
+    escreve(credenciais.filePath("servidor.pem"), "certificado");
+    qputenv("CREDENTIALS_DIRECTORY", credenciais.path().toUtf8());
+    const ConfiguracaoPainel config = ConfiguracaoPainel::Le(pasta.path());
+    qunsetenv("CREDENTIALS_DIRECTORY");
+    EXPECT_EQ(config.credenciais.Painel.Usuario, "pdvpainel");
+    EXPECT_EQ(config.credenciais.ChaveAES, "1234");
+    EXPECT_EQ(config.credenciais.CA, "/etc/pdv-lumira/tls/ca.pem");
+    EXPECT_TRUE(config.credenciais.SenhaA.isEmpty());
+    EXPECT_TRUE(config.tls);
+    EXPECT_EQ(config.porta, 9443);
+    EXPECT_EQ(config.chavePrivada, credenciais.filePath("servidor.key"));
+    EXPECT_EQ(config.certificado, credenciais.filePath("servidor.pem"));
+}
+
+// The dashboard faces the shop's Wi-Fi: its unit must not run it as root. As root it could read
+// every file of /etc/pdv-lumira (the register's read-write account in SenhaA, the shop
+// authority's ca.key) when it needs only its own [Painel] account and the server's key, which
+// systemd can hand over (LoadCredential) to an account of its own.
+TEST(UnidadeDoPainel, TheServiceRunsUnderAnAccountOfItsOwn) {
+    QFile f(QStringLiteral(PDV_SOURCE_DIR "/packaging/pdv-lumira-painel.service"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString usuario;
+    bool dinamico = false;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const QByteArray l = linha.trimmed();
+        if (l.startsWith("User=")) {
+            usuario = QString::fromLatin1(l.mid(5));
+        } else if (l == "DynamicUser=yes" || l == "DynamicUser=true") {
+            dinamico = true;
+        }
+    }
+    EXPECT_TRUE(dinamico || (!usuario.isEmpty() && usuario != "root" && usuario != "0"))
+        << "the unit names no User= nor DynamicUser=yes: pdv-lumira-painel runs as root";
+}
+
 }  // namespace

@@ -7,13 +7,18 @@
 #include "painel/acesso_painel.h"
 #include "painel/painel_web.h"
 #include "painel/resumo_dia.h"
+#include "painel/servidor_painel.h"
 #include "painel/valores_json.h"
 #include "turno/documentos_turno.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace {
@@ -389,6 +394,149 @@ TEST_F(PainelTest, WrongPasswordsSlowTheNextAttemptsOfThatLogin) {
     relogio = relogio.addSecs(1);
     EXPECT_EQ(entra("GERENTE", "gerente").status, 303);
     EXPECT_EQ(acesso.EsperaRestante("GERENTE", relogio), 0) << "a login that took starts over";
+}
+
+// The database finds an operator's login without regard to case or accents ("GERÊNTE" is
+// GERENTE), so the slowing must count one operator's attempts together however the login is
+// spelled: otherwise each spelling gets its own three free guesses and no wait at all.
+TEST_F(PainelTest, TheSlowingCannotBeDodgedByAccentsInTheLogin) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entra("GERENTE", "errada").status, 403);
+    }
+    EXPECT_EQ(entra("GERENTE", "gerente").status, 429);
+    // The same operator, spelled with accents, while GERENTE must still wait.
+    for (const char* grafia : {"GERÊNTE", "GÉRENTE", "gerênte", "GERENTÉ"}) {
+        const RespostaHttp r = entra(QString::fromUtf8(grafia), "errada");
+        EXPECT_EQ(r.status, 429) << grafia << ": a guess checked while the operator must wait";
+    }
+    EXPECT_EQ(entra(QString::fromUtf8("GERÊNTE"), "gerente").status, 429)
+        << "the right password let in under another spelling while the login must wait";
+}
+
+// A manager the shop blocks, or whose right to release is taken away, is out of the dashboard
+// from then on, as the login refuses them: not still reading the shop's figures for the rest of
+// a 12-hour session opened before.
+TEST_F(PainelTest, ASessionEndsWhenItsOperatorIsBlockedOrLosesTheRight) {
+    const char* mudancas[] = {"update cadusuario set status = 'N' where login = 'GERENTE'",
+                              "update cadusuario set LiberaPreco = 'N' where login = 'CHEFE'"};
+    const QByteArray gerente = sessao("GERENTE", "gerente");
+    const QByteArray chefe = sessao("CHEFE", "chefe");
+    EXPECT_EQ(pede("GET", "/api/resumo", gerente).status, 200);
+    for (const char* sql : mudancas) {
+        banco.ExecutaScript(QString::fromLatin1(sql) + ";");
+    }
+    EXPECT_EQ(entra("GERENTE", "gerente").status, 403) << "the login refuses the blocked one";
+    relogio = relogio.addSecs(60);
+    EXPECT_EQ(pede("GET", "/api/resumo", gerente).status, 401)
+        << "a blocked operator still reads the day";
+    EXPECT_EQ(pede("GET", "/api/fechamentos", chefe).status, 401)
+        << "an operator without the right still reads the closings";
+}
+
+// Anyone on the shop's Wi-Fi reaches the login form without a session. The form is a few
+// hundred bytes: a body of many megabytes is refused as too large (413) as soon as its length
+// is known, not read whole into the memory of the database server's machine and then handled.
+TEST_F(PainelTest, AHugeBodyIsRefusedBeforeItIsRead) {
+    ServidorPainel servidor(web);
+    const quint16 porta = servidor.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(porta, 0);
+    QTcpSocket cliente;
+    cliente.connectToHost(QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(cliente.waitForConnected(5000));
+    const QByteArray corpo = "usuario=NINGUEM&senha=x&lixo=" + QByteArray(16 << 20, 'a');
+    cliente.write(
+        "POST /entrar HTTP/1.1\r\nHost: painel\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: " +
+        QByteArray::number(corpo.size()) + "\r\n\r\n");
+    cliente.write(corpo);
+    QByteArray resposta;
+    QElapsedTimer prazo;
+    prazo.start();
+    while (!resposta.contains("\r\n\r\n") && cliente.state() == QAbstractSocket::ConnectedState &&
+           prazo.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        resposta += cliente.readAll();
+    }
+    resposta += cliente.readAll();
+    EXPECT_TRUE(resposta.startsWith("HTTP/1.1 413")) << resposta.left(200).toStdString();
+}
+
+// The limit counts each request of a connection on its own: the login form and the requests
+// after it, on the same connection and arriving in pieces, are answered as usual.
+TEST_F(PainelTest, RequestsUnderTheLimitPassOneAfterAnother) {
+    ServidorPainel servidor(web);
+    const quint16 porta = servidor.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(porta, 0);
+    QTcpSocket cliente;
+    cliente.connectToHost(QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(cliente.waitForConnected(5000));
+    auto responde = [&cliente](const QList<QByteArray>& pedacos) {
+        for (const QByteArray& pedaco : pedacos) {
+            cliente.write(pedaco);
+            cliente.flush();
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        }
+        QByteArray resposta;
+        QElapsedTimer prazo;
+        prazo.start();
+        while (!resposta.contains("\r\n\r\n") && prazo.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            resposta += cliente.readAll();
+        }
+        const qsizetype fim = resposta.indexOf("\r\n\r\n") + 4;
+        const qsizetype tamanho = resposta.mid(resposta.toLower().indexOf("content-length:") + 15)
+                                      .split('\r')
+                                      .first()
+                                      .trimmed()
+                                      .toLongLong();
+        while (resposta.size() < fim + tamanho && prazo.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            resposta += cliente.readAll();
+        }
+        return resposta;
+    };
+    // Twenty requests of 20 KB each: together past the limit, each well under it.
+    const QByteArray enchimento(20 * 1024, 'a');
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray r = responde(
+            {"GET /entrar?x=" + enchimento.left(10 * 1024) + " HTTP/1.1\r\nHost: painel\r\n",
+             "X-Enchimento: " + enchimento.left(10 * 1024) + "\r\n\r\n"});
+        ASSERT_TRUE(r.startsWith("HTTP/1.1 200")) << i << ": " << r.left(200).toStdString();
+    }
+    const QByteArray corpo = "usuario=GERENTE&senha=gerente";
+    const QByteArray r =
+        responde({"POST /entrar HTTP/1.1\r\nHost: painel\r\nContent-Type: "
+                  "application/x-www-form-urlencoded\r\nContent-Length: " +
+                      QByteArray::number(corpo.size()) + "\r\n\r\n",
+                  corpo});
+    EXPECT_TRUE(r.startsWith("HTTP/1.1 303")) << r.left(200).toStdString();
+    EXPECT_EQ(cliente.state(), QAbstractSocket::ConnectedState);
+}
+
+// The resident memory of this process, in megabytes.
+qint64 memoriaResidenteMb() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    return f.readAll().split(' ').value(1).toLongLong() * 4096 / (1024 * 1024);
+}
+
+// A login is at most 15 characters (cadusuario.login). The failures kept to slow a login down
+// must not let a guest on the Wi-Fi fill the server's memory with invented logins of any length:
+// a few hundred wrong attempts with long logins keep next to nothing.
+TEST_F(PainelTest, WrongLoginsOfAnyLengthDoNotFillTheMemory) {
+    const qint64 antes = memoriaResidenteMb();
+    ASSERT_GT(antes, 0);
+    for (int i = 0; i < 400; ++i) {
+        const QString login = QString::number(i) + QString(256 * 1024, u'x');
+        ASSERT_EQ(acesso.Entra(login, "errada", relogio).resultado,
+                  AcessoPainel::Resultado::Recusado);
+    }
+    EXPECT_LT(memoriaResidenteMb() - antes, 50)
+        << "megabytes kept after 400 wrong logins of 256 K characters";
 }
 
 TEST(ValoresJson, AmountsDatesAndTenderNames) {

@@ -180,8 +180,23 @@ cat >"$T/liga-painel" <<SH
 UNIDADE="$SERVIDOR/lib/systemd/system/pdv-lumira-painel.service"
 grep -qx 'ExecStart=/usr/sbin/pdv-lumira-painel' "\$UNIDADE" || exit 1
 grep -qx 'WantedBy=multi-user.target' "\$UNIDADE" || exit 1
-PDV_CONFIG_DIR="$SERVIDOR/etc/pdv-lumira" setsid "$SERVIDOR/usr/sbin/pdv-lumira-painel" \
-  >"$T/painel.log" 2>&1 </dev/null &
+# Under an account of its own (nobody here), with only the credentials the unit names, copied as
+# systemd does: a SetCredential= line stands in for a file that is missing.
+grep -qx 'DynamicUser=yes' "\$UNIDADE" || exit 1
+CREDENCIAIS=$T/credenciais
+rm -rf "\$CREDENCIAIS" && mkdir -m 0700 "\$CREDENCIAIS"
+sed -n 's/^SetCredential=\([^:]*\):\(.*\)/\1 \2/p' "\$UNIDADE" | while read -r nome valor; do
+  printf '%s' "\$valor" >"\$CREDENCIAIS/\$nome"
+done
+sed -n 's/^LoadCredential=\([^:]*\):\(.*\)/\1 \2/p' "\$UNIDADE" | while read -r nome caminho; do
+  case "\$caminho" in */pdv-lumira.conf|*/ca.key) exit 1 ;; esac
+  if [ -f "$SERVIDOR\$caminho" ]; then cp "$SERVIDOR\$caminho" "\$CREDENCIAIS/\$nome";
+  elif [ ! -f "\$CREDENCIAIS/\$nome" ]; then echo "missing credential \$caminho" >&2; exit 1; fi
+done || exit 1
+chown -R nobody "\$CREDENCIAIS" && chmod 0400 "\$CREDENCIAIS"/*
+PDV_CONFIG_DIR="$SERVIDOR/etc/pdv-lumira" CREDENTIALS_DIRECTORY="\$CREDENCIAIS" \
+  setsid setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  "$SERVIDOR/usr/sbin/pdv-lumira-painel" >"$T/painel.log" 2>&1 </dev/null &
 echo \$! >"$T/painel.pid"
 for _ in \$(seq 1 100); do grep -q "Painel da loja em" "$T/painel.log" && exit 0; sleep 0.1; done
 cat "$T/painel.log" >&2
@@ -195,6 +210,10 @@ grep -q "Conta do painel 'pdvpainel'@'localhost': só lê o banco loja, só com 
 grep -q "Painel ligado: abra no celular, na rede da loja, .*https://10.77.0.1:8443/" "$T/saida" ||
   falha "no address said: $(cat "$T/saida")"
 grep -q '^Senha=..*' "$SERVIDOR/etc/pdv-lumira/pdv-lumira.conf" || falha "no [Painel] Senha"
+[ "$(stat -c %U:%a "$SERVIDOR/etc/pdv-lumira/painel.conf")" = root:600 ] &&
+  grep -q '^Senha=..*' "$SERVIDOR/etc/pdv-lumira/painel.conf" &&
+  ! grep -q '^SenhaA=' "$SERVIDOR/etc/pdv-lumira/painel.conf" ||
+  falha "the dashboard's own settings: $(ls -l "$SERVIDOR/etc/pdv-lumira")"
 [ "$(root_sql -e "show grants for 'pdvpainel'@'localhost'" | grep -c 'GRANT SELECT ON `loja`')" = 1 ] ||
   falha "grants: $(root_sql -e "show grants for 'pdvpainel'@'localhost'")"
 root_sql -e "show grants for 'pdvpainel'@'localhost'" | grep -qE 'INSERT|UPDATE|DELETE|ALL' &&
