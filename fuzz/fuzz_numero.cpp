@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
-    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(dados),
-                                            static_cast<qsizetype>(tamanho));
+    const QString texto =
+        QString::fromUtf8(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
     if (const auto n = LerNumeroTela(texto)) {
         (void)FormatFloat("##,##0.00", *n);
         (void)FloatToStr(*n);
