@@ -439,7 +439,7 @@ ErroBanco Conexao::recusa(const QString& rotulo) {
 }
 
 void Conexao::Envia(const QString& sql, const QString& rotulo) {
-    const std::vector<Adiado> antes = comGuardas(std::exchange(adiados_, {}), sql);
+    const std::vector<Adiado> antes = comGuardas(std::exchange(adiados_, {}));
     inicioAdiado_ = false;
     QString lote;
     // Each statement's end on a line of its own: a comment on a statement's last line ends there.

@@ -211,7 +211,7 @@ private:
     };
     // On a cluster node (conexao_cluster.cpp): the transaction's statements with their guards,
     // the start's own read of the session's last written transaction, the COMMIT checked.
-    std::vector<Adiado> comGuardas(std::vector<Adiado> lista, const QString& sql);
+    std::vector<Adiado> comGuardas(std::vector<Adiado> lista);
     void iniciaNoCluster();
     void enviaCommit();
     void notaEscrita();

@@ -46,7 +46,7 @@ void Conexao::iniciaNoCluster() {
                         [this](Resposta& resposta) { gtidNoInicio_ = primeiroValor(resposta); }});
 }
 
-std::vector<Conexao::Adiado> Conexao::comGuardas(std::vector<Adiado> lista, const QString& sql) {
+std::vector<Conexao::Adiado> Conexao::comGuardas(std::vector<Adiado> lista) {
     if (!noCluster_ || !emTransacao_) {
         return lista;
     }
@@ -63,9 +63,9 @@ std::vector<Conexao::Adiado> Conexao::comGuardas(std::vector<Adiado> lista, cons
         }
         guardada.push_back(std::move(a));
     }
-    if (!guardada.empty() || !inicioAdiado_) {
-        guardada.push_back({guarda(), QStringLiteral("guarda da transação")});
-    }
+    // The statement sent now follows one too (the transaction has begun: its START is among the
+    // statements waiting, or was sent before).
+    guardada.push_back({guarda(), QStringLiteral("guarda da transação")});
     return guardada;
 }
 
