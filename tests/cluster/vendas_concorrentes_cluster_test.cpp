@@ -181,11 +181,11 @@ bool VendasConcorrentesNoCluster::Rodada() {
     return !::testing::Test::HasFailure();
 }
 
-// A fault shows in about one run of thirty, each on a fresh database and fresh connections.
+// A fault shows in about one run of fifty, each on a fresh database and fresh connections.
 TEST_P(VendasConcorrentesNoCluster, TheBooksCloseWhateverTheCashiersWereTold) {
     EXPECT_TRUE(Rodada());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cluster, VendasConcorrentesNoCluster, testing::Range(1, 31));
+INSTANTIATE_TEST_SUITE_P(Cluster, VendasConcorrentesNoCluster, testing::Range(1, 81));
 
 }  // namespace
