@@ -541,8 +541,12 @@ void Conexao::DesfazTransacao() {
     emTransacao_ = false;
     if (local_) {
         banco_.rollback();
-    } else if (enviada && !perdida_) {
-        ligacao_.Envia(QStringLiteral("rollback"));  // a lost connection has rolled back already
+    } else if (enviada && !perdida_) {  // a lost connection has rolled back already
+        if (noCluster_) {
+            desfazNoCluster();
+        } else {
+            ligacao_.Envia(QStringLiteral("rollback"));
+        }
     }
 }
 

@@ -214,6 +214,7 @@ private:
     std::vector<Adiado> comGuardas(std::vector<Adiado> lista);
     void iniciaNoCluster();
     void enviaCommit();
+    void desfazNoCluster();
     void notaEscrita();
     bool noCluster_ = false;
     bool escreveuNaTransacao_ = false;

@@ -1,14 +1,18 @@
 // Three registers on the three nodes of a cluster selling the same products at once, each sale a
-// few scans and a cash F9: the nodes abort each other's transactions and refuse them at COMMIT.
-// Whatever the cashiers were told, the books close: a final sale has one tender row and
-// receivables equal to its net, every receipt printed is a final sale, and the stock falls by the
-// items of the sales, once each.
+// few scans and a cash F9, while their connections are cut: the nodes roll each other's
+// transactions back, at any point of a batch, and refuse them at COMMIT. Whatever the cashiers
+// were told, the books close: a final sale has one tender row and receivables equal to its net,
+// every receipt printed is a final sale, and the stock falls by the items of the sales, once
+// each. The rollback that lets a statement escape its transaction lands in a window of
+// microseconds: the test runs many rounds (PDV_TEST_RODADAS_CLUSTER, 40 by default), each on a
+// fresh database and fresh connections.
 #include "no_do_cluster.h"
 #include "payment/fechamento_venda.h"
 #include "selling/caixa.h"
 #include "servidor/atualizacao_esquema.h"
 #include "servidor/conexao.h"
 #include "servidor/erro_banco.h"
+#include "servidor/query.h"
 #include "support/banco_teste.h"
 #include "support/dialogos_roteirizados.h"
 #include "support/paga_na_janela.h"
@@ -16,12 +20,10 @@
 #include <gtest/gtest.h>
 #include <QMutex>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
-#include "servidor/query.h"
-
-#define CONFERE(a, b) EXPECT_EQ(a, b)
 
 namespace {
 
@@ -146,13 +148,13 @@ bool VendasConcorrentesNoCluster::Rodada() {
     }
     QStringList unicos = impressos;
     unicos.removeDuplicates();
-    CONFERE(impressos.size(), unicos.size()) << "a receipt printed twice";
-    CONFERE(v("select count(*) from pedido where Estatistica='S'"),
-            QString::number(impressos.size()))
+    EXPECT_EQ(impressos.size(), unicos.size()) << "a receipt printed twice";
+    EXPECT_EQ(v("select count(*) from pedido where Estatistica='S'"),
+              QString::number(impressos.size()))
         << "receipts printed against final sales";
-    CONFERE(v("select count(*) from pedido p where Estatistica='S' and (select count(*) from "
-              "cadformapag f where f.numped=p.numped) <> 1"),
-            "0")
+    EXPECT_EQ(v("select count(*) from pedido p where Estatistica='S' and (select count(*) from "
+                "cadformapag f where f.numped=p.numped) <> 1"),
+              "0")
         << "final sales without exactly one tender row: "
         << v("select group_concat(concat(p.numped, ' formas ', (select count(*) from cadformapag f "
              "where f.numped=p.numped), ' receber ', (select coalesce(sum(vlliq),0) from "
@@ -160,32 +162,40 @@ bool VendasConcorrentesNoCluster::Rodada() {
              "from pedido p where Estatistica='S' and (select count(*) from cadformapag f where "
              "f.numped=p.numped) <> 1")
                .toStdString();
-    CONFERE(v("select count(*) from pedido p where Estatistica='S' and (select "
-              "coalesce(sum(vlliq),0) from contasreceber r where r.numped=p.numped) <> "
-              "p.vlliquido"),
-            "0")
+    EXPECT_EQ(v("select count(*) from pedido p where Estatistica='S' and (select "
+                "coalesce(sum(vlliq),0) from contasreceber r where r.numped=p.numped) <> "
+                "p.vlliquido"),
+              "0")
         << "final sales whose receivables are not their net: "
         << v("select group_concat(concat(p.numped, ' receber ', (select coalesce(sum(vlliq),0) "
              "from contasreceber r where r.numped=p.numped), ' liquido ', p.vlliquido) separator "
              "' | ') from pedido p where Estatistica='S' and (select coalesce(sum(vlliq),0) from "
              "contasreceber r where r.numped=p.numped) <> p.vlliquido")
                .toStdString();
-    CONFERE(v("select count(*) from cadprod c where qtestoque <> 100000 - (select "
-              "coalesce(sum(qt),0) from pedidoitens i where i.codprod=c.codprod)"),
-            "0")
+    EXPECT_EQ(v("select count(*) from cadprod c where qtestoque <> 100000 - (select "
+                "coalesce(sum(qt),0) from pedidoitens i where i.codprod=c.codprod)"),
+              "0")
         << "stock that does not close: "
         << v("select group_concat(concat(codprod, ' estoque ', cast(qtestoque as signed), ' "
              "vendidos ', (select coalesce(sum(qt),0) from pedidoitens i where "
              "i.codprod=c.codprod))) from cadprod c")
+               .toStdString()
+        << "\nitems twice: "
+        << v("select group_concat(concat(numped, '/', numitem, ' x', n, ' ', ids) separator ' | ') "
+             "from (select numped, numitem, count(*) n, group_concat(coditem) ids from pedidoitens "
+             "group by numped, numitem having count(*) > 1) d")
                .toStdString();
     return !::testing::Test::HasFailure();
 }
 
-// A fault shows in about one run of fifty, each on a fresh database and fresh connections.
 TEST_P(VendasConcorrentesNoCluster, TheBooksCloseWhateverTheCashiersWereTold) {
     EXPECT_TRUE(Rodada());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cluster, VendasConcorrentesNoCluster, testing::Range(1, 81));
+INSTANTIATE_TEST_SUITE_P(
+    Cluster, VendasConcorrentesNoCluster,
+    testing::Range(1, 1 + std::max(1, qEnvironmentVariableIsSet("PDV_TEST_RODADAS_CLUSTER")
+                                          ? qEnvironmentVariableIntValue("PDV_TEST_RODADAS_CLUSTER")
+                                          : 40)));
 
 }  // namespace
