@@ -58,6 +58,14 @@ grava o acesso do caixa em %2/pdv-lumira.conf.
                          vírgula (os caixas o chamam assim em sys.txt)
   --reiniciar            reinicia o MariaDB para ligar o TLS sem perguntar (as conexões abertas
                          caem; os caixas voltam sozinhos)
+  --nos LISTA            (num cluster) os nós como os caixas os chamam em sys.txt, separados por
+                         vírgula (padrão: as linhas de %2/sys.txt): --tls só exige TLS das contas
+                         do caixa quando todos os nós o servem com a autoridade da loja
+  --tls-no NOMES         (no nó onde --tls criou a autoridade) faz o certificado de outro nó do
+                         cluster (seus nomes e endereços, separados por vírgula) numa pasta de
+                         %2/tls/nos, para levar a esse nó
+  --tls-instala PASTA    (em outro nó do cluster) configura o MariaDB desta máquina com a pasta
+                         que --tls-no fez (e reinicia, com --reiniciar ou se o técnico disser)
   --controle-caixa S|N   liga (S) ou desliga (N) o controle do caixa da filial 1: abertura com
                          fundo de troco, sangria, suprimento e fechamento com contagem cega
   --limite-diferenca V   a diferença no fechamento (para mais ou para menos) acima da qual um
@@ -96,6 +104,9 @@ OpcoesInstalacao LeOpcoes(const QStringList& argumentos) {
         {"--limite-diferenca", &o.limiteDiferenca},
         {"--caixa", &o.caixa},
         {"--acesso-do-servidor", &o.acessoDoServidor},
+        {"--nos", &o.nos},
+        {"--tls-no", &o.tlsNo},
+        {"--tls-instala", &o.tlsInstala},
     };
     const QHash<QString, bool*> semValor{
         {"--nova-senha", &o.novaSenha},

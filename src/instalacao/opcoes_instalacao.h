@@ -19,6 +19,9 @@ struct OpcoesInstalacao {
     // A copy of the server's pdv-lumira.conf whose shop access this machine takes (nothing else
     // is done).
     QString acessoDoServidor;
+    // A cluster: its nodes as the registers reach them; another node's certificate to make here
+    // (--tls-no), or to put on this node's server (--tls-instala).
+    QString nos, tlsNo, tlsInstala;
 };
 
 // The command's name, in its every message.

@@ -65,6 +65,9 @@ void PreparoBanco::Roda() {
     if (o_.tls) {
         preparaTls();
     }
+    if (tlsAtivo_) {
+        confereTlsDosNos();
+    }
     achaAContaDestaMaquina();
     criaContaDoCaixa();
     igualaOutrasContas();

@@ -2,6 +2,7 @@
 
 #include "opcoes_instalacao.h"
 #include "servidor_da_loja.h"
+#include "tls_do_servidor.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,7 @@ private:
     void igualaOutrasContas();
     void confereTls();
     void preparaTls();
+    void confereTlsDosNos();
     void exigeTls();
     void perguntaNumeroDoCaixa();
     int maiorNumeroDeCaixa();
@@ -113,8 +115,7 @@ private:
     QStringList comSenhaNova_;  // accounts whose password this run changed
     bool tlsAtivo_ = false;
     struct {
-        QString confMariadb, pastaMariadb;
-        unsigned grupo = 0;            // the server's account's
+        TlsDoServidor::Mariadb mariadb;
         QStringList nomes, enderecos;  // asked for the certificate (sys.txt's, --tls-nomes)
     } tls_;
     bool confGravada_ = false;

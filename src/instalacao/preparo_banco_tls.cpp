@@ -8,6 +8,8 @@
 #include "servidor/erro_banco.h"
 #include "servidor/query.h"
 #include "terminal.h"
+#include "tls_do_servidor.h"
+#include "tls_dos_nos.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,161 +24,26 @@
 #include <QThread>
 #include <cerrno>
 
-namespace {
-
-struct Saida {
-    bool ok;
-    QString texto;  // standard output
-    QString erros;  // standard error
-};
-
-Saida roda(const QString& programa, const QStringList& argumentos) {
-    QProcess p;
-    p.start(programa, argumentos);
-    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
-        return {false, {}, p.errorString()};
-    }
-    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-            QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
-}
-
-void modo(const QString& caminho, mode_t m) {
-    ::chmod(QFile::encodeName(caminho).constData(), m);
-}
-
-// A link where the tool writes the server's files: whoever planted it would have the tool write,
-// give or open up the file it leads to.
-[[noreturn]] void recusaLink(const QString& caminho) {
-    throw ErroInstalacao(
-        QStringLiteral("%1 é um link (ou não é um arquivo comum): os arquivos do TLS do MariaDB "
-                       "não são escritos através de links. Confira quem o pôs ali, apague-o e "
-                       "rode o mesmo comando de novo.")
-            .arg(caminho));
-}
-
-// The server's TLS folder, open: root's, of the server's group `grupo`, 0750, so that the
-// server's account reads it and writes nothing in it. Set on the open folder, never by path.
-int abrePastaDoServidor(const QString& pasta, gid_t grupo) {
-    const QByteArray caminho = QFile::encodeName(pasta);
-    if (::mkdir(caminho.constData(), 0750) != 0 && errno != EEXIST) {
-        throw ErroInstalacao(QStringLiteral("não foi possível criar %1.").arg(pasta));
-    }
-    const int fd = ::open(caminho.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        recusaLink(pasta);
-    }
-    if ((::fchown(fd, ::geteuid(), grupo) != 0 && ::geteuid() == 0) || ::fchmod(fd, 0750) != 0) {
-        ::close(fd);
-        throw ErroInstalacao(
-            QStringLiteral("não foi possível dar %1 ao root (grupo do MariaDB).").arg(pasta));
-    }
-    return fd;
-}
-
-// `origem` copied to `nome` in the server's folder `pasta` (open as `pastaFd`), with mode `m`,
-// root's and of the server's group: written beside it, its mode and owner set on the open file,
-// then renamed in. A link found there is refused.
-void instala(const QString& origem, int pastaFd, const QString& pasta, const QString& nome,
-             mode_t m, gid_t grupo) {
-    const QString destino = pasta + u'/' + nome;
-    const QByteArray alvo = QFile::encodeName(nome);
-    struct stat dados {};
-    if (::fstatat(pastaFd, alvo.constData(), &dados, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISREG(dados.st_mode)) {
-        recusaLink(destino);
-    }
-    QFile ler(origem);
-    if (!ler.open(QIODevice::ReadOnly)) {
-        throw ErroInstalacao(QStringLiteral("não foi possível ler %1.").arg(origem));
-    }
-    const QByteArray conteudo = ler.readAll();
-    QByteArray temporario;
-    int fd = -1;
-    for (int tentativa = 0; fd < 0 && tentativa < 100; ++tentativa) {
-        temporario = alvo + '.' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
-        fd = ::openat(pastaFd, temporario.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    if (fd < 0) {
-        throw ErroInstalacao(
-            QStringLiteral("não foi possível criar um arquivo temporário em %1.").arg(pasta));
-    }
-    bool ok = ::write(fd, conteudo.constData(), conteudo.size()) == conteudo.size();
-    ok = ok && (::fchown(fd, ::geteuid(), grupo) == 0 || ::geteuid() != 0);
-    ok = ok && ::fchmod(fd, m) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::renameat(pastaFd, temporario.constData(), pastaFd, alvo.constData()) != 0) {
-        ::unlinkat(pastaFd, temporario.constData(), 0);
-        throw ErroInstalacao(QStringLiteral("não foi possível gravar %1.").arg(destino));
-    }
-}
-
-}  // namespace
-
 // What --tls needs of this machine, checked before anything changes: a run on the wrong machine
 // (a workstation) or without openssl stops with nothing done.
 void PreparoBanco::confereTls() {
     passo_ = QStringLiteral("conferir o que o TLS precisa nesta máquina");
-    tls_.confMariadb =
-        qEnvironmentVariable("PDV_MARIADB_CONF_DIR", QStringLiteral("/etc/mysql/mariadb.conf.d"));
-    tls_.pastaMariadb =
-        qEnvironmentVariable("PDV_MARIADB_TLS_DIR", QStringLiteral("/etc/mysql/pdv-lumira"));
-    const QString donoMariadb =
-        qEnvironmentVariable("PDV_MARIADB_USUARIO", QStringLiteral("mysql"));
-    if (!QFileInfo(tls_.confMariadb).isDir()) {
-        throw ErroInstalacao(QStringLiteral("--tls configura o MariaDB desta máquina, mas %1 não "
-                                            "existe: rode-o no servidor de dados. Nada foi "
-                                            "alterado.")
-                                 .arg(tls_.confMariadb));
-    }
-    if (!roda(QStringLiteral("openssl"), {QStringLiteral("version")}).ok) {
-        throw ErroInstalacao(
-            QStringLiteral("o openssl (pacote openssl) não está instalado. Nada foi alterado."));
-    }
-    const passwd* conta = ::getpwnam(donoMariadb.toUtf8().constData());
-    if (!conta) {
-        throw ErroInstalacao(
-            QStringLiteral("a conta %1 do MariaDB não existe nesta máquina. Nada foi alterado.")
-                .arg(donoMariadb));
-    }
-    tls_.grupo = conta->pw_gid;
-    // The names and addresses asked for the certificate: a name of letters, digits, dots and
-    // hyphens, an address of digits and dots (IPv4) or of hexadecimal digits, colons and dots
-    // (IPv6); nothing else reaches the certificate's request.
-    static const QRegularExpression endereco(QStringLiteral("^[0-9.]+$"));
-    static const QRegularExpression enderecoV6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
-    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9.-]+$"));
-    for (QString n : QStringList{servidor_.nome} + o_.tlsNomes.split(u',')) {
-        n.remove(u' ');
-        if (n.isEmpty()) {
-            continue;
-        }
-        if (endereco.match(n).hasMatch() || enderecoV6.match(n).hasMatch()) {
-            tls_.enderecos << n;
-        } else if (nome.match(n).hasMatch()) {
-            tls_.nomes << n;
-        } else {
-            throw ErroInstalacao(QStringLiteral("nome de servidor inválido para o certificado: "
-                                                "\"%1\". Nada foi alterado.")
-                                     .arg(n));
-        }
-    }
+    tls_.mariadb = TlsDoServidor::ConfereMariadb(QStringLiteral("--tls"));
+    TlsDoServidor::SeparaNomes(QStringList{servidor_.nome} + o_.tlsNomes.split(u','), tls_.nomes,
+                               tls_.enderecos);
 }
 
 void PreparoBanco::preparaTls() {
     passo_ = QStringLiteral("preparar o TLS do servidor de dados");
-    const QString& confMariadb = tls_.confMariadb;
-    const QString& tlsMariadb = tls_.pastaMariadb;
-    const gid_t grupo = tls_.grupo;
+    const QString& tlsMariadb = tls_.mariadb.pasta;
 
     const QString pasta = config_ + QStringLiteral("/tls");
     QDir().mkpath(pasta);
-    modo(pasta, 0755);
+    TlsDoServidor::Modo(pasta, 0755);
     const QString ca = pasta + QStringLiteral("/ca.pem");
     const QString chaveCa = pasta + QStringLiteral("/ca.key");
     if (!QFileInfo::exists(ca) || !QFileInfo::exists(chaveCa)) {
-        const Saida s = roda(
+        const TlsDoServidor::Saida s = TlsDoServidor::Roda(
             QStringLiteral("openssl"),
             {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
              "-days", "3650", "-subj", "/O=PDV LUMIRA/CN=Autoridade da loja " + o_.banco, "-keyout",
@@ -191,85 +58,32 @@ void PreparoBanco::preparaTls() {
     } else {
         diz(QStringLiteral("Autoridade certificadora da loja: mantida (%1).").arg(ca));
     }
-    modo(chaveCa, 0600);
-    modo(ca, 0644);
+    TlsDoServidor::Modo(chaveCa, 0600);
+    TlsDoServidor::Modo(ca, 0644);
 
     // The server's names and addresses: this machine's, what sys.txt calls it, and what was
     // asked.
-    const QString maquina = roda(QStringLiteral("hostname"), {}).texto;
-    const Saida completo = roda(QStringLiteral("hostname"), {QStringLiteral("-f")});
+    const QString maquina = TlsDoServidor::Roda(QStringLiteral("hostname"), {}).texto;
+    const TlsDoServidor::Saida completo =
+        TlsDoServidor::Roda(QStringLiteral("hostname"), {QStringLiteral("-f")});
     QStringList nomes{QStringLiteral("localhost"), maquina, completo.ok ? completo.texto : maquina};
     QStringList enderecos{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    enderecos += roda(QStringLiteral("hostname"), {QStringLiteral("-I")})
+    enderecos += TlsDoServidor::Roda(QStringLiteral("hostname"), {QStringLiteral("-I")})
                      .texto.split(u' ', Qt::SkipEmptyParts);
     nomes += tls_.nomes;
     enderecos += tls_.enderecos;
-    QStringList alternativos;
-    for (const QString& n : nomes) {
-        if (!alternativos.contains("DNS:" + n)) {
-            alternativos << "DNS:" + n;
-        }
-    }
-    for (const QString& e : enderecos) {
-        if (!alternativos.contains("IP:" + e)) {
-            alternativos << "IP:" + e;
-        }
-    }
-    const QString san = alternativos.join(u',');
+    const QStringList alternativos = TlsDoServidor::Alternativos(nomes, enderecos);
     const QString certificado = pasta + QStringLiteral("/servidor.pem");
     const QString chaveServidor = pasta + QStringLiteral("/servidor.key");
-    const QString nomesGravados = pasta + QStringLiteral("/servidor.nomes");
-    if (!QFileInfo::exists(certificado) || ArquivosDaLoja::PrimeiraLinha(nomesGravados) != san ||
-        !roda(QStringLiteral("openssl"), {"verify", "-CAfile", ca, certificado}).ok) {
-        const QString pedido = pasta + QStringLiteral("/servidor.csr");
-        const QString extensao = pasta + QStringLiteral("/servidor.ext");
-        ArquivosDaLoja::Substitui(extensao, ("subjectAltName=" + san + u'\n').toUtf8());
-        Saida s = roda(
-            QStringLiteral("openssl"),
-            {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
-             "/O=PDV LUMIRA/CN=" + nomes[1], "-keyout", chaveServidor, "-out", pedido});
-        if (s.ok) {
-            s = roda(QStringLiteral("openssl"), {"x509", "-req", "-in", pedido, "-CA", ca, "-CAkey",
-                                                 chaveCa, "-CAcreateserial", "-days", "3650",
-                                                 "-extfile", extensao, "-out", certificado});
-        }
-        QFile::remove(pedido);
-        QFile::remove(extensao);
-        if (!s.ok) {
-            throw ErroInstalacao(
-                QStringLiteral("o openssl não criou o certificado do servidor: %1").arg(s.erros));
-        }
-        ArquivosDaLoja::Substitui(nomesGravados, (san + u'\n').toUtf8(), 0644);
-        diz(QStringLiteral("Certificado do servidor: criado para %1.")
-                .arg(alternativos.join(QStringLiteral(", "))));
-    } else {
-        diz(QStringLiteral("Certificado do servidor: mantido (%1).")
-                .arg(alternativos.join(QStringLiteral(", "))));
-    }
-    modo(chaveServidor, 0600);
+    diz(QStringLiteral("Certificado do servidor: %1 para %2.")
+            .arg(TlsDoServidor::FazCertificado(pasta, ca, chaveCa, nomes[1], alternativos)
+                     ? QStringLiteral("criado")
+                     : QStringLiteral("mantido"),
+                 alternativos.join(QStringLiteral(", "))));
 
     // Where the server's account can read them, and the server's own settings file.
-    QDir().mkpath(QFileInfo(tlsMariadb).path());
-    const int pastaFd = abrePastaDoServidor(tlsMariadb, grupo);
-    try {
-        instala(ca, pastaFd, tlsMariadb, QStringLiteral("ca.pem"), 0644, grupo);
-        instala(certificado, pastaFd, tlsMariadb, QStringLiteral("servidor.pem"), 0644, grupo);
-        instala(chaveServidor, pastaFd, tlsMariadb, QStringLiteral("servidor.key"), 0640, grupo);
-    } catch (...) {
-        ::close(pastaFd);
-        throw;
-    }
-    ::fsync(pastaFd);
-    ::close(pastaFd);
-    const QString cnf = confMariadb + QStringLiteral("/60-pdv-lumira-tls.cnf");
-    ArquivosDaLoja::Substitui(
-        cnf,
-        QStringLiteral("# Escrito por pdv-lumira-banco --tls: a ligação dos caixas cifrada.\n"
-                       "[mariadbd]\nssl-ca=%1/ca.pem\nssl-cert=%1/servidor.pem\n"
-                       "ssl-key=%1/servidor.key\n")
-            .arg(tlsMariadb)
-            .toUtf8(),
-        0644);
+    const QString cnf =
+        TlsDoServidor::ColocaNoMariadb(tls_.mariadb, ca, certificado, chaveServidor);
     diz(QStringLiteral("MariaDB: %1 aponta para os arquivos de %2.").arg(cnf, tlsMariadb));
 
     // The server takes the files only when it starts again. A certificate written anew (the
@@ -284,24 +98,14 @@ void PreparoBanco::preparaTls() {
             "variable_name = 'SSL_SERVER_NOT_AFTER'");
     }
     const QString escrito =
-        roda(QStringLiteral("openssl"),
-             {"x509", "-in", tlsMariadb + QStringLiteral("/servidor.pem"), "-noout", "-enddate"})
+        TlsDoServidor::Roda(
+            QStringLiteral("openssl"),
+            {"x509", "-in", tlsMariadb + QStringLiteral("/servidor.pem"), "-noout", "-enddate"})
             .texto.remove(QStringLiteral("notAfter="));
     if (!tlsAtivo_ || emUso != tlsMariadb + QStringLiteral("/servidor.pem") || servido != escrito) {
-        bool reiniciar = o_.reiniciar;
-        if (!reiniciar && Terminal::EhTerminal()) {
-            reiniciar = Terminal::Pergunta(QStringLiteral("Reiniciar o MariaDB agora para usar o "
-                                                          "TLS? As conexões abertas caem e os "
-                                                          "caixas se conectam de novo sozinhos. "
-                                                          "(s/n)"),
-                                           QStringLiteral("n"))
-                            .startsWith(u's', Qt::CaseInsensitive);
-        }
-        if (reiniciar) {
+        if (TlsDoServidor::PodeReiniciar(o_.reiniciar)) {
             passo_ = QStringLiteral("reiniciar o MariaDB");
-            const QStringList comando = QProcess::splitCommand(qEnvironmentVariable(
-                "PDV_REINICIA_MARIADB", QStringLiteral("systemctl restart mariadb")));
-            if (comando.isEmpty() || !roda(comando.first(), comando.mid(1)).ok) {
+            if (!TlsDoServidor::ReiniciaMariadb()) {
                 throw ErroInstalacao(QStringLiteral("o MariaDB não reiniciou (systemctl status "
                                                     "mariadb). %1 ficou gravado: corrija e rode o "
                                                     "mesmo comando de novo.")
@@ -331,6 +135,58 @@ void PreparoBanco::preparaTls() {
                 "TLS."));
         }
     }
+}
+
+// On a cluster the register's accounts reach every node: they require TLS only once every node
+// serves it, by the shop's authority, for the name the registers reach it by (sys.txt's lines, or
+// --nos). Until then nothing changes for the registers.
+void PreparoBanco::confereTlsDosNos() {
+    passo_ = QStringLiteral("conferir o TLS dos nós do cluster");
+    const int nosNoCluster =
+        valor(
+            "select coalesce((select variable_value from information_schema.global_status "
+            "where variable_name = 'wsrep_cluster_size'), 0)")
+            .toInt();
+    if (nosNoCluster < 2) {
+        return;
+    }
+    QStringList nos = o_.nos.split(u',', Qt::SkipEmptyParts);
+    if (nos.isEmpty()) {
+        QFile sys(config_ + QStringLiteral("/sys.txt"));
+        if (sys.open(QIODevice::ReadOnly)) {
+            nos = QString::fromUtf8(sys.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+    }
+    QStringList unicos;
+    for (QString no : nos) {
+        no = no.trimmed();
+        if (no == QLatin1String("localhost")) {
+            no = QStringLiteral("127.0.0.1");  // the local socket has no TLS
+        }
+        if (!no.isEmpty() && !unicos.contains(no)) {
+            unicos << no;
+        }
+    }
+    QStringList sem =
+        TlsDosNos::SemTls(unicos, o_.porta.toInt(), config_ + QStringLiteral("/tls/ca.pem"));
+    if (unicos.size() < nosNoCluster) {
+        sem << QStringLiteral("%1 nó(s) do cluster fora de sys.txt (ou de --nos)")
+                   .arg(nosNoCluster - unicos.size());
+    }
+    if (sem.isEmpty()) {
+        diz(QStringLiteral("Cluster: os %1 nós servem o TLS da loja (%2).")
+                .arg(nosNoCluster)
+                .arg(unicos.join(QStringLiteral(", "))));
+        return;
+    }
+    tlsAtivo_ = false;
+    diz(QStringLiteral("Cluster de %1 nós: as contas do caixa ainda não exigem TLS, e CA= não é "
+                       "gravado, pois nem todo nó o serve com a autoridade da loja: %2. Para cada "
+                       "nó sem ele: aqui, pdv-lumira-banco --tls-no <nome ou endereço do nó>; "
+                       "naquele nó, pdv-lumira-banco --tls-instala <a pasta>; depois, "
+                       "pdv-lumira-banco --tls de novo aqui.")
+            .arg(nosNoCluster)
+            .arg(sem.join(QStringLiteral("; "))));
 }
 
 void PreparoBanco::exigeTls() {

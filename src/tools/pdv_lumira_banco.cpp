@@ -5,6 +5,7 @@
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/opcoes_instalacao.h"
 #include "instalacao/preparo_banco.h"
+#include "instalacao/tls_dos_nos.h"
 
 #include <sys/stat.h>
 #include <QCoreApplication>
@@ -68,6 +69,30 @@ int main(int argc, char** argv) {
         std::cout << "PDV LUMIRA: acesso ao banco trazido do servidor. Abra o caixa desta máquina "
                      "para conferir.\n"
                   << std::flush;
+        return 0;
+    }
+    if (!opcoes.tlsNo.isEmpty() || !opcoes.tlsInstala.isEmpty()) {
+        try {
+            if (!opcoes.tlsNo.isEmpty()) {
+                const QString pasta = TlsDosNos::PreparaParaNo(config, opcoes.tlsNo);
+                std::cout << "PDV LUMIRA: certificado do nó em " << pasta.toStdString()
+                          << ". Leve a pasta inteira a esse nó (ela tem a chave do servidor dele: "
+                             "num pendrive, nunca por e-mail), rode lá pdv-lumira-banco "
+                             "--tls-instala <a pasta> e apague a cópia.\n";
+            } else {
+                for (const QString& linha :
+                     TlsDosNos::InstalaNesteNo(opcoes.tlsInstala, opcoes.reiniciar)) {
+                    std::cout << "  - " << linha.toStdString() << '\n';
+                }
+                std::cout << "PDV LUMIRA: TLS da loja neste nó. Quando todos os nós o tiverem, "
+                             "rode pdv-lumira-banco --tls de novo no nó da autoridade: as contas "
+                             "do caixa passam a exigi-lo.\n";
+            }
+        } catch (const ErroInstalacao& e) {
+            erro(e.Mensagem());
+            return e.Status();
+        }
+        std::cout << std::flush;
         return 0;
     }
     PreparoBanco preparo(opcoes, config, esquema());
