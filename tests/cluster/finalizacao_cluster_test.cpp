@@ -22,17 +22,8 @@ namespace {
 class FinalizacaoNoCluster : public testing::Test {
 protected:
     void SetUp() override {
-        AtualizaEsquema(banco.conexao());
-        banco.ExecutaScript(
-            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
-            "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, "
-            "'N');\n"
-            "insert into cadcliente (codcli, cliente, cidade, cpf) values (1, 'CONSUMIDOR', '', "
-            "'');\n"
-            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
-            "insert into cadprod (codprod, descricao, und, punit, pcusto, ean13, qtestoque, "
-            "quota, Excluido, foradelinha) values\n"
-            " (1, 'ARROZ', 'UN', 50, 30, '7891234567895', 100, 100, 'N', 'N');\n");
+        NoDoCluster::PreparaLoja(
+            banco, " (1, 'ARROZ', 'UN', 50, 30, '7891234567895', 100, 100, 'N', 'N')");
         Conexao& conexao = banco.conexao();
         conexao.Servidores = NoDoCluster::Enderecos();
         conexao.Server = conexao.Servidores.first();

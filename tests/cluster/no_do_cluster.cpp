@@ -1,5 +1,7 @@
 #include "no_do_cluster.h"
 
+#include "servidor/atualizacao_esquema.h"
+
 #include <signal.h>
 #include <QCryptographicHash>
 #include <QFile>
@@ -65,6 +67,18 @@ void Congela(int n) {
 
 void Descongela(int n) {
     ::kill(pid(n), SIGCONT);
+}
+
+void PreparaLoja(BancoTeste& banco, const QString& produtos) {
+    AtualizaEsquema(banco.conexao());
+    banco.ExecutaScript(
+        "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
+        "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, 'N');\n"
+        "insert into cadcliente (codcli, cliente, cidade, cpf) values (1, 'CONSUMIDOR', '', '');\n"
+        "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
+        "insert into cadprod (codprod, descricao, und, punit, pcusto, ean13, qtestoque, quota, "
+        "Excluido, foradelinha) values\n" +
+        produtos + ";\n");
 }
 
 }  // namespace NoDoCluster

@@ -16,5 +16,9 @@ QStringList Enderecos();
 // Stops (SIGSTOP) or wakes (SIGCONT) node `n`'s server, as a machine that hangs.
 void Congela(int n);
 void Descongela(int n);
+// A shop's database on `banco`: the schema, branch 1 selling to the consumer customer, cash as
+// its only tender, and the products of `produtos` (rows of cadprod's codprod, descricao, und,
+// punit, pcusto, ean13, qtestoque, quota, Excluido, foradelinha).
+void PreparaLoja(BancoTeste& banco, const QString& produtos);
 
 }  // namespace NoDoCluster

@@ -30,18 +30,10 @@ namespace {
 class VendasConcorrentesNoCluster : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        AtualizaEsquema(banco.conexao());
-        banco.ExecutaScript(
-            "insert into cadparametros (versao, RecebeCaixa) values ('1', 'S');\n"
-            "insert into cadparametos (codfilial, CodCliConsumidor, CodProdNFe) values (1, 1, "
-            "'N');\n"
-            "insert into cadcliente (codcli, cliente, cidade, cpf) values (1, 'CONSUMIDOR', '', "
-            "'');\n"
-            "insert into cadmoeda (codmoeda, moeda, tipo) values (1, 'DINHEIRO', 'D');\n"
-            "insert into cadprod (codprod, descricao, und, punit, pcusto, ean13, qtestoque, "
-            "quota, Excluido, foradelinha) values\n"
+        NoDoCluster::PreparaLoja(
+            banco,
             " (1, 'ARROZ', 'UN', 50, 30, '7891234567895', 100000, 100000, 'N', 'N'),\n"
-            " (2, 'FEIJAO', 'UN', 7, 3, '7891234567888', 100000, 100000, 'N', 'N');\n");
+            " (2, 'FEIJAO', 'UN', 7, 3, '7891234567888', 100000, 100000, 'N', 'N')");
         for (int n = 2; n <= 3; ++n) {
             auto c = std::make_unique<Conexao>();
             NoDoCluster::No(n).Configura(*c, banco.Nome());
