@@ -1,9 +1,9 @@
 // The product search beside the register runs on a connection of its own, and a newer search
 // stops the older one through the register's connection. On a cluster the two connections may be
-// on two nodes (the register's moved to another node when its own stopped answering, the search's
-// opened on the first node of the list): the order to stop names a connection of the search's
-// node, and the register's node stops whatever connection has that number there, another
-// register's money command included.
+// on two nodes (each connects on its own, trying the nodes in order: a node restarting while the
+// search window is open sends one of them to the next node): the order to stop names a connection
+// of the search's node, and the register's node stops whatever connection has that number there,
+// another register's money command included (each node numbers its connections on its own).
 #include "no_do_cluster.h"
 #include "selling/busca_em_segundo_plano.h"
 #include "servidor/conexao.h"

@@ -80,9 +80,10 @@ TEST_F(NoForaDoPrimario, ARegisterConnectingToANodeCutOffGoesOnToANodeThatWorks)
     EXPECT_EQ(falha, "") << "the register cannot sell while two nodes of three work";
 }
 
-// A connection opened while node 1 was cut off, used once the node is back: a transaction the
-// node rolls back in the middle of its batch (node 2 wrote the sale's row first) leaves nothing
-// committed outside it.
+// A connection opened while node 1 was cut off and first used once the node is back (the node
+// rejoined between the register's connecting and its command): a transaction the node rolls back
+// in the middle of its batch (node 2 wrote the sale's row first) leaves nothing committed outside
+// it.
 TEST_F(NoForaDoPrimario, AConnectionOpenedWhileTheNodeWasCutOffIsGuardedOnceItIsBack) {
     Isola(true);
     Conexao conexao;
