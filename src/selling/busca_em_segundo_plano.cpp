@@ -53,6 +53,15 @@ void BuscaEmSegundoPlano::interrompeSeRodando() {
     if (rodando_.load() == 0 || id == 0) {
         return;
     }
+    // On another server (a cluster's other node, the register moved meanwhile) the number is
+    // another connection's, perhaps another register's command: the search runs to its end there,
+    // and its answer is dropped.
+    {
+        const QMutexLocker trava(&travaDoServidor_);
+        if (!principal_.Connected() || principal_.Server != servidorDaBusca_) {
+            return;
+        }
+    }
     try {
         principal_.ExecutaTexto(QStringLiteral("kill query %1").arg(id));
     } catch (const ErroBanco&) {
@@ -67,6 +76,10 @@ void BuscaEmSegundoPlano::conecta() {
     Query id(*conexao_);
     id.SQL = QStringList{"select connection_id() id"};
     id.Open();
+    {
+        const QMutexLocker trava(&travaDoServidor_);
+        servidorDaBusca_ = conexao_->Server;
+    }
     idNoServidor_ = id.FieldByName("id").AsInteger();
 }
 

@@ -2,6 +2,7 @@
 
 #include "consulta_produtos.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -50,6 +51,10 @@ private:
     std::atomic<int> ultimo_{0};
     std::atomic<int> rodando_{0};
     std::atomic<qint64> idNoServidor_{0};
+    // The server the search's connection reached: each node of a cluster numbers its own
+    // connections, so the stop order goes only through a register's connection to the same one.
+    QMutex travaDoServidor_;
+    QString servidorDaBusca_;
     QObject contexto_;  // hands results to the asking thread
     QThread linha_;
     QObject trabalhador_;  // runs in linha_

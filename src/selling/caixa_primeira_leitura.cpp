@@ -13,9 +13,11 @@
 
 bool Caixa::primeiraLeitura(const QString& codigo) {
     // A cluster node may roll the batch's own transaction back half-way and run the rest outside
-    // it: there the sale opens the usual way, in a transaction the connection guards.
+    // it: there the sale opens the usual way, in a transaction the connection guards. Whether the
+    // server is a cluster's node is known once connected (a register that started without the
+    // server has not been yet).
     if (EmContingencia() || !conexao_.ValoresNoTexto() || conexao_.EmTransacao() ||
-        conexao_.NoCluster() || Estado.CupomAberto || codigo.isEmpty() ||
+        !conexao_.Connected() || conexao_.NoCluster() || Estado.CupomAberto || codigo.isEmpty() ||
         codigo != SoNumeros(codigo) || codigo.toDouble() <= 0 || semRegistroDeVendas_ ||
         (MotivoCaixaFechado && MotivoCaixaFechado())) {
         return false;

@@ -212,29 +212,38 @@ void Conexao::abre(int segundosParaConectar) {
                                   "idle_transaction_timeout=%2")
                        .arg(std::max(1, metadeDoLimite() - 1))
                        .arg(4 * limite));
-    // On a cluster node, a read waits until the node has applied what the other nodes committed
-    // before it: after moving to another node the register reads its own last writes. A server
-    // without the cluster refuses the setting or ignores it.
-    auto primeiroValor = [this](const QString& sql, int coluna) {
-        if (!ligacao_.Envia(sql) || ligacao_.Atual().linhas.empty()) {
-            return QVariant();
-        }
-        return ligacao_.Atual().linhas.front().at(coluna);
-    };
+    // Whether the server is a cluster's node is asked before anything waits for the cluster: a
+    // node cut off from the others answers, but refuses every read that waits (1205) and every
+    // statement of work (1047). Such a node, or one still joining, is left for the next one now,
+    // rather than taken for a server alone.
     noCluster_ = false;
-    if (!ligacao_.Envia(QStringLiteral("set session wsrep_sync_wait=1")) ||
-        primeiroValor(QStringLiteral("select @@wsrep_on"), 0).toInt() != 1) {
+    constexpr int kNoNaoPronto = 1047;
+    constexpr int kVariavelDesconhecida = 1193;  // a server built without the cluster
+    auto naoPronto = [this] {
+        qWarning("Servidor de dados %s não está pronto no cluster (%s)", qUtf8Printable(Server),
+                 qUtf8Printable(ligacao_.UltimoErro().texto));
+        ligacao_.Fecha();
+        return ErroBanco(MensagemSemConexao(), kNoNaoPronto);
+    };
+    if (!ligacao_.Envia(QStringLiteral("select @@wsrep_on"))) {
+        if (ligacao_.UltimoErro().codigo == kVariavelDesconhecida) {
+            return;
+        }
+        throw naoPronto();
+    }
+    if (ligacao_.Atual().linhas.empty() || ligacao_.Atual().linhas.front().at(0).toInt() != 1) {
         return;
     }
     noCluster_ = true;
-    // A node still joining the others takes connections but refuses work (1047): the register
-    // goes on to the next node now rather than at its next command.
-    constexpr int kNoNaoPronto = 1047;
-    const QVariant pronto = primeiroValor(QStringLiteral("show status like 'wsrep_ready'"), 1);
-    if (pronto.isValid() && pronto.toString() != QLatin1String("ON")) {
-        qWarning("Servidor de dados %s ainda não está pronto no cluster", qUtf8Printable(Server));
-        ligacao_.Fecha();
-        throw ErroBanco(MensagemSemConexao(), kNoNaoPronto);
+    if (!ligacao_.Envia(QStringLiteral("show status like 'wsrep_ready'")) ||
+        ligacao_.Atual().linhas.empty() ||
+        ligacao_.Atual().linhas.front().at(1).toString() != QLatin1String("ON")) {
+        throw naoPronto();
+    }
+    // On a cluster node, a read waits until the node has applied what the other nodes committed
+    // before it: after moving to another node the register reads its own last writes.
+    if (!ligacao_.Envia(QStringLiteral("set session wsrep_sync_wait=1"))) {
+        throw naoPronto();
     }
 }
 
