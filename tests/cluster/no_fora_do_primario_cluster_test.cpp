@@ -2,6 +2,7 @@
 // peers restarting): the node answers, but refuses work until it is back in the cluster's primary
 // component. The register goes on to a node that works, and a connection to a cluster node is
 // always guarded as one, also once the node is back.
+#include "finalizacao_desfeita.h"
 #include "no_do_cluster.h"
 #include "servidor/conexao.h"
 #include "servidor/erro_banco.h"
@@ -105,45 +106,7 @@ TEST_F(NoForaDoPrimario, AConnectionOpenedWhileTheNodeWasCutOffIsGuardedOnceItIs
     Conexao outra;  // another register, on node 2
     NoDoCluster::No(2).Configura(outra, banco.Nome());
     outra.Connect();
-    int tentativas = 0;
-    std::thread outroNo;
-    auto escreve = [&](const QString& sql) {
-        Query q(conexao);
-        q.SQL = QStringList{sql};
-        q.ExecSQLAdiado();
-    };
-    const auto corpo = [&] {
-        Query trava(conexao);
-        trava.SQL = QStringList{"select Estatistica from pedido where numped=10 for update"};
-        trava.Open();
-        if (tentativas == 1) {
-            outroNo = std::thread([&outra] {
-                QThread::msleep(500);
-                outra.ExecutaTexto(QStringLiteral("update pedido set vlliquido=1 where numped=10"));
-            });
-        }
-        escreve(QStringLiteral("insert into contasreceber set numped=10, moeda=1, vlliq=50"));
-        if (tentativas == 1) {
-            escreve(QStringLiteral("do sleep(1.5)"));
-        }
-        escreve(QStringLiteral("insert into cadformapag set numped=10, valor=50, codmoeda=1"));
-        escreve(QStringLiteral("update pedido set Estatistica='S' where numped=10"));
-    };
-    const auto comando = [&] { EmTransacao(conexao, corpo, [&] { ++tentativas; }); };
-    try {
-        comando();
-    } catch (const ErroBanco& e) {
-        EXPECT_EQ(e.Codigo(), 1213) << e.Mensagem().toStdString();
-        comando();
-    }
-    if (outroNo.joinable()) {
-        outroNo.join();
-    }
-    EXPECT_GE(tentativas, 2) << "the rolled-back transaction passed for committed";
-    EXPECT_EQ(banco.Valor("select count(*) from contasreceber where numped=10"), "1");
-    EXPECT_EQ(banco.Valor("select count(*) from cadformapag where numped=10"), "1");
-    EXPECT_EQ(banco.Valor("select concat(Estatistica, '/', vlliquido) from pedido where numped=10"),
-              "S/1");
+    ConfereFinalizacaoDesfeitaPeloNo(banco, conexao, outra, true, false);
 }
 
 }  // namespace
