@@ -6,6 +6,7 @@
 #include "instalacao/roda_preparo.h"
 #include "no_do_cluster.h"
 #include "servidor/conexao.h"
+#include "servidor/erro_banco.h"
 #include "servidor/query.h"
 
 #include <pwd.h>
@@ -52,6 +53,24 @@ void LigaNo(int n) {
     p.start(QStringLiteral(PDV_SOURCE_DIR "/scripts/cluster"),
             {"inicia-no", pastaDoCluster(), QString::number(n)});
     p.waitForFinished(300000);
+    // Back in the cluster only once it has caught up (the tests after this one use it).
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 120000) {
+        try {
+            Conexao c;
+            NoDoCluster::No(n).Configura(c, QString());
+            c.Connect();
+            Query q(c);
+            q.SQL = QStringList{"show status like 'wsrep_local_state_comment'"};
+            q.Open();
+            if (q.Fields(1).AsString() == QLatin1String("Synced")) {
+                return;
+            }
+        } catch (const ErroBanco&) {
+        }
+        QThread::msleep(500);
+    }
 }
 
 class NosParados : public testing::Test {
