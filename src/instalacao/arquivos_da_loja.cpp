@@ -43,6 +43,40 @@ QString PrimeiraLinha(const QString& caminho) {
     return QString::fromUtf8(f.readLine()).remove(u'\r').trimmed();
 }
 
+QStringList Linhas(const QString& caminho) {
+    QFile arquivo(caminho);
+    QStringList linhas;
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        return linhas;
+    }
+    for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(u'\n')) {
+        if (!linha.trimmed().isEmpty()) {
+            linhas << linha.trimmed();
+        }
+    }
+    return linhas;
+}
+
+QStringList SysComOServidor(const QStringList& linhas, const QString& servidor) {
+    if (linhas.size() <= 1) {
+        return {servidor};
+    }
+    if (linhas.contains(servidor)) {
+        return linhas;
+    }
+    auto destaMaquina = [](const QString& nome) {
+        return nome == QLatin1String("localhost") || nome == QLatin1String("127.0.0.1") ||
+               nome == QLatin1String("::1");
+    };
+    QStringList novas = linhas;
+    if (destaMaquina(novas.first()) && destaMaquina(servidor)) {
+        novas.first() = servidor;
+    } else {
+        novas.prepend(servidor);
+    }
+    return novas;
+}
+
 QString TrocaConf(const QString& texto, const QString& chave, const QString& valor,
                   const QString& secaoDaChave) {
     const QString alvo = secaoDaChave.toLower();

@@ -174,12 +174,17 @@ void PreparoBanco::gravaArquivos() {
                          ? QString()
                          : QStringLiteral("; e na seção [Caixa], Numero=%1").arg(numeroCaixa_)));
     }
-    for (const auto& [nome, valor] : {std::pair{QStringLiteral("sys.txt"), comoOCaixa().nome},
-                                      std::pair{QStringLiteral("banco.txt"), o_.banco}}) {
+    for (const auto& [nome, valor] :
+         {std::pair{
+              QStringLiteral("sys.txt"),
+              ArquivosDaLoja::SysComOServidor(
+                  ArquivosDaLoja::Linhas(config_ + QStringLiteral("/sys.txt")), comoOCaixa().nome)
+                  .join(u'\n')},
+          std::pair{QStringLiteral("banco.txt"), o_.banco}}) {
         const QString arquivo = config_ + u'/' + nome;
-        if (ArquivosDaLoja::PrimeiraLinha(arquivo) != valor && gravavel(config_)) {
+        if (ArquivosDaLoja::Linhas(arquivo).join(u'\n') != valor && gravavel(config_)) {
             ArquivosDaLoja::Substitui(arquivo, (valor + u'\n').toUtf8(), 0644);
-            diz(QStringLiteral("%1: %2.").arg(arquivo, valor));
+            diz(QStringLiteral("%1: %2.").arg(arquivo, QString(valor).replace(u'\n', ", ")));
         }
     }
 }

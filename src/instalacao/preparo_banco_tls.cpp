@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 
 // What --tls needs of this machine, checked before anything changes: a run on the wrong machine
@@ -142,11 +143,23 @@ void PreparoBanco::preparaTls() {
 // --nos). Until then nothing changes for the registers.
 void PreparoBanco::confereTlsDosNos() {
     passo_ = QStringLiteral("conferir o TLS dos nós do cluster");
+    // A node counts the others it is set to join (its cluster address), not only those up now:
+    // nodes stopped for maintenance come back to the same accounts.
+    if (valor("select @@wsrep_on = 1 and coalesce(@@wsrep_provider, 'none') <> 'none'") !=
+        QLatin1String("1")) {
+        return;
+    }
+    const QString endereco = valor("select @@wsrep_cluster_address");
+    const qsizetype inicio = endereco.indexOf(QLatin1String("://"));
+    const int configurados = static_cast<int>(endereco.mid(inicio < 0 ? 0 : inicio + 3)
+                                                  .section(u'?', 0, 0)
+                                                  .split(u',', Qt::SkipEmptyParts)
+                                                  .size());
     const int nosNoCluster =
-        valor(
-            "select coalesce((select variable_value from information_schema.global_status "
-            "where variable_name = 'wsrep_cluster_size'), 0)")
-            .toInt();
+        std::max(configurados, valor("select coalesce((select variable_value from "
+                                     "information_schema.global_status where variable_name = "
+                                     "'wsrep_cluster_size'), 0)")
+                                   .toInt());
     if (nosNoCluster < 2) {
         return;
     }

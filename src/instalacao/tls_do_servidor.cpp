@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -131,15 +132,18 @@ Mariadb ConfereMariadb(const QString& opcao) {
 }
 
 void SeparaNomes(const QStringList& pedidos, QStringList& nomes, QStringList& enderecos) {
-    static const QRegularExpression endereco(QStringLiteral("^[0-9.]+$"));
-    static const QRegularExpression enderecoV6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
-    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    // A name is labels of letters, digits and inner hyphens joined by dots; an address is one
+    // the network library reads as IPv4 or IPv6. Neither may be a path's step ("." or "..").
+    static const QRegularExpression nome(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
     for (QString n : pedidos) {
         n.remove(u' ');
         if (n.isEmpty()) {
             continue;
         }
-        if (endereco.match(n).hasMatch() || enderecoV6.match(n).hasMatch()) {
+        const QHostAddress endereco(n);
+        if (!endereco.isNull() &&
+            n.contains(endereco.protocol() == QAbstractSocket::IPv6Protocol ? u':' : u'.')) {
             enderecos << n;
         } else if (nome.match(n).hasMatch()) {
             nomes << n;

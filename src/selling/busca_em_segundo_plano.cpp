@@ -72,6 +72,9 @@ void BuscaEmSegundoPlano::interrompeSeRodando() {
 void BuscaEmSegundoPlano::conecta() {
     conexao_ = std::make_unique<Conexao>();
     conexao_->CopiaParametros(*modelo_);
+    // A connection made again under a search (the server restarted) has another number there,
+    // and the old one may be another register's: none is stopped until it is read again.
+    conexao_->AoReconectar = [this] { idNoServidor_ = 0; };
     conexao_->Connect();
     Query id(*conexao_);
     id.SQL = QStringList{"select connection_id() id"};
@@ -97,7 +100,7 @@ void BuscaEmSegundoPlano::executa(int pedido, const QString& texto) {
     constexpr int kTentativas = 3;
     for (int tentativa = 1; pedido == ultimo_.load(); ++tentativa) {
         try {
-            if (!conexao_ || !conexao_->Connected()) {
+            if (!conexao_ || !conexao_->Connected() || idNoServidor_.load() == 0) {
                 conecta();
             }
             rodando_ = pedido;

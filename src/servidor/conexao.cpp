@@ -225,7 +225,9 @@ void Conexao::abre(int segundosParaConectar) {
         ligacao_.Fecha();
         return ErroBanco(MensagemSemConexao(), kNoNaoPronto);
     };
-    if (!ligacao_.Envia(QStringLiteral("select @@wsrep_on"))) {
+    // A server with the setting on but no cluster's library loaded runs alone.
+    if (!ligacao_.Envia(QStringLiteral(
+            "select @@wsrep_on = 1 and coalesce(@@wsrep_provider, 'none') <> 'none'"))) {
         if (ligacao_.UltimoErro().codigo == kVariavelDesconhecida) {
             return;
         }

@@ -63,4 +63,24 @@ TEST(ArquivosDaLoja, AFileIsReplacedWholeKeepingItsModeAndOnlyWhenItChanges) {
         << "a temporary file was left";
 }
 
+// A cluster's sys.txt keeps every node whichever node the tool reached; a one-line file names the
+// server reached.
+TEST(ArquivosDaLoja, SysTxtKeepsEveryNodeOfACluster) {
+    const struct {
+        QStringList linhas;
+        const char* servidor;
+        QStringList esperado;
+    } casos[] = {
+        {{}, "10.0.0.1", {"10.0.0.1"}},
+        {{"10.0.0.9"}, "10.0.0.1", {"10.0.0.1"}},
+        {{"10.0.0.1", "10.0.0.2", "10.0.0.3"}, "10.0.0.2", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
+        {{"10.0.0.1", "10.0.0.2"}, "10.0.0.7", {"10.0.0.7", "10.0.0.1", "10.0.0.2"}},
+        {{"localhost", "10.0.0.2"}, "127.0.0.1", {"127.0.0.1", "10.0.0.2"}},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(ArquivosDaLoja::SysComOServidor(c.linhas, c.servidor), c.esperado)
+            << c.linhas.join(',').toStdString() << " / " << c.servidor;
+    }
+}
+
 }  // namespace
