@@ -1,0 +1,72 @@
+// --tls-no takes an IPv6 address with a zone ("fe80::1%eth0") as an address: the zone is any text,
+// so "::1%/../.." names the shop's own tls folder and a line break reaches openssl's files.
+#include "instalacao/erro_instalacao.h"
+#include "instalacao/tls_do_servidor.h"
+#include "instalacao/tls_dos_nos.h"
+#include "support/autoridade_teste.h"
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ler(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TlsNoEndereco : public testing::TestWithParam<const char*> {};
+
+TEST_P(TlsNoEndereco, AnAddressWhoseZoneIsAPathOrALineIsRefusedAndTheShopsServerFilesStay) {
+    QTemporaryDir config;
+    const QString tls = config.filePath("tls");
+    ASSERT_TRUE(QDir().mkpath(tls));
+    ASSERT_TRUE(CriaAutoridadeEServidor(tls, QStringLiteral("127.0.0.1")));
+    ::chmod(QFile::encodeName(tls).constData(), 0755);
+    const QByteArray chave = ler(tls + "/servidor.key");
+    const QByteArray certificado = ler(tls + "/servidor.pem");
+    ASSERT_FALSE(chave.isEmpty());
+
+    std::string resultado = "(accepted)";
+    try {
+        const QString pasta = TlsDosNos::PreparaParaNo(config.path(), GetParam());
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"x509", "-in", pasta + "/servidor.pem", "-noout", "-ext", "subjectAltName"});
+        openssl.waitForFinished();
+        resultado +=
+            " " + pasta.toStdString() + " " + openssl.readAllStandardOutput().toStdString();
+    } catch (const ErroInstalacao& e) {
+        resultado = std::string("refused: ") + e.what();
+    }
+    EXPECT_EQ(resultado.rfind("refused: nome de servidor inválido", 0), 0u) << resultado;
+    EXPECT_TRUE(ler(tls + "/servidor.key") == chave) << "the shop's own server key was replaced";
+    EXPECT_TRUE(ler(tls + "/servidor.pem") == certificado);
+    struct stat st {};
+    ::stat(QFile::encodeName(tls).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the shop's tls folder had its mode changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Enderecos, TlsNoEndereco,
+                         testing::Values("::1%/../..", "no2.loja,::1%/../..",
+                                         "::1%x\nsubjectAltName=DNS:banco.outraloja"));
+
+TEST(SeparaNomesComZona, AZoneThatIsNotAnInterfaceNameIsNotAnAddress) {
+    for (const char* pedido : {"::1%/../..", "fe80::1%a\nb", "fe80::1%a,DNS:x"}) {
+        QStringList nomes, enderecos;
+        bool recusado = false;
+        try {
+            TlsDoServidor::SeparaNomes({QString::fromUtf8(pedido)}, nomes, enderecos);
+        } catch (const ErroInstalacao&) {
+            recusado = true;
+        }
+        EXPECT_TRUE(recusado) << "accepted as address(es): " << enderecos.join('|').toStdString();
+    }
+}
+
+}  // namespace
