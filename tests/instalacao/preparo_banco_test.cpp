@@ -508,3 +508,24 @@ TEST_F(PreparoBancoTest, TheGuidesFirstAndSecondRegistersOfASeparateServerAreTwo
 }
 
 }  // namespace
+
+namespace {
+
+// A shop that moved its database to a new server (a server alone, no cluster) and runs the tool
+// against it: sys.txt still named the old server and its spare. The register goes to the next
+// line of sys.txt whenever its server does not answer, so any line kept is a database the
+// register sells into when the new server hiccups, its sales split between the two.
+TEST_F(PreparoBancoTest, ASysTxtOfOtherServersBecomesTheServerAloneWhenItIsNoClusterNode) {
+    {
+        QFile sys(pasta.filePath("sys.txt"));
+        ASSERT_TRUE(sys.open(QIODevice::WriteOnly));
+        sys.write("servidor-antigo.loja\nreserva.loja\n");
+    }
+    roda({"--origem", "127.0.0.1"});
+    QFile sys(pasta.filePath("sys.txt"));
+    ASSERT_TRUE(sys.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(sys.readAll()).toStdString(), "127.0.0.1\n")
+        << ultimaSaida.toStdString();
+}
+
+}  // namespace
