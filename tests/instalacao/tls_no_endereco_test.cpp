@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,6 +67,27 @@ TEST(SeparaNomesComZona, AZoneThatIsNotAnInterfaceNameIsNotAnAddress) {
             recusado = true;
         }
         EXPECT_TRUE(recusado) << "accepted as address(es): " << enderecos.join('|').toStdString();
+    }
+}
+
+// Short, hexadecimal and zero-led IPv4 forms are read as addresses by the network library in its
+// own way ("010.0.0.1" is 8.0.0.1 there), while openssl refuses them or reads another address
+// ("010.0.0.1" as 10.0.0.1): the certificate then names an address the register's client does not
+// reach, or the technician gets openssl's own error. Such a form is refused with the tool's words,
+// or kept as the one address both read.
+TEST(SeparaNomesComZona, AnIpv4FormThatOpensslReadsOtherwiseIsRefusedOrWrittenInFull) {
+    for (const char* pedido : {"127.1", "0x7f.0.0.1", "010.0.0.1", "1.2.3"}) {
+        QStringList nomes, enderecos;
+        bool recusado = false;
+        try {
+            TlsDoServidor::SeparaNomes({QString::fromUtf8(pedido)}, nomes, enderecos);
+        } catch (const ErroInstalacao&) {
+            recusado = true;
+        }
+        const QString inteiro = QHostAddress(QString::fromUtf8(pedido)).toString();
+        EXPECT_TRUE(recusado || enderecos == QStringList{inteiro})
+            << pedido << " kept as " << enderecos.join('|').toStdString() << " (the network "
+            << "library reads " << inteiro.toStdString() << ")";
     }
 }
 
