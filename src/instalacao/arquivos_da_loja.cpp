@@ -57,8 +57,8 @@ QStringList Linhas(const QString& caminho) {
     return linhas;
 }
 
-QStringList SysComOServidor(const QStringList& linhas, const QString& servidor) {
-    if (linhas.size() <= 1) {
+QStringList SysComOServidor(const QStringList& linhas, const QString& servidor, bool noCluster) {
+    if (!noCluster || linhas.size() <= 1) {
         return {servidor};
     }
     if (linhas.contains(servidor)) {

@@ -12,10 +12,12 @@ namespace ArquivosDaLoja {
 QString PrimeiraLinha(const QString& caminho);
 // Every line of `caminho` that is not blank, trimmed; none when it cannot be read.
 QStringList Linhas(const QString& caminho);
-// sys.txt's lines once it names `servidor`, the server the register reaches: a file of one line
-// (or none) becomes `servidor`; a cluster's list of nodes keeps every node, `servidor` put first
-// when missing (in place of a first line that names this machine as `servidor` does too).
-QStringList SysComOServidor(const QStringList& linhas, const QString& servidor);
+// sys.txt's lines once it names `servidor`, the server the register reaches: `servidor` alone,
+// unless it is a node of a cluster (`noCluster`), whose list of nodes keeps every node,
+// `servidor` put first when missing (in place of a first line that names this machine as
+// `servidor` does too). Other servers' lines never stay beside a server alone: the register
+// would sell into another database whenever it did not answer.
+QStringList SysComOServidor(const QStringList& linhas, const QString& servidor, bool noCluster);
 // `texto` (a settings file) with Chave=valor in its section `secao`: the key's line replaced (the
 // first; later ones of the same key dropped), or added at the section's end (the section too,
 // when missing). Every other line is kept as it is; keys and sections compare without case.

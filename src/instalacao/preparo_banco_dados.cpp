@@ -175,11 +175,11 @@ void PreparoBanco::gravaArquivos() {
                          : QStringLiteral("; e na seção [Caixa], Numero=%1").arg(numeroCaixa_)));
     }
     for (const auto& [nome, valor] :
-         {std::pair{
-              QStringLiteral("sys.txt"),
-              ArquivosDaLoja::SysComOServidor(
-                  ArquivosDaLoja::Linhas(config_ + QStringLiteral("/sys.txt")), comoOCaixa().nome)
-                  .join(u'\n')},
+         {std::pair{QStringLiteral("sys.txt"),
+                    ArquivosDaLoja::SysComOServidor(
+                        ArquivosDaLoja::Linhas(config_ + QStringLiteral("/sys.txt")),
+                        comoOCaixa().nome, admin_->NoCluster())
+                        .join(u'\n')},
           std::pair{QStringLiteral("banco.txt"), o_.banco}}) {
         const QString arquivo = config_ + u'/' + nome;
         if (ArquivosDaLoja::Linhas(arquivo).join(u'\n') != valor && gravavel(config_)) {

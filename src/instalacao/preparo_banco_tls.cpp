@@ -145,8 +145,7 @@ void PreparoBanco::confereTlsDosNos() {
     passo_ = QStringLiteral("conferir o TLS dos nós do cluster");
     // A node counts the others it is set to join (its cluster address), not only those up now:
     // nodes stopped for maintenance come back to the same accounts.
-    if (valor("select @@wsrep_on = 1 and coalesce(@@wsrep_provider, 'none') <> 'none'") !=
-        QLatin1String("1")) {
+    if (!admin_->NoCluster()) {
         return;
     }
     const QString endereco = valor("select @@wsrep_cluster_address");

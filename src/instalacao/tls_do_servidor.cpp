@@ -132,20 +132,31 @@ Mariadb ConfereMariadb(const QString& opcao) {
 }
 
 void SeparaNomes(const QStringList& pedidos, QStringList& nomes, QStringList& enderecos) {
-    // A name is labels of letters, digits and inner hyphens joined by dots; an address is one
-    // the network library reads as IPv4 or IPv6. Neither may be a path's step ("." or "..").
+    // A name is labels of letters, digits and inner hyphens joined by dots, not all digits, and
+    // nothing the network library would read as an address. An address is IPv4
+    // written in full (four numbers without leading zeros, as openssl reads it) or IPv6 of
+    // hexadecimal digits, colons and dots (no zone): what the network library reads the same way.
+    // Neither may be a path's step, a line, or anything else.
     static const QRegularExpression nome(QStringLiteral(
         "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    static const QRegularExpression ipv4(
+        QStringLiteral("^(0|[1-9][0-9]{0,2})(\\.(0|[1-9][0-9]{0,2})){3}$"));
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
     for (QString n : pedidos) {
         n.remove(u' ');
         if (n.isEmpty()) {
             continue;
         }
         const QHostAddress endereco(n);
-        if (!endereco.isNull() &&
-            n.contains(endereco.protocol() == QAbstractSocket::IPv6Protocol ? u':' : u'.')) {
+        const bool v4 = ipv4.match(n).hasMatch() &&
+                        endereco.protocol() == QAbstractSocket::IPv4Protocol &&
+                        endereco.toString() == n;
+        const bool v6 =
+            ipv6.match(n).hasMatch() && endereco.protocol() == QAbstractSocket::IPv6Protocol;
+        if (v4 || v6) {
             enderecos << n;
-        } else if (nome.match(n).hasMatch()) {
+        } else if (nome.match(n).hasMatch() && endereco.isNull() &&
+                   n.contains(QRegularExpression(QStringLiteral("[A-Za-z-]")))) {
             nomes << n;
         } else {
             throw ErroInstalacao(QStringLiteral("nome de servidor inválido para o certificado: "

@@ -70,11 +70,12 @@ void BuscaEmSegundoPlano::interrompeSeRodando() {
 }
 
 void BuscaEmSegundoPlano::conecta() {
+    // A connection made anew (the server restarted) has another number there, and the old one
+    // may be another register's by then: none is stopped until the new one is read.
+    idNoServidor_ = 0;
     conexao_ = std::make_unique<Conexao>();
     conexao_->CopiaParametros(*modelo_);
-    // A connection made again under a search (the server restarted) has another number there,
-    // and the old one may be another register's: none is stopped until it is read again.
-    conexao_->AoReconectar = [this] { idNoServidor_ = 0; };
+    conexao_->AntesDeReconectar = [this] { idNoServidor_ = 0; };
     conexao_->Connect();
     Query id(*conexao_);
     id.SQL = QStringList{"select connection_id() id"};

@@ -84,8 +84,10 @@ public:
     std::function<void(const QString&)> AoExecutar;
     // Runs after each COMMIT the server confirmed (tests make it throw: a reply that was lost).
     std::function<void()> AposConfirmar;
-    // Told when a connection lost in an outage has been opened again (the status line says so).
+    // Told when a connection lost in an outage has been opened again (the status line says so),
+    // and just before it is (what named the old connection on the server no longer does).
     std::function<void()> AoReconectar;
+    std::function<void()> AntesDeReconectar;
 
     // The register's words for an outage, naming the server.
     QString MensagemSemConexao() const;

@@ -44,6 +44,9 @@ void Conexao::ReconectaSePerdida() {
         throw ErroBanco(MensagemSemConexao(), 2006);
     }
     perdida_ = false;
+    if (AntesDeReconectar) {
+        AntesDeReconectar();
+    }
     try {
         Reconecta();
     } catch (...) {

@@ -79,7 +79,8 @@ TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNo
     // Another register on node 2, whose connection has the number the search's has on node 1
     // (each node numbers its own connections).
     std::unique_ptr<Conexao> outroCaixa;
-    for (int i = 0; i < 2000 && !outroCaixa; ++i) {
+    // Each connection takes the node's next number: as many as the numbers apart at the most.
+    for (qint64 i = 0; i < idDaBusca + 100 && !outroCaixa; ++i) {
         auto c = std::make_unique<Conexao>();
         configura(*c, 2);
         c->Connect();

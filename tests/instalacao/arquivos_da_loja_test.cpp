@@ -69,16 +69,21 @@ TEST(ArquivosDaLoja, SysTxtKeepsEveryNodeOfACluster) {
     const struct {
         QStringList linhas;
         const char* servidor;
+        bool noCluster;
         QStringList esperado;
     } casos[] = {
-        {{}, "10.0.0.1", {"10.0.0.1"}},
-        {{"10.0.0.9"}, "10.0.0.1", {"10.0.0.1"}},
-        {{"10.0.0.1", "10.0.0.2", "10.0.0.3"}, "10.0.0.2", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
-        {{"10.0.0.1", "10.0.0.2"}, "10.0.0.7", {"10.0.0.7", "10.0.0.1", "10.0.0.2"}},
-        {{"localhost", "10.0.0.2"}, "127.0.0.1", {"127.0.0.1", "10.0.0.2"}},
+        {{}, "10.0.0.1", true, {"10.0.0.1"}},
+        {{"10.0.0.9"}, "10.0.0.1", true, {"10.0.0.1"}},
+        {{"10.0.0.1", "10.0.0.2", "10.0.0.3"},
+         "10.0.0.2",
+         true,
+         {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
+        {{"10.0.0.1", "10.0.0.2"}, "10.0.0.7", true, {"10.0.0.7", "10.0.0.1", "10.0.0.2"}},
+        {{"localhost", "10.0.0.2"}, "127.0.0.1", true, {"127.0.0.1", "10.0.0.2"}},
+        {{"servidor-antigo", "reserva"}, "10.0.0.7", false, {"10.0.0.7"}},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(ArquivosDaLoja::SysComOServidor(c.linhas, c.servidor), c.esperado)
+        EXPECT_EQ(ArquivosDaLoja::SysComOServidor(c.linhas, c.servidor, c.noCluster), c.esperado)
             << c.linhas.join(',').toStdString() << " / " << c.servidor;
     }
 }
