@@ -72,15 +72,21 @@ bool mataUmaConexao(const QString& pasta, bool cluster, std::mt19937& sorte) {
     }
 }
 
-// Whether a node of the cluster is a synced member of its primary component.
-bool sincronizado(const QString& pasta) {
+// Whether a node of the cluster is a synced member of a primary component of `nos` nodes: a
+// node back from a restart says "Synced" a moment before the others count it in their view.
+bool sincronizado(const QString& pasta, int nos) {
     try {
         Conexao c;
         conectaAdmin(c, pasta, true);
         Query q(c);
-        q.SQL = QStringList{"show status like 'wsrep_local_state_comment'"};
+        q.SQL = QStringList{
+            "select sum(variable_name = 'wsrep_local_state_comment' and variable_value = "
+            "'Synced') + sum(variable_name = 'wsrep_cluster_status' and variable_value = "
+            "'Primary') + sum(variable_name = 'wsrep_cluster_size' and variable_value = :nos) ok",
+            " from information_schema.global_status"};
+        q.ParamByName("nos", QString::number(nos));
         q.Open();
-        return !q.IsEmpty() && q.FieldByName("Value").AsString() == QLatin1String("Synced");
+        return q.FieldByName("ok").AsInteger() == 3;
     } catch (const std::exception&) {
         return false;
     }
@@ -92,7 +98,9 @@ bool sincronizado(const QString& pasta) {
 bool esperaOCluster(const QStringList& pastas, int segundos) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
     while (std::chrono::steady_clock::now() < limite) {
-        if (std::all_of(pastas.cbegin(), pastas.cend(), sincronizado)) {
+        const int nos = static_cast<int>(pastas.size());
+        if (std::all_of(pastas.cbegin(), pastas.cend(),
+                        [nos](const QString& pasta) { return sincronizado(pasta, nos); })) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
