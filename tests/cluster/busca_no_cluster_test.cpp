@@ -11,6 +11,7 @@
 #include "servidor/query.h"
 #include "servidor/transacao.h"
 #include "support/banco_teste.h"
+#include "support/comando_de_outro_caixa.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -20,13 +21,6 @@
 #include <thread>
 
 namespace {
-
-qint64 idDaConexao(Conexao& conexao) {
-    Query q(conexao);
-    q.SQL = QStringList{"select connection_id() id"};
-    q.Open();
-    return q.FieldByName("id").AsInteger();
-}
 
 TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNode) {
     BancoTeste banco{NoDoCluster::No(1)};
@@ -44,7 +38,7 @@ TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNo
     std::atomic<qint64> idDaBusca{0};
     BuscaEmSegundoPlano busca(principal, [&](Conexao& conexao, const QString& texto) {
         if (texto == QLatin1String("arroz")) {
-            idDaBusca = idDaConexao(conexao);
+            idDaBusca = IdDaConexao(conexao);
             Query lenta(conexao);
             lenta.SQL = QStringList{"do sleep(3)"};
             lenta.ExecSQL();
@@ -63,7 +57,7 @@ TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNo
         Conexao c;
         configura(c, no);
         c.Connect();
-        return idDaConexao(c);
+        return IdDaConexao(c);
     };
     const qint64 noDois = proximoId(2);
     for (int i = 0; i < 2000 && proximoId(1) < noDois + 20; ++i) {
@@ -78,18 +72,12 @@ TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNo
 
     // Another register on node 2, whose connection has the number the search's has on node 1
     // (each node numbers its own connections).
-    std::unique_ptr<Conexao> outroCaixa;
+    bool passou = false;
     // Each connection takes the node's next number: as many as the numbers apart at the most.
-    for (qint64 i = 0; i < idDaBusca + 100 && !outroCaixa; ++i) {
-        auto c = std::make_unique<Conexao>();
-        configura(*c, 2);
-        c->Connect();
-        const qint64 id = idDaConexao(*c);
-        if (id == idDaBusca) {
-            outroCaixa = std::move(c);
-        } else if (id > idDaBusca) {
-            GTEST_SKIP() << "node 2 numbers its connections past the search's";
-        }
+    std::unique_ptr<Conexao> outroCaixa =
+        ConexaoComONumero([&](Conexao& c) { configura(c, 2); }, idDaBusca, idDaBusca + 100, passou);
+    if (passou) {
+        GTEST_SKIP() << "node 2 numbers its connections past the search's";
     }
     ASSERT_TRUE(outroCaixa);
 
@@ -98,27 +86,12 @@ TEST(BuscaNoCluster, StoppingASearchNeverStopsAnotherRegistersCommandOnAnotherNo
     Conexao terceiro;
     configura(terceiro, 2);
     terceiro.Connect();
-    terceiro.ExecutaTexto(QStringLiteral("set session autocommit=0"));
-    terceiro.ExecutaTexto(
-        QStringLiteral("select Estatistica from pedido where numped=10 for update"));
-    std::string falha;
-    std::thread comando([&] {
-        try {
-            EmTransacao(*outroCaixa, [&] {
-                outroCaixa->ExecutaTexto(
-                    QStringLiteral("update pedido set vlliquido=7 where numped=10"));
-            });
-        } catch (const ErroBanco& e) {
-            falha = std::to_string(e.Codigo()) + " " + e.Mensagem().toStdString();
-        }
-    });
+    ComandoDeOutroCaixa comando(*outroCaixa, terceiro);
     QThread::msleep(500);
     busca.Pede(QStringLiteral("feijao"));  // the cashier types on: the older search is stopped
     QThread::msleep(500);
-    terceiro.ExecutaTexto(QStringLiteral("rollback"));
-    terceiro.ExecutaTexto(QStringLiteral("set session autocommit=1"));
-    comando.join();
-    EXPECT_EQ(falha, "") << "another register's command was stopped by this register's search";
+    EXPECT_EQ(comando.Termina(), "")
+        << "another register's command was stopped by this register's search";
     EXPECT_EQ(banco.Valor("select vlliquido from pedido where numped=10"), "7");
 }
 

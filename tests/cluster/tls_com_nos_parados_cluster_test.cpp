@@ -3,22 +3,18 @@
 // accounts (which reach every node, as the nodes replicate them) require TLS that the other nodes
 // do not serve with the shop's authority when they come back. A register that fails over to them
 // is refused there.
-#include "instalacao/roda_preparo.h"
 #include "no_do_cluster.h"
 #include "servidor/conexao.h"
 #include "servidor/erro_banco.h"
 #include "servidor/query.h"
+#include "tls_no_no1.h"
 
-#include <pwd.h>
 #include <signal.h>
-#include <unistd.h>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -82,55 +78,15 @@ protected:
 };
 
 TEST_F(NosParados, TlsWhileTwoNodesAreDownRequiresNothingOfTheAccounts) {
-    const ServidorTeste& no1 = NoDoCluster::No(1);
     DesligaNo(2);
     DesligaNo(3);
-    QTemporaryDir pasta, confMariadb, tlsMariadb;
-    const QString banco = QStringLiteral("tls_parados_%1").arg(QCoreApplication::applicationPid());
-    const QString conta = QStringLiteral("pdvpar%1").arg(QCoreApplication::applicationPid());
-    {
-        QFile conf(pasta.filePath("pdv-lumira.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("[Banco]\nUsuario=root\nPorta=%1\n").arg(no1.porta).toUtf8());
-        QFile sys(pasta.filePath("sys.txt"));
-        ASSERT_TRUE(sys.open(QIODevice::WriteOnly));
-        sys.write(NoDoCluster::Enderecos().join(u'\n').toUtf8() + '\n');
-    }
-    qputenv("PDV_ADMIN_SENHA", no1.senhaRoot.toUtf8());
-    qputenv("PDV_MARIADB_CONF_DIR", confMariadb.path().toUtf8());
-    qputenv("PDV_MARIADB_TLS_DIR", (tlsMariadb.path() + "/pdv-lumira").toUtf8());
-    qputenv("PDV_MARIADB_USUARIO", ::getpwuid(::geteuid())->pw_name);
-    qputenv("PDV_REINICIA_MARIADB", "true");
-    QString saida;
     // The test cluster's node 1 serves the cluster's own authority, not the new one of the shop
     // (its "restart" is a no-op here), so the run's closing check may fail: what matters is what
     // the accounts require once the run is over.
-    try {
-        RodaPreparo({"--servidor", "127.0.0.1", "--porta", QString::number(no1.porta), "--banco",
-                     banco, "--conta", conta, "--loja", "Loja de teste", "--operador", "GERENTE",
-                     "--origem", "127.0.0.1", "--tls", "--reiniciar"},
-                    pasta.path(), saida);
-    } catch (const std::exception& e) {
-        saida += QStringLiteral("(then: %1)").arg(QString::fromUtf8(e.what()));
-    }
-    for (const char* nome : {"PDV_ADMIN_SENHA", "PDV_MARIADB_CONF_DIR", "PDV_MARIADB_TLS_DIR",
-                             "PDV_MARIADB_USUARIO", "PDV_REINICIA_MARIADB"}) {
-        qunsetenv(nome);
-    }
-    Conexao root;
-    no1.Configura(root, QString());
-    root.Connect();
-    Query q(root);
-    q.SQL =
-        QStringList{"select group_concat(host, ':', ssl_type) from mysql.user where user = :conta"};
-    q.ParamByName("conta", conta);
-    q.Open();
-    const QString contas = q.Fields(0).AsString();
-    root.ExecutaTexto("drop database if exists " + banco);
-    root.ExecutaTexto("drop user if exists " + conta + "@'127.0.0.1'");
-    EXPECT_EQ(contas, "127.0.0.1:")
+    const RodadaTlsNoNo1 rodada = RodaTlsNoNo1(QStringLiteral("parados"));
+    EXPECT_EQ(rodada.exigenciasDaConta, "127.0.0.1:")
         << "an account requiring TLS that two nodes lack; the tool said:\n"
-        << saida.toStdString();
+        << rodada.saida.toStdString();
 }
 
 }  // namespace

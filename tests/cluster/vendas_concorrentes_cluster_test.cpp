@@ -144,15 +144,19 @@ bool VendasConcorrentesNoCluster::Rodada() {
     EXPECT_EQ(v("select count(*) from pedido where Estatistica='S'"),
               QString::number(impressos.size()))
         << "receipts printed against final sales";
-    EXPECT_EQ(v("select count(*) from pedido p where Estatistica='S' and (select count(*) from "
-                "cadformapag f where f.numped=p.numped) <> 1"),
-              "0")
-        << "final sales without exactly one tender row: "
+    // A sale whose every scan was refused (the cluster stalled) and that the cashier finished
+    // anyway is final with nothing to pay: no tender row.
+    const QString formasErradas = QStringLiteral(
+        "from pedido p where Estatistica='S' and (select count(*) from cadformapag f where "
+        "f.numped=p.numped) <> if(exists (select 1 from pedidoitens i where i.numped=p.numped), "
+        "1, 0)");
+    EXPECT_EQ(v("select count(*) " + formasErradas), "0")
+        << "final sales with items without exactly one tender row: "
         << v("select group_concat(concat(p.numped, ' formas ', (select count(*) from cadformapag f "
              "where f.numped=p.numped), ' receber ', (select coalesce(sum(vlliq),0) from "
-             "contasreceber r where r.numped=p.numped), ' liquido ', p.vlliquido) separator ' | ') "
-             "from pedido p where Estatistica='S' and (select count(*) from cadformapag f where "
-             "f.numped=p.numped) <> 1")
+             "contasreceber r where r.numped=p.numped), ' liquido ', p.vlliquido) separator ' | "
+             "') " +
+             formasErradas)
                .toStdString();
     EXPECT_EQ(v("select count(*) from pedido p where Estatistica='S' and (select "
                 "coalesce(sum(vlliq),0) from contasreceber r where r.numped=p.numped) <> "

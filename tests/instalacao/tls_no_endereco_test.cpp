@@ -1,5 +1,7 @@
-// --tls-no takes an IPv6 address with a zone ("fe80::1%eth0") as an address: the zone is any text,
-// so "::1%/../.." names the shop's own tls folder and a line break reaches openssl's files.
+// --tls-no takes the other node's name or address for the folder it writes under tls/nos and for
+// openssl's request: a path's step ("..", "."), or an IPv6 address whose zone ("fe80::1%eth0") is
+// any text ("::1%/../..", a line break), would reach the shop's own server files beside the
+// authority, or openssl's files.
 #include "instalacao/erro_instalacao.h"
 #include "instalacao/tls_do_servidor.h"
 #include "instalacao/tls_dos_nos.h"
@@ -21,9 +23,9 @@ QByteArray ler(const QString& caminho) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class TlsNoEndereco : public testing::TestWithParam<const char*> {};
+class TlsNoNomeOuEndereco : public testing::TestWithParam<const char*> {};
 
-TEST_P(TlsNoEndereco, AnAddressWhoseZoneIsAPathOrALineIsRefusedAndTheShopsServerFilesStay) {
+TEST_P(TlsNoNomeOuEndereco, ANameThatIsAPathOrALineIsRefusedAndTheShopsServerFilesStay) {
     QTemporaryDir config;
     const QString tls = config.filePath("tls");
     ASSERT_TRUE(QDir().mkpath(tls));
@@ -53,20 +55,27 @@ TEST_P(TlsNoEndereco, AnAddressWhoseZoneIsAPathOrALineIsRefusedAndTheShopsServer
     EXPECT_EQ(st.st_mode & 0777, 0755u) << "the shop's tls folder had its mode changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Enderecos, TlsNoEndereco,
-                         testing::Values("::1%/../..", "no2.loja,::1%/../..",
+INSTANTIATE_TEST_SUITE_P(Nomes, TlsNoNomeOuEndereco,
+                         testing::Values("..", "no2.loja,..", ".", "::1%/../..",
+                                         "no2.loja,::1%/../..",
                                          "::1%x\nsubjectAltName=DNS:banco.outraloja"));
+
+// What SeparaNomes does with `pedido`: refused (true), or the addresses it kept.
+bool recusa(const char* pedido, QStringList& enderecos) {
+    QStringList nomes;
+    try {
+        TlsDoServidor::SeparaNomes({QString::fromUtf8(pedido)}, nomes, enderecos);
+    } catch (const ErroInstalacao&) {
+        return true;
+    }
+    return false;
+}
 
 TEST(SeparaNomesComZona, AZoneThatIsNotAnInterfaceNameIsNotAnAddress) {
     for (const char* pedido : {"::1%/../..", "fe80::1%a\nb", "fe80::1%a,DNS:x"}) {
-        QStringList nomes, enderecos;
-        bool recusado = false;
-        try {
-            TlsDoServidor::SeparaNomes({QString::fromUtf8(pedido)}, nomes, enderecos);
-        } catch (const ErroInstalacao&) {
-            recusado = true;
-        }
-        EXPECT_TRUE(recusado) << "accepted as address(es): " << enderecos.join('|').toStdString();
+        QStringList enderecos;
+        EXPECT_TRUE(recusa(pedido, enderecos))
+            << "accepted as address(es): " << enderecos.join('|').toStdString();
     }
 }
 
@@ -77,13 +86,8 @@ TEST(SeparaNomesComZona, AZoneThatIsNotAnInterfaceNameIsNotAnAddress) {
 // or kept as the one address both read.
 TEST(SeparaNomesComZona, AnIpv4FormThatOpensslReadsOtherwiseIsRefusedOrWrittenInFull) {
     for (const char* pedido : {"127.1", "0x7f.0.0.1", "010.0.0.1", "1.2.3"}) {
-        QStringList nomes, enderecos;
-        bool recusado = false;
-        try {
-            TlsDoServidor::SeparaNomes({QString::fromUtf8(pedido)}, nomes, enderecos);
-        } catch (const ErroInstalacao&) {
-            recusado = true;
-        }
+        QStringList enderecos;
+        const bool recusado = recusa(pedido, enderecos);
         const QString inteiro = QHostAddress(QString::fromUtf8(pedido)).toString();
         EXPECT_TRUE(recusado || enderecos == QStringList{inteiro})
             << pedido << " kept as " << enderecos.join('|').toStdString() << " (the network "
