@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace {
 
@@ -98,7 +97,6 @@ QStringList InstalaNesteNo(const QString& pasta, bool reiniciar) {
 }
 
 QStringList SemTls(const QStringList& nos, int porta, const QString& ca) {
-    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
     // An account no server has: its refusal (1045) comes only after the TLS and the certificate
     // passed, and nothing of a real account crosses.
     const QString sonda = QStringLiteral("pdv-lumira-sonda-tls");
@@ -106,10 +104,8 @@ QStringList SemTls(const QStringList& nos, int porta, const QString& ca) {
     constexpr int kAcessoNegado = 1045;
     QStringList sem;
     for (const QString& no : nos) {
-        const QRegularExpressionMatch m = comPorta.match(no.trimmed());
         LigacaoServidor::Destino destino;
-        destino.host = m.hasMatch() ? m.captured(1) : no.trimmed();
-        destino.porta = m.hasMatch() ? m.captured(2).toInt() : porta;
+        destino.Endereco(no, porta);
         destino.usuario = sonda;
         destino.senha = senha;
         destino.ca = ca;

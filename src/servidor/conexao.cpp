@@ -10,7 +10,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
@@ -250,12 +249,8 @@ void Conexao::abre(int segundosParaConectar) {
 }
 
 LigacaoServidor::Destino Conexao::destino(int segundosParaConectar) const {
-    // "HOST:PORT" names a server on a port of its own (nodes of a cluster on one machine).
-    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
-    const QRegularExpressionMatch m = comPorta.match(Server.trimmed());
     LigacaoServidor::Destino destino;
-    destino.host = m.hasMatch() ? m.captured(1) : Server.trimmed();
-    destino.porta = m.hasMatch() ? m.captured(2).toInt() : Port;
+    destino.Endereco(Server, Port);
     destino.socket = Socket;
     destino.banco = Database;
     destino.usuario = Username;

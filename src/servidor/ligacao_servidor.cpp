@@ -1,5 +1,7 @@
 #include "ligacao_servidor.h"
 
+#include <QRegularExpression>
+
 #include <mariadb/errmsg.h>
 #include <mariadb/mysql.h>
 
@@ -101,6 +103,13 @@ void iniciaBiblioteca() {
 }
 
 }  // namespace
+
+void LigacaoServidor::Destino::Endereco(const QString& servidor, int portaPadrao) {
+    static const QRegularExpression comPorta(QStringLiteral("^([^:]+):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = comPorta.match(servidor.trimmed());
+    host = m.hasMatch() ? m.captured(1) : servidor.trimmed();
+    porta = m.hasMatch() ? m.captured(2).toInt() : portaPadrao;
+}
 
 LigacaoServidor::LigacaoServidor() {
     iniciaBiblioteca();

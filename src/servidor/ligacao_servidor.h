@@ -16,6 +16,9 @@ struct st_mysql;
 class LigacaoServidor {
 public:
     struct Destino {
+        // `servidor` as sys.txt names it: "HOST:PORT" is a server on a port of its own (nodes of a
+        // cluster on one machine), a bare name is on `portaPadrao`.
+        void Endereco(const QString& servidor, int portaPadrao);
         // "localhost" is the local socket (`socket`, or the client library's default path).
         QString host;
         int porta = 3306;
